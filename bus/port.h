@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The three registers of a PC parallel port at its standard base address.
+// The bus uses these and nothing else.
+inline constexpr std::uint16_t PortData = 0x378;    // D0..D7, written and read back
+inline constexpr std::uint16_t PortStatus = 0x379;  // read only
+inline constexpr std::uint16_t PortControl = 0x37A; // written and read back
+
+// Byte-wide access to I/O port addresses: the only way the program reaches the hardware.
+// A backend never throws out of ReadPort/WritePort; when it cannot reach the port it keeps
+// working as an unconnected port would (SDA reads high) and tells why through TakeFault().
+class Port
+{
+public:
+    virtual ~Port() = default;
+
+    virtual std::uint8_t ReadPort(std::uint16_t address) = 0;
+    virtual void WritePort(std::uint16_t address, std::uint8_t value) = 0;
+
+    // A new fault, in words a user can act on (UTF-8, Russian), once per fault:
+    // a port that cannot be opened, or one lost in the middle of a run. Empty otherwise.
+    virtual std::optional<std::string> TakeFault() { return std::nullopt; }
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "port.h"
+
+#include <optional>
+#include <string>
+
+// The real parallel port through Linux's ppdev driver (/dev/parportN). A user in group lp
+// can open it; no raw port I/O and no root. The three fixed register addresses map to the
+// driver's data, status and control ioctls.
+class PpdevPort : public Port
+{
+public:
+    // An empty device picks the port whose base address is 0x378, else /dev/parport0.
+    explicit PpdevPort(std::string device = {});
+    ~PpdevPort() override;
+    PpdevPort(const PpdevPort &) = delete;
+    PpdevPort &operator=(const PpdevPort &) = delete;
+
+    std::uint8_t ReadPort(std::uint16_t address) override;
+    void WritePort(std::uint16_t address, std::uint8_t value) override;
+    std::optional<std::string> TakeFault() override;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string &device() const { return device_; }
+
+    // The /dev/parportN whose base address (from procRoot/parportN/base-addr) is 0x378;
+    // devRoot + "/parport0" when none is.
+    static std::string FindDevice(const std::string &procRoot = "/proc/sys/dev/parport",
+                                  const std::string &devRoot = "/dev");
+
+private:
+    std::string device_;
+    int fd_ = -1;
+    std::optional<std::string> fault_;
+};

@@ -1,0 +1,13 @@
+#include "line_events.h"
+
+LineEvents::Event LineEvents::Update(bool scl, bool sda)
+{
+    Event e = Event::None;
+    if (scl != scl_)
+        e = scl ? Event::SclRise : Event::SclFall;
+    else if (scl && sda != sda_)
+        e = sda ? Event::Stop : Event::Start;
+    scl_ = scl;
+    sda_ = sda;
+    return e;
+}

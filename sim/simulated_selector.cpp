@@ -1,0 +1,63 @@
+#include "simulated_selector.h"
+
+SimulatedSelector::SimulatedSelector()
+{
+    UpdateLines();
+}
+
+std::uint8_t SimulatedSelector::ReadPort(std::uint16_t address)
+{
+    switch (address) {
+    case PortData:
+        return data_;
+    case PortStatus:
+        return static_cast<std::uint8_t>(IdleStatus | (sda_ ? 0x20 : 0));
+    case PortControl:
+        return control_;
+    default:
+        return 0xFF; // nothing decodes other addresses
+    }
+}
+
+void SimulatedSelector::WritePort(std::uint16_t address, std::uint8_t value)
+{
+    if (address == PortData)
+        data_ = value;
+    else if (address == PortControl)
+        control_ = value;
+    else
+        return;
+    UpdateLines();
+}
+
+void SimulatedSelector::UpdateLines()
+{
+    // The master's change is seen first; the chip answers a clock edge by changing SDA
+    // while SCL is low, which is no start or stop.
+    scl_ = MasterSclHigh();
+    sda_ = MasterSdaReleased() && !chip_.PullsSdaLow();
+    switch (events_.Update(scl_, sda_)) {
+    case LineEvents::Event::Start:
+        monitor_.OnStart();
+        chip_.OnStart();
+        break;
+    case LineEvents::Event::Stop:
+        monitor_.OnStop();
+        chip_.OnStop();
+        break;
+    case LineEvents::Event::SclRise:
+        monitor_.OnSclRise(sda_);
+        chip_.OnSclRise(sda_);
+        break;
+    case LineEvents::Event::SclFall:
+        chip_.OnSclFall();
+        break;
+    case LineEvents::Event::None:
+        break;
+    }
+    const bool sda = MasterSdaReleased() && !chip_.PullsSdaLow();
+    if (sda != sda_) {
+        sda_ = sda;
+        events_.Update(scl_, sda_); // the chip does not react to its own change
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "bus_monitor.h"
+#include "line_events.h"
+#include "port.h"
+#include "tda6508_model.h"
+
+#include <cstdint>
+
+// A parallel port with a selector wired to it as the panel expects:
+//   SCL  = data bit 3 (pin 5)
+//   SDA  = low when control bit 0 is set (~STROBE pulls it through the diode) or when the
+//          chip pulls it; read back in status bit 5 (PaperEnd, pin 12)
+// The registers behave as a PC port's do: data and control read back what was written, the
+// other status bits hold idle values. The real bus code runs against it unchanged.
+class SimulatedSelector : public Port
+{
+public:
+    // Status bits other than PaperEnd with nothing else plugged in: the three unused low bits
+    // read 1, nError and Select high, nAck high, Busy low.
+    static constexpr std::uint8_t IdleStatus = 0x5F;
+
+    SimulatedSelector();
+
+    std::uint8_t ReadPort(std::uint16_t address) override;
+    void WritePort(std::uint16_t address, std::uint8_t value) override;
+
+    Tda6508Model &chip() { return chip_; }
+    const Tda6508Model &chip() const { return chip_; }
+    BusMonitor &monitor() { return monitor_; }
+    const BusMonitor &monitor() const { return monitor_; }
+
+    bool sclLine() const { return scl_; }
+    bool sdaLine() const { return sda_; }
+
+private:
+    void UpdateLines();
+    bool MasterSclHigh() const { return (data_ & 0x08) != 0; }
+    bool MasterSdaReleased() const { return (control_ & 0x01) == 0; }
+
+    std::uint8_t data_ = 0x08;   // SCL high at rest
+    std::uint8_t control_ = 0x0C; // INIT and SELECT IN as a BIOS leaves them; SDA released
+    bool scl_ = true;
+    bool sda_ = true;
+    LineEvents events_;
+    Tda6508Model chip_;
+    BusMonitor monitor_;
+};

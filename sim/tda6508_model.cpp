@@ -1,0 +1,159 @@
+#include "tda6508_model.h"
+
+namespace {
+bool dividerValid(unsigned n) { return n > 0 && n <= 0x7FFF; }
+} // namespace
+
+void Tda6508Model::SetPresent(bool present)
+{
+    present_ = present;
+    state_ = State::Idle;
+    pullSda_ = false;
+}
+
+void Tda6508Model::OnStart()
+{
+    pullSda_ = false;
+    acking_ = false;
+    if (!present_) {
+        state_ = State::Idle;
+        return;
+    }
+    state_ = State::Address;
+    bit_ = 0;
+    shift_ = 0;
+    secondOfPair_ = false;
+}
+
+void Tda6508Model::OnStop()
+{
+    state_ = State::Idle;
+    pullSda_ = false;
+    acking_ = false;
+}
+
+void Tda6508Model::OnSclRise(bool sda)
+{
+    switch (state_) {
+    case State::Address:
+    case State::Write:
+        if (!acking_ && bit_ < 8) {
+            shift_ = (shift_ << 1) | (sda ? 1u : 0u);
+            ++bit_;
+        }
+        break;
+    case State::Read:
+        if (bit_ == 8)
+            masterAcked_ = !sda; // the master's own acknowledge clock
+        break;
+    case State::Idle:
+    case State::Ignore:
+        break;
+    }
+}
+
+void Tda6508Model::OnSclFall()
+{
+    switch (state_) {
+    case State::Address:
+    case State::Write:
+        if (acking_) {
+            acking_ = false;
+            pullSda_ = false;
+            bit_ = 0;
+            shift_ = 0;
+            if (readNext_) {
+                readNext_ = false;
+                state_ = State::Read;
+                outByte_ = StatusByte();
+                pullSda_ = (outByte_ & 0x80) == 0;
+            }
+        } else if (bit_ == 8) {
+            ByteReceived(static_cast<std::uint8_t>(shift_ & 0xFF));
+        }
+        break;
+    case State::Read:
+        if (bit_ < 8) {
+            ++bit_;
+            if (bit_ < 8) {
+                pullSda_ = ((outByte_ >> (7 - bit_)) & 1) == 0;
+            } else {
+                pullSda_ = false; // released for the master's acknowledge
+                powerOnReset_ = false;
+            }
+        } else if (masterAcked_) {
+            bit_ = 0;
+            outByte_ = StatusByte();
+            pullSda_ = (outByte_ & 0x80) == 0;
+        } else {
+            state_ = State::Ignore;
+            pullSda_ = false;
+        }
+        break;
+    case State::Idle:
+    case State::Ignore:
+        break;
+    }
+}
+
+void Tda6508Model::ByteReceived(std::uint8_t value)
+{
+    if (state_ == State::Address) {
+        if ((value & 0xFE) != address_) {
+            state_ = State::Ignore;
+            return;
+        }
+        readNext_ = (value & 0x01) != 0;
+        state_ = State::Write;
+    } else if (!secondOfPair_) {
+        pairIsDivider_ = (value & 0x80) == 0;
+        if (pairIsDivider_)
+            dividerHigh_ = value & 0x7F;
+        else
+            control_ = value;
+        secondOfPair_ = true;
+    } else {
+        if (pairIsDivider_)
+            divider_ = static_cast<std::uint16_t>((dividerHigh_ << 8) | value);
+        else
+            bandSwitch_ = value;
+        secondOfPair_ = false;
+    }
+    acking_ = true;
+    pullSda_ = true;
+}
+
+double Tda6508Model::oscillatorMHz() const
+{
+    double step = 0.05; // reference divider 80 (bits 2,1 = 0,0 and 1,0)
+    switch (control_ & 0x06) {
+    case 0x06:
+        step = 0.0625; // 64
+        break;
+    case 0x02:
+        step = 0.03125; // 128
+        break;
+    default:
+        break;
+    }
+    return divider_ * step;
+}
+
+bool Tda6508Model::locked() const
+{
+    if (!dividerValid(divider_))
+        return false;
+    const Band band = (bandSwitch_ & 0x01)   ? LowBand
+                      : (bandSwitch_ & 0x02) ? MidBand
+                                             : HighBand;
+    const double f = oscillatorMHz();
+    return f >= band.lowMHz && f <= band.highMHz;
+}
+
+std::uint8_t Tda6508Model::StatusByte() const
+{
+    if (forcedStatus_)
+        return *forcedStatus_;
+    return static_cast<std::uint8_t>((powerOnReset_ ? 0x80 : 0) | (locked() ? 0x40 : 0) |
+                                     (adc_ & 0x07));
+}
