@@ -1,13 +1,267 @@
 #include "ppdev_port.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 #include <utility>
+#include <vector>
 
-PpdevPort::PpdevPort(std::string device) : device_(std::move(device)) {}
-PpdevPort::~PpdevPort() = default;
-std::uint8_t PpdevPort::ReadPort(std::uint16_t address) { return address == PortStatus ? 0xFF : 0; }
-void PpdevPort::WritePort(std::uint16_t, std::uint8_t) {}
-std::optional<std::string> PpdevPort::TakeFault() { return std::exchange(fault_, std::nullopt); }
-std::string PpdevPort::FindDevice(const std::string &, const std::string &devRoot)
+#include <fcntl.h>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned long StandardBase = 0x378;
+
+// What the status register of a port with nothing plugged in reads: the inputs float high,
+// and the hardware inverts BUSY, so bit 7 reads 0. Bit 5 (SDA in) is high, so with no usable
+// port every byte goes unacknowledged and every byte read is 0xFF, as on a released bus.
+constexpr std::uint8_t IdleStatus = 0x7F;
+
+// PPWCONTROL takes these four bits only; bit 5 would turn the data lines into inputs and
+// SCL would stop being driven.
+constexpr std::uint8_t WritableControl = PARPORT_CONTROL_STROBE | PARPORT_CONTROL_AUTOFD |
+                                         PARPORT_CONTROL_INIT | PARPORT_CONTROL_SELECT;
+
+// The errno's symbolic name: the same in every locale, and it is what one searches for.
+// strerror() would follow the user's locale and its encoding, not necessarily UTF-8.
+std::string ErrorName(int error)
 {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    if (const char *name = strerrorname_np(error))
+        return name;
+#endif
+    return "errno " + std::to_string(error);
+}
+
+const std::string LoadPpdevAdvice =
+    "Загрузите модуль ppdev (sudo modprobe ppdev) и проверьте, что порт LPT есть в системе "
+    "(ls /dev/parport*).";
+
+std::string OpenFault(const std::string &device, int error)
+{
+    const std::string code = " (" + ErrorName(error) + ")";
+    switch (error) {
+    case ENOENT:
+        return "Порт " + device + " не найден" + code + ": такого устройства нет. " +
+               LoadPpdevAdvice;
+    case ENXIO:
+    case ENODEV:
+        return "Порт " + device + " недоступен" + code +
+               ": в системе нет такого параллельного порта или не загружен модуль ppdev. " +
+               LoadPpdevAdvice;
+    case EACCES:
+    case EPERM:
+        return "Нет доступа к порту " + device + code +
+               ": добавьте пользователя в группу lp (sudo usermod -aG lp $USER) "
+               "и войдите в систему заново.";
+    case EBUSY:
+        return "Порт " + device + " занят" + code +
+               ": с ним работает другая программа или драйвер (например, модуль lp: "
+               "sudo rmmod lp). Освободите порт и перезапустите программу.";
+    default:
+        return "Не удалось открыть порт " + device + code +
+               ". Проверьте, что это параллельный порт (/dev/parportN) и что загружен "
+               "модуль ppdev (sudo modprobe ppdev).";
+    }
+}
+
+std::string ExclusiveFault(const std::string &device, int error)
+{
+    const std::string code = " (PPEXCL: " + ErrorName(error) + ")";
+    if (error == ENOTTY || error == EINVAL) {
+        return device + " не является параллельным портом: драйвер ppdev не принял запрос" +
+               code + ". Укажите устройство вида /dev/parport0.";
+    }
+    return "Не удалось получить порт " + device + " в монопольное пользование" + code +
+           ". Перезапустите программу; если ошибка повторится, проверьте, что загружен "
+           "модуль ppdev (lsmod | grep ppdev).";
+}
+
+// With PPEXCL the driver refuses the claim at once (ENXIO) when any other driver or
+// program is registered on the port, so this is almost always a busy port; a node whose
+// port has gone away gives the same code.
+std::string ClaimFault(const std::string &device, int error)
+{
+    return "Не удалось захватить порт " + device + " (PPCLAIM: " + ErrorName(error) +
+           "): порт занят другой программой (например, модулем lp: sudo rmmod lp; "
+           "программы, открывшие порт, покажет fuser -v " + device +
+           ") либо такого порта больше нет в системе. Освободите порт и перезапустите "
+           "программу.";
+}
+
+std::string LostFault(const std::string &device, const char *requestName, int error)
+{
+    return "Связь с портом " + device + " потеряна (" + requestName + ": " +
+           ErrorName(error) +
+           "): порт закрыт, обмен с селектором остановлен. Проверьте адаптер LPT и кабель "
+           "и перезапустите программу.";
+}
+
+// The first decimal number of a base-addr file ("888" or "888\t0"); nullopt for anything else.
+std::optional<unsigned long> ReadBaseAddress(const std::filesystem::path &file)
+{
+    std::ifstream in(file);
+    if (!in)
+        return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::nullopt;
+    unsigned long value = 0;
+    const char *end = text.data() + text.size();
+    const auto [next, ec] = std::from_chars(text.data() + first, end, value);
+    if (ec != std::errc() || (next != end && std::strchr(" \t\r\n", *next) == nullptr))
+        return std::nullopt;
+    return value;
+}
+
+// N for a directory named "parportN"; nullopt for "default" and anything else.
+std::optional<unsigned> PortNumber(const std::string &name)
+{
+    constexpr std::string_view prefix = "parport";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    unsigned number = 0;
+    const char *end = name.data() + name.size();
+    const auto [next, ec] = std::from_chars(name.data() + prefix.size(), end, number);
+    if (ec != std::errc() || next != end)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+PpdevPort::PpdevPort(std::string device) : device_(std::move(device))
+{
+    if (device_.empty())
+        device_ = FindDevice();
+    Open();
+}
+
+PpdevPort::~PpdevPort()
+{
+    if (fd_ >= 0) {
+        ::ioctl(fd_, PPRELEASE);
+        ::close(fd_);
+    }
+}
+
+// Opened once, here. A port that fails is not tried again on later accesses: the panel
+// polls ten times a second, and the user has to act (load a module, free the port) anyway.
+void PpdevPort::Open()
+{
+    const int fd = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        fault_ = OpenFault(device_, errno);
+        return;
+    }
+    // A plain PPCLAIM sleeps until every other user of the port lets it go, which would
+    // freeze the window for good behind a printer driver. PPEXCL moves the check to the
+    // registration that PPCLAIM does first: it fails at once with ENXIO while anyone else
+    // is registered on the port, and nobody can register while we hold it, so the claim
+    // below never waits. The cost is that lp must be unloaded, as it registers on every port.
+    if (::ioctl(fd, PPEXCL) != 0) {
+        fault_ = ExclusiveFault(device_, errno);
+        ::close(fd);
+        return;
+    }
+    if (::ioctl(fd, PPCLAIM) != 0) {
+        fault_ = ClaimFault(device_, errno);
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+
+    // Start the copies from the port itself, so a port lost later reads back what it held.
+    std::uint8_t value = 0;
+    if (Transfer(PPRDATA, "PPRDATA", value))
+        dataShadow_ = value;
+    if (Transfer(PPRCONTROL, "PPRCONTROL", value))
+        controlShadow_ = value & WritableControl;
+}
+
+bool PpdevPort::Transfer(unsigned long request, const char *requestName, std::uint8_t &value)
+{
+    if (fd_ < 0)
+        return false;
+    if (::ioctl(fd_, request, &value) == 0)
+        return true;
+    CloseAsLost(requestName, errno);
+    return false;
+}
+
+// An adapter pulled out or a port removed under us: every later ioctl would fail too. The
+// descriptor is closed (the driver releases the port with it) and the port reads as idle.
+void PpdevPort::CloseAsLost(const char *requestName, int error)
+{
+    fault_ = LostFault(device_, requestName, error);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+std::uint8_t PpdevPort::ReadPort(std::uint16_t address)
+{
+    std::uint8_t value = 0;
+    switch (address) {
+    case PortData:
+        if (Transfer(PPRDATA, "PPRDATA", value))
+            dataShadow_ = value;
+        return dataShadow_;
+    case PortStatus:
+        return Transfer(PPRSTATUS, "PPRSTATUS", value) ? value : IdleStatus;
+    case PortControl:
+        // The driver answers from its own copy of the four writable bits.
+        if (Transfer(PPRCONTROL, "PPRCONTROL", value))
+            controlShadow_ = value & WritableControl;
+        return controlShadow_;
+    default:
+        return 0xFF;
+    }
+}
+
+void PpdevPort::WritePort(std::uint16_t address, std::uint8_t value)
+{
+    switch (address) {
+    case PortData:
+        dataShadow_ = value;
+        Transfer(PPWDATA, "PPWDATA", value);
+        break;
+    case PortControl:
+        // Kept as the driver keeps it, so reads look the same with and without a port.
+        controlShadow_ = value & WritableControl;
+        value = controlShadow_;
+        Transfer(PPWCONTROL, "PPWCONTROL", value);
+        break;
+    default:
+        break; // the status register is read only; other addresses are not on this port
+    }
+}
+
+std::optional<std::string> PpdevPort::TakeFault() { return std::exchange(fault_, std::nullopt); }
+
+std::string PpdevPort::FindDevice(const std::string &procRoot, const std::string &devRoot)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::pair<unsigned, std::string>> ports; // lowest number first
+    std::error_code ec;
+    for (fs::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (const auto number = PortNumber(name))
+            ports.emplace_back(*number, std::move(name));
+    }
+    std::sort(ports.begin(), ports.end());
+    for (const auto &[number, name] : ports) {
+        if (ReadBaseAddress(fs::path(procRoot) / name / "base-addr") == StandardBase)
+            return devRoot + "/" + name;
+    }
     return devRoot + "/parport0";
 }

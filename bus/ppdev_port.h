@@ -30,7 +30,15 @@ public:
                                   const std::string &devRoot = "/dev");
 
 private:
+    void Open();
+    // One register ioctl on the open port; on failure the port is closed as lost.
+    bool Transfer(unsigned long request, const char *requestName, std::uint8_t &value);
+    void CloseAsLost(const char *requestName, int error);
+
     std::string device_;
     int fd_ = -1;
     std::optional<std::string> fault_;
+    // What the registers were last seen or set to; read back while no port is usable.
+    std::uint8_t dataShadow_ = 0x00;
+    std::uint8_t controlShadow_ = 0x00;
 };

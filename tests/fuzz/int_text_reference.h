@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// A second, deliberately plain reading of integer text for the fuzzer to compare against:
+// validate the shape first, then let strtoll/strtoul do the arithmetic.
+std::optional<std::int32_t> ReferenceIntText(std::string_view text);
