@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -28,8 +27,7 @@ constexpr std::uint8_t IdleStatus = 0x7F;
 
 // PPWCONTROL takes these four bits only; bit 5 would turn the data lines into inputs and
 // SCL would stop being driven.
-constexpr std::uint8_t WritableControl = PARPORT_CONTROL_STROBE | PARPORT_CONTROL_AUTOFD |
-                                         PARPORT_CONTROL_INIT | PARPORT_CONTROL_SELECT;
+constexpr std::uint8_t WritableControl = 0x0F; // STROBE, AUTOFD, INIT, SELECT
 
 // The errno's symbolic name: the same in every locale, and it is what one searches for.
 // strerror() would follow the user's locale and its encoding, not necessarily UTF-8.
@@ -78,8 +76,8 @@ std::string ExclusiveFault(const std::string &device, int error)
 {
     const std::string code = " (PPEXCL: " + ErrorName(error) + ")";
     if (error == ENOTTY || error == EINVAL) {
-        return device + " не является параллельным портом: драйвер ppdev не принял запрос" +
-               code + ". Укажите устройство вида /dev/parport0.";
+        return device + " не является параллельным портом: драйвер ppdev не принял запрос" + code +
+               ". Укажите устройство вида /dev/parport0.";
     }
     return "Не удалось получить порт " + device + " в монопольное пользование" + code +
            ". Перезапустите программу; если ошибка повторится, проверьте, что загружен "
@@ -93,15 +91,15 @@ std::string ClaimFault(const std::string &device, int error)
 {
     return "Не удалось захватить порт " + device + " (PPCLAIM: " + ErrorName(error) +
            "): порт занят другой программой (например, модулем lp: sudo rmmod lp; "
-           "программы, открывшие порт, покажет fuser -v " + device +
+           "программы, открывшие порт, покажет fuser -v " +
+           device +
            ") либо такого порта больше нет в системе. Освободите порт и перезапустите "
            "программу.";
 }
 
 std::string LostFault(const std::string &device, const char *requestName, int error)
 {
-    return "Связь с портом " + device + " потеряна (" + requestName + ": " +
-           ErrorName(error) +
+    return "Связь с портом " + device + " потеряна (" + requestName + ": " + ErrorName(error) +
            "): порт закрыт, обмен с селектором остановлен. Проверьте адаптер LPT и кабель "
            "и перезапустите программу.";
 }
@@ -246,7 +244,10 @@ void PpdevPort::WritePort(std::uint16_t address, std::uint8_t value)
     }
 }
 
-std::optional<std::string> PpdevPort::TakeFault() { return std::exchange(fault_, std::nullopt); }
+std::optional<std::string> PpdevPort::TakeFault()
+{
+    return std::exchange(fault_, std::nullopt);
+}
 
 std::string PpdevPort::FindDevice(const std::string &procRoot, const std::string &devRoot)
 {

@@ -87,7 +87,7 @@ void TestIntText::readsText_data()
     Bad("double hex prefix", "0x0x1");
     Bad("decimal zeros before x", "00x1");
     Bad("hex digit in decimal", "1F");
-    Bad("non-breaking space is not a blank", "\xC2\xA0" "5");
+    Bad("non-breaking space is not a blank", QByteArray("\xC2\xA0") + '5');
     Bad("fullwidth digit is not a digit", "\xEF\xBC\x91");
 }
 

@@ -366,70 +366,62 @@ def icon_indices():
     S = 32
     img = [[BL] * S for _ in range(S)]
 
-    # background: blue, a navy frame and a lighter band of dithering
+    # background: blue tile with a navy frame
     for y in range(S):
         for x in range(S):
             if x == 0 or y == 0 or x == S - 1 or y == S - 1:
                 img[y][x] = NV
-            elif x + y > 40 and (x + y) % 2 == 0 and x + y > 46:
-                img[y][x] = NV
 
     # the dish: local frame, u faces up-right, v runs along the rim
-    cx, cy = 13.0, 17.0
+    cx, cy = 13.0, 17.5
     ux, uy = 1 / math.sqrt(2), -1 / math.sqrt(2)
     vx, vy = -uy, ux            # (0.707, 0.707): down-right
-    a, b, back = 12.2, 4.6, 8.8
+    a, b, back = 11.6, 4.4, 8.0
 
     def local(x, y):
         dx, dy = x - cx, y - cy
         return dx * vx + dy * vy, dx * ux + dy * uy      # (s, t)
 
-    def in_face(x, y):
+    def face_q(x, y):
         s, t = local(x, y)
-        return (s / a) ** 2 + (t / b) ** 2 <= 1.0
+        return (s / a) ** 2 + (t / b) ** 2
 
     def in_back(x, y):
         s, t = local(x, y)
         return t <= 0 and (s / a) ** 2 + (t / back) ** 2 <= 1.0
 
-    def covered(fn, x, y, n=4):
-        hits = 0
-        for sy in range(n):
-            for sx in range(n):
-                if fn(x + (sx + 0.5) / n, y + (sy + 0.5) / n):
-                    hits += 1
-        return hits / (n * n)
-
-    # pole and foot behind the dish
-    for y in range(21, 29):
-        for x in (7, 8):
-            img[y][x] = GR if x == 8 else SI
-    for y in range(28, 31):
-        w = y - 26
-        for x in range(8 - w - 1, 8 + w + 1):
+    # pole behind the dish and a foot on the ground
+    px = 7
+    for y in range(20, 28):
+        img[y][px] = SI
+        img[y][px + 1] = GR
+        img[y][px - 1] = K
+        img[y][px + 2] = K
+    foot = [(27, 2), (28, 3), (29, 4)]
+    for y, w in foot:
+        for x in range(px - w + 1, px + w + 1):
             img[y][x] = GR
-        img[y][8 - w - 2] = K
-        img[y][8 + w + 1] = K
-    for x in range(8 - 4 - 2, 8 + 4 + 2):
+        img[y][px - w] = K
+        img[y][px + w + 1] = K
+    for x in range(px - 4, px + 6):
         img[30][x] = K
+    for y, w in foot[:-1]:
+        img[y][px - w + 1] = SI
 
     dish = [[None] * S for _ in range(S)]
     for y in range(S):
         for x in range(S):
-            f = covered(in_face, x, y)
-            bk = covered(in_back, x, y)
-            if f >= 0.5:
-                s, t = local(x + 0.5, y + 0.5)
-                # concave face: light on the far (upper-right) rim side,
-                # shade towards the near lower-left inside wall
-                q = t / b
-                if q > 0.35:
-                    dish[y][x] = WH
-                elif q > -0.45:
-                    dish[y][x] = SI
+            X, Y = x + 0.5, y + 0.5
+            q = face_q(X, Y)
+            s, t = local(X, Y)
+            if q <= 1.0:
+                if q > 0.62 and t < 0.5:
+                    dish[y][x] = WH          # near lip catches the light
+                elif t > 0.45 * b and q > 0.45:
+                    dish[y][x] = GR          # far inside wall, in shadow
                 else:
-                    dish[y][x] = GR
-            elif bk >= 0.5:
+                    dish[y][x] = SI          # the bowl
+            elif in_back(X, Y):
                 dish[y][x] = GR
     # outline around the whole dish
     for y in range(S):
@@ -443,35 +435,29 @@ def icon_indices():
             else:
                 img[y][x] = dish[y][x]
 
-    # feed arm from the middle of the face to the receiver
-    fx, fy = cx + ux * 9.5, cy + uy * 9.5
-    steps = 40
-    for i in range(steps + 1):
-        t = 2.0 + (9.5 - 2.0) * i / steps
-        x = int(cx + ux * t + 0.5)
-        y = int(cy + uy * t + 0.5)
+    # feed arm from the middle of the face to the receiver at the focus
+    L = 9.0
+    for i in range(61):
+        t = 0.5 + (L - 0.5) * i / 60
+        x = int(cx + ux * t)
+        y = int(cy + uy * t)
         img[y][x] = K
-    # receiver head: small block at the focus
-    hx, hy = int(fx + 0.5), int(fy + 0.5)
+    hx, hy = int(cx + ux * L), int(cy + uy * L)
     for dy in (-1, 0, 1):
         for dx in (-1, 0, 1):
             img[hy + dy][hx + dx] = K
     img[hy][hx] = SI
     img[hy - 1][hx] = WH
-    img[hy][hx + 1] = GR
-
-    # incoming signal: two small arcs at the top right
+    img[hy - 1][hx + 1] = K
+    # signal arcs coming in from the upper right
     ox, oy = hx + 0.5, hy + 0.5
-    for radius, colour in ((5.0, AQ), (8.0, AQ)):
-        for yy in range(S):
-            for xx in range(S):
+    for radius in (4.5, 7.5):
+        for yy in range(1, S - 1):
+            for xx in range(1, S - 1):
                 dx, dy = xx + 0.5 - ox, yy + 0.5 - oy
-                if dx <= 0.6 or dy >= -0.6:
-                    continue
                 ang = math.degrees(math.atan2(-dy, dx))
-                if 18 <= ang <= 72 and abs(math.hypot(dx, dy) - radius) < 0.55:
-                    if 0 < xx < S - 1 and 0 < yy < S - 1:
-                        img[yy][xx] = colour
+                if 10 <= ang <= 80 and abs(math.hypot(dx, dy) - radius) < 0.5:
+                    img[yy][xx] = WH if radius < 5 else AQ
     return img
 
 

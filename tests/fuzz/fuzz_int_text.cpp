@@ -21,8 +21,8 @@ void PrintResult(const char *label, std::optional<std::int32_t> value)
 }
 
 // Inputs are arbitrary bytes, so print them escaped.
-[[noreturn]] void Fail(std::string_view text, const char *what,
-                       std::optional<std::int32_t> got, std::optional<std::int32_t> want)
+[[noreturn]] void Fail(std::string_view text, const char *what, std::optional<std::int32_t> got,
+                       std::optional<std::int32_t> want)
 {
     std::fprintf(stderr, "int_text mismatch: %s\n  input (%zu bytes): \"", what, text.size());
     for (const char c : text) {
