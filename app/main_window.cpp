@@ -1,0 +1,350 @@
+#include "main_window.h"
+
+#include "int_text.h"
+#include "masked_edit.h"
+#include "message_dialog.h"
+#include "transactions.h"
+#include "tuner_bytes.h"
+#include "ui_main_window.h"
+#include "window_look.h"
+
+#include <QButtonGroup>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+const QColor Red(255, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Silver(192, 192, 192);
+const QColor Lime(0, 255, 0);
+const QColor Blue(0, 0, 255);
+
+const QString NoConnectionText = QStringLiteral("  НЕТ СВЯЗИ С СЕЛЕКТОРОМ!");
+const QString LockedText = QStringLiteral(" СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА");
+const QString LockedRxText = QStringLiteral("  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА");
+const QString NotLockedText = QStringLiteral("    СК: НЕТ ЗАХВАТА ФАПЧ!");
+const QString NotLockedRxText = QStringLiteral("     СК: НЕТ ЗАХВАТА ФАПЧ!");
+const QString BadDividerText =
+    QStringLiteral("   Внимание! Введено недопустимое значение делителя!");
+const QString BadStepText =
+    QStringLiteral("Внимание! Указан неверный шаг.\nШаг должен быть кратным 50 кГц.");
+
+constexpr int MinRxFrequencyKHz = 30000;
+constexpr int MaxRxFrequencyKHz = 990000;
+constexpr int RxStepUnitKHz = 50;
+constexpr int DefaultRxStepKHz = 50;
+
+QString BinaryText(std::uint8_t value)
+{
+    return QString::fromStdString(ByteToBinaryText(value));
+}
+
+std::string Utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// The item index of a radio group: the id of its checked button, -1 when none is.
+QButtonGroup *MakeRadioGroup(QWidget *group, const QString &name, int items)
+{
+    auto *buttons = new QButtonGroup(group);
+    for (int i = 0; i < items; ++i)
+        buttons->addButton(group->findChild<QRadioButton *>(name + QString("_%1").arg(i)), i);
+    return buttons;
+}
+
+} // namespace
+
+TForm1::TForm1(Port &port, DelayFunction delay, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), bus_(port, delay)
+{
+    ui->setupUi(this);
+    AS_Items = MakeRadioGroup(ui->AS_RadioGroup, "AS_RadioGroup", 4);
+    CP_Items = MakeRadioGroup(ui->CP_RadioGroup, "CP_RadioGroup", 2);
+    Band_Items = MakeRadioGroup(ui->RX_Band_RadioGroup, "RX_Band_RadioGroup", 3);
+    ImageList = {QPixmap(":/status_no_link.png"), QPixmap(":/status_no_lock.png"),
+                 QPixmap(":/status_locked.png")};
+    SetUpLook();
+    ConnectHandlers();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(PollIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1->start();
+
+    NoLink = true;
+    ui->RS_ComboBox->setCurrentIndex(1);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetUpLook()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(394, 519);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(":/tuner-panel.png"));
+    const QColor buttonFace = palette().color(QPalette::Button);
+    SetFillColor(this, buttonFace);
+
+    // Labels take the size of their captions, with the window's font now in place.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->adjustSize();
+
+    SetFillColor(ui->GroupBox1, Silver);
+    BlockInput(ui->GroupBox1);
+    SetBaseColor(ui->Status_Edit, buttonFace);
+    BlockInput(ui->InfoSheet);
+    SetBaseColor(ui->Memo1, buttonFace);
+    SetBaseColor(ui->Divider_Edit, Lime);
+    SetBaseColor(ui->F_Edit, buttonFace);
+    ui->F_Edit->setEnabled(false);
+
+    QFont display(QStringLiteral("Liberation Mono"));
+    display.setStyleHint(QFont::TypeWriter);
+    display.setFixedPitch(true);
+    display.setPixelSize(48);
+    // Ten characters of 48-pixel Liberation Mono are a few pixels wider than the display;
+    // close the letters up just enough for " 999999 kHz" to show whole.
+    const int room = ui->RX_F_MaskEdit->width() - 2 * 4;
+    const int needed = QFontMetrics(display).horizontalAdvance(QStringLiteral("100000 kHz"));
+    if (needed > room)
+        display.setLetterSpacing(QFont::AbsoluteSpacing, qreal(room - needed) / 10);
+    ui->RX_F_MaskEdit->setFont(display);
+    SetTextColor(ui->RX_F_MaskEdit, Blue);
+    ui->RX_Band_RadioGroup->setEnabled(false);
+
+    ui->DivUp_SpeedButton->setIcon(QIcon(":/arrow_up_cyan.png"));
+    ui->DivDown_SpeedButton->setIcon(QIcon(":/arrow_down_cyan.png"));
+    ui->DivUp_SpeedButton->setIconSize(QSize(13, 13));
+    ui->DivDown_SpeedButton->setIconSize(QSize(13, 13));
+    ui->RX_F_Up_BitBtn->setIcon(QIcon(":/arrow_up_blue.png"));
+    ui->RX_F_Up_BitBtn->setIconSize(QSize(22, 21));
+    ui->RX_F_Down_BitBtn->setIcon(QIcon(":/arrow_down_blue.png"));
+    ui->RX_F_Down_BitBtn->setIconSize(QSize(21, 21));
+    // Buttons take the focus when clicked, so an unfinished masked edit is checked first.
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui->RX_F_Up_BitBtn),
+                               static_cast<QAbstractButton *>(ui->RX_F_Down_BitBtn)})
+        b->setFocusPolicy(Qt::StrongFocus);
+
+    for (QLineEdit *edit : {ui->RX_IF_MaskEdit, ui->LOW_Max_Freq_MaskEdit,
+                            ui->MID_Max_Freq_MaskEdit, ui->RX_F_MaskEdit})
+        GuardMaskedEdit(edit);
+
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TForm1::ConnectHandlers()
+{
+    connect(ui->Send_Button, &QPushButton::clicked, this, &TForm1::Send_ButtonClick);
+    connect(ui->DivUp_SpeedButton, &QToolButton::clicked, this, &TForm1::DivUp_SpeedButtonClick);
+    connect(ui->DivDown_SpeedButton, &QToolButton::clicked, this,
+            &TForm1::DivDown_SpeedButtonClick);
+    connect(ui->RX_F_Up_BitBtn, &QToolButton::clicked, this, &TForm1::RX_ButtonClick);
+    connect(ui->RX_F_Down_BitBtn, &QToolButton::clicked, this, &TForm1::RX_ButtonClick);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::RX_ButtonClick);
+    connect(ui->AutoBS_CheckBox, &QCheckBox::clicked, this, &TForm1::AutoBS_CheckBoxClick);
+}
+
+void TForm1::Timer1Timer()
+{
+    AB = MakeAB(AS_Items->checkedId());
+    ComposeMainPageBytes();
+
+    Timer1->stop();
+    const std::uint8_t SB = ReadStatus(bus_, AB);
+    Timer1->start();
+    AfterTransaction();
+
+    if (NoLink)
+        ShowNoConnection();
+    else
+        ShowStatusByte(SB);
+}
+
+void TForm1::ComposeMainPageBytes()
+{
+    // The divider bytes come from the value the previous tick parsed.
+    const DividerBytes d = MakeDividerBytes(Divider);
+    DB1 = d.DB1;
+    DB2 = d.DB2;
+    const ControlByte c = MakeCB(CP_Items->checkedId(), ui->T2_CheckBox->isChecked(),
+                                 ui->T1_CheckBox->isChecked(), ui->T0_CheckBox->isChecked(),
+                                 ui->RS_ComboBox->currentIndex(), ui->WSB_CheckBox->isChecked());
+    CB = c.CB;
+    BSB = MakeBSB(ui->P0_CheckBox->isChecked(), ui->P1_CheckBox->isChecked(),
+                  ui->P2_CheckBox->isChecked(), ui->P3_CheckBox->isChecked(),
+                  ui->P4_CheckBox->isChecked());
+
+    SetCaption(ui->AB_Label, BinaryText(AB));
+    SetCaption(ui->DB1_Label, BinaryText(DB1));
+    SetCaption(ui->DB2_Label, BinaryText(DB2));
+    SetCaption(ui->CB_Label, BinaryText(CB));
+    SetCaption(ui->BSB_Label, BinaryText(BSB));
+
+    Divider = static_cast<std::uint32_t>(StrToIntDef(Utf8(ui->Divider_Edit->text()), 0));
+    if (IsValidDivider(Divider)) {
+        // General format, 15 significant digits, the user's decimal separator, no grouping.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        ui->F_Edit->setText(locale.toString(OscillatorMHz(Divider, c.ControlStep), 'g', 15));
+    } else {
+        ui->F_Edit->setText(QStringLiteral("---"));
+    }
+}
+
+void TForm1::ShowNoConnection()
+{
+    ui->Status_Edit->setText(NoConnectionText);
+    SetTextColor(ui->Status_Edit, Red);
+    ui->POR_CheckBox->setCheckState(Qt::PartiallyChecked);
+    ui->PLL_CheckBox->setCheckState(Qt::PartiallyChecked);
+    SetCaption(ui->ADC_Label, QStringLiteral("---"));
+    SetCaption(ui->SB_Label, QStringLiteral("-----"));
+    ui->ADC_ProgressBar->setValue(0);
+    ShowStatusPicture(0);
+    SetCaption(ui->RX_Status_Label, NoConnectionText);
+    SetTextColor(ui->RX_Status_Label, Red);
+}
+
+void TForm1::ShowStatusByte(std::uint8_t sb)
+{
+    SetCaption(ui->SB_Label, BinaryText(sb));
+    ui->POR_CheckBox->setCheckState(StatusPowerOnReset(sb) ? Qt::Checked : Qt::Unchecked);
+    ui->PLL_CheckBox->setCheckState(StatusLocked(sb) ? Qt::Checked : Qt::Unchecked);
+    if (StatusLocked(sb)) {
+        ui->Status_Edit->setText(LockedText);
+        SetTextColor(ui->Status_Edit, Green);
+        ShowStatusPicture(2);
+        SetCaption(ui->RX_Status_Label, LockedRxText);
+        SetTextColor(ui->RX_Status_Label, Green);
+    } else {
+        ui->Status_Edit->setText(NotLockedText);
+        SetTextColor(ui->Status_Edit, Red);
+        ShowStatusPicture(1);
+        SetCaption(ui->RX_Status_Label, NotLockedRxText);
+        SetTextColor(ui->RX_Status_Label, Red);
+    }
+    const int adc = StatusAdc(sb);
+    SetCaption(ui->ADC_Label, QString::number(adc));
+    // ADC 5 to 7 give 125 to 175: the bar shows them full.
+    ui->ADC_ProgressBar->setValue(std::min(adc * 25, ui->ADC_ProgressBar->maximum()));
+}
+
+void TForm1::ShowStatusPicture(int index)
+{
+    if (index == LastPictureIndex)
+        return;
+    delete StatusPicture;
+    StatusPicture = new QLabel(ui->RX_Sheet);
+    StatusPicture->setObjectName(QStringLiteral("StatusPicture"));
+    StatusPicture->setGeometry(270, 31, 36, 36);
+    QPixmap picture = ImageList[static_cast<std::size_t>(index)];
+    // Transparent: pixels of the bottom-left pixel's colour (black) are not painted.
+    const QColor background = picture.toImage().pixelColor(0, picture.height() - 1);
+    picture.setMask(picture.createMaskFromColor(background, Qt::MaskInColor));
+    StatusPicture->setPixmap(picture);
+    StatusPicture->show();
+    LastPictureIndex = index;
+}
+
+void TForm1::AfterTransaction()
+{
+    NoLink = bus_.LastByteNotAcknowledged();
+    if (auto fault = bus_.port().TakeFault()) {
+        // Shown after the handler has finished, once per fault.
+        const QString text = QString::fromStdString(*fault);
+        QTimer::singleShot(0, this, [this, text] { ShowMessage(this, MessageKind::Error, text); });
+    }
+}
+
+void TForm1::Send_ButtonClick()
+{
+    if (!IsValidDivider(Divider)) {
+        ShowMessage(this, MessageKind::Error, BadDividerText);
+        return;
+    }
+    Timer1->stop();
+    WriteFrame(bus_, AB, DB1, DB2, CB, BSB);
+    Timer1->start();
+    AfterTransaction();
+}
+
+void TForm1::DivUp_SpeedButtonClick()
+{
+    ui->Divider_Edit->setText(QString::number(static_cast<std::uint32_t>(Divider + 1u)));
+}
+
+void TForm1::DivDown_SpeedButtonClick()
+{
+    ui->Divider_Edit->setText(QString::number(static_cast<std::uint32_t>(Divider - 1u)));
+}
+
+void TForm1::AutoBS_CheckBoxClick()
+{
+    const bool automatic = ui->AutoBS_CheckBox->isChecked();
+    ui->LOW_Max_Freq_MaskEdit->setEnabled(automatic);
+    ui->MID_Max_Freq_MaskEdit->setEnabled(automatic);
+    ui->RX_Band_RadioGroup->setEnabled(!automatic);
+}
+
+void TForm1::RX_ButtonClick()
+{
+    const int tag = sender() ? sender()->property("tag").toInt() : 0;
+
+    std::int32_t F = StrToInt(Utf8(MaskedText(ui->RX_F_MaskEdit)));
+    const std::int32_t Step = StrToIntDef(Utf8(ui->RX_Step_ComboBox->currentText()), 50);
+    if (Step % RxStepUnitKHz != 0) {
+        ShowMessage(this, MessageKind::Warning, BadStepText);
+        ui->RX_Step_ComboBox->setEditText(QString::number(DefaultRxStepKHz));
+        return;
+    }
+    ui->RX_Step_ComboBox->setEditText(QString::number(Step));
+
+    if (tag != 0) {
+        const std::int64_t G = std::int64_t{F} + std::int64_t{tag} * Step;
+        if (G >= MinRxFrequencyKHz && G <= MaxRxFrequencyKHz) {
+            F = static_cast<std::int32_t>(G);
+            SetMaskedNumber(ui->RX_F_MaskEdit, F);
+        }
+    }
+
+    const std::int32_t IF = StrToInt(Utf8(MaskedText(ui->RX_IF_MaskEdit)));
+    // Wraps as the 32-bit sum would; with at most six digits each it never does.
+    const auto Fosc = static_cast<std::int32_t>(static_cast<std::uint32_t>(F) +
+                                                static_cast<std::uint32_t>(IF));
+
+    if (ui->AutoBS_CheckBox->isChecked()) {
+        auto limit = [](QLineEdit *edit) { return StrToInt(Utf8(MaskedText(edit))); };
+        if (limit(ui->LOW_Max_Freq_MaskEdit) < Fosc)
+            Band_Items->button(1)->setChecked(true);
+        if (limit(ui->MID_Max_Freq_MaskEdit) < Fosc)
+            Band_Items->button(2)->setChecked(true);
+        if (Fosc < limit(ui->MID_Max_Freq_MaskEdit))
+            Band_Items->button(1)->setChecked(true);
+        if (Fosc < limit(ui->LOW_Max_Freq_MaskEdit))
+            Band_Items->button(0)->setChecked(true);
+    }
+
+    const ReceiverFrame frame = MakeReceiverFrame(Fosc, Band_Items->checkedId(), CB);
+    Timer1->stop();
+    WriteFrame(bus_, AB, frame.DB1, frame.DB2, frame.CB, frame.BSB);
+    Timer1->start();
+    AfterTransaction();
+
+    SetCaption(ui->RX_AB_Label, BinaryText(AB));
+    SetCaption(ui->RX_DB1_Label, BinaryText(frame.DB1));
+    SetCaption(ui->RX_DB2_Label, BinaryText(frame.DB2));
+    SetCaption(ui->RX_CB_Label, BinaryText(frame.CB));
+    SetCaption(ui->RX_BSB_Label, BinaryText(frame.BSB));
+}

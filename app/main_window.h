@@ -1,0 +1,74 @@
+#pragma once
+
+// TForm1 is the whole panel: one window of four pages built from main_window.ui.
+// Ticks of Timer1 and clicks enter here; each handler reads the controls, composes bytes with
+// tuner/ (tuner_bytes.h), runs one transaction (transactions.h) on the two-wire bus (bus/,
+// lpt_bus.h) with the timer off around it, and writes the results back into the controls.
+// The port under the bus is the real one (ppdev), the simulated selector (sim/), or either
+// of them behind the VCD recorder; the window does not know which.
+
+#include "lpt_bus.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QButtonGroup;
+class QLabel;
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PollIntervalMs = 100;
+
+    TForm1(Port &port, DelayFunction delay = BusDelay, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Bytes composed by the last tick, the divider it parsed, and the last acknowledge.
+    std::uint8_t AB = 0;
+    std::uint8_t DB1 = 0;
+    std::uint8_t DB2 = 0;
+    std::uint8_t CB = 0;
+    std::uint8_t BSB = 0;
+    std::uint32_t Divider = 0;
+    bool NoLink = true;
+
+    QTimer *Timer1 = nullptr;
+
+public slots:
+    void Timer1Timer();
+    void Send_ButtonClick();
+    void DivUp_SpeedButtonClick();
+    void DivDown_SpeedButtonClick();
+    void RX_ButtonClick();
+    void AutoBS_CheckBoxClick();
+
+private:
+    void ComposeMainPageBytes();
+    void ShowNoConnection();
+    void ShowStatusByte(std::uint8_t sb);
+    void ShowStatusPicture(int index);
+    void AfterTransaction();
+    void SetUpLook();
+    void ConnectHandlers();
+
+    std::unique_ptr<Ui::TForm1> ui;
+    LptBus bus_;
+    // The radio groups' item indexes are their buttons' ids, 0..n-1.
+    QButtonGroup *AS_Items = nullptr;
+    QButtonGroup *CP_Items = nullptr;
+    QButtonGroup *Band_Items = nullptr;
+    std::array<QPixmap, 3> ImageList;
+    QPointer<QLabel> StatusPicture;
+    int LastPictureIndex = -1;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// A container that only displays: its controls take no clicks, keys or focus but keep their
+// normal look and colours (QWidget::setEnabled(false) would grey every one of them).
+void BlockInput(QWidget *container);
+
+// Labels size themselves to their caption, as the layout's labels were drawn to.
+void SetCaption(QLabel *label, const QString &text);
+
+// Text colour of a label, check box or edit.
+void SetTextColor(QWidget *widget, const QColor &colour);
+
+// Background of an edit (base) or a container (window), filled.
+void SetBaseColor(QWidget *widget, const QColor &colour);
+void SetFillColor(QWidget *widget, const QColor &colour);
