@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "masked_edit.h"
 #include "message_dialog.h"
 
 #include <exception>
@@ -13,6 +14,8 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
+        if (RefuseClickAwayFromIncompleteEdit(receiver, event))
+            return true;
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
         ShowMessage(activeWindow(), MessageKind::Error, QString::fromUtf8(e.what()));

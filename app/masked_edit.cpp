@@ -5,109 +5,85 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTabBar>
 
 namespace {
 
-// One filter for the whole application: a click elsewhere in the window must be stopped
-// before it moves the focus, which the edit itself never hears about in time.
+constexpr const char *GuardedProperty = "maskGuarded";
+
+bool IsGuarded(QObject *o)
+{
+    return qobject_cast<QLineEdit *>(o) && o->property(GuardedProperty).toBool();
+}
+
+QLineEdit *IncompleteFocusedEdit()
+{
+    QWidget *f = QApplication::focusWidget();
+    if (!f || !IsGuarded(f))
+        return nullptr;
+    auto *edit = static_cast<QLineEdit *>(f);
+    return edit->hasAcceptableInput() ? nullptr : edit;
+}
+
+bool Refuse(QLineEdit *edit)
+{
+    ShowMessage(edit->window(), MessageKind::Error, IncompleteMaskText);
+    edit->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+// Lives on one edit: keeps the text it had on entry, gives it back on Escape, and keeps
+// the focus on Tab while a required digit is missing.
 class MaskedEditGuard : public QObject
 {
 public:
-    static MaskedEditGuard &Instance()
-    {
-        static auto *guard = [] {
-            auto *g = new MaskedEditGuard;
-            qApp->installEventFilter(g);
-            return g;
-        }();
-        return *guard;
-    }
-
-    void Add(QLineEdit *edit)
+    explicit MaskedEditGuard(QLineEdit *edit) : QObject(edit), edit_(edit), saved_(edit->text())
     {
         edit->setProperty(GuardedProperty, true);
-        edit->setProperty(SavedTextProperty, edit->text());
+        edit->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            if (IsGuarded(watched))
-                watched->setProperty(SavedTextProperty, static_cast<QLineEdit *>(watched)->text());
-            break;
-        case QEvent::KeyPress:
-            return OnKey(watched, static_cast<QKeyEvent *>(event));
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            return OnClick(watched);
-        default:
-            break;
+        if (event->type() == QEvent::FocusIn) {
+            saved_ = edit_->text();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Escape)
+                edit_->setText(saved_);
+            else if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+                     !edit_->hasAcceptableInput())
+                return Refuse(edit_);
         }
         return false;
     }
 
 private:
-    static constexpr const char *GuardedProperty = "maskGuarded";
-    static constexpr const char *SavedTextProperty = "maskSavedText";
-
-    static bool IsGuarded(QObject *o)
-    {
-        return qobject_cast<QLineEdit *>(o) && o->property(GuardedProperty).toBool();
-    }
-
-    static QLineEdit *IncompleteFocusedEdit()
-    {
-        QWidget *f = QApplication::focusWidget();
-        if (!f || !IsGuarded(f))
-            return nullptr;
-        auto *edit = static_cast<QLineEdit *>(f);
-        return edit->hasAcceptableInput() ? nullptr : edit;
-    }
-
-    static bool Refuse(QLineEdit *edit)
-    {
-        ShowMessage(edit->window(), MessageKind::Error, IncompleteMaskText);
-        edit->setFocus(Qt::OtherFocusReason);
-        return true;
-    }
-
-    bool OnKey(QObject *watched, QKeyEvent *key)
-    {
-        if (!IsGuarded(watched))
-            return false;
-        auto *edit = static_cast<QLineEdit *>(watched);
-        if (key->key() == Qt::Key_Escape) {
-            edit->setText(edit->property(SavedTextProperty).toString());
-            return false;
-        }
-        const bool leaving = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (leaving && !edit->hasAcceptableInput())
-            return Refuse(edit);
-        return false;
-    }
-
-    bool OnClick(QObject *watched)
-    {
-        auto *target = qobject_cast<QWidget *>(watched);
-        QLineEdit *edit = IncompleteFocusedEdit();
-        if (!target || !edit || target == edit || target->window() != edit->window())
-            return false;
-        // Only a click that would take the focus away: a button, an edit, a page tab.
-        const bool takesFocus = (target->focusPolicy() & Qt::ClickFocus) ||
-                                qobject_cast<QTabBar *>(target) != nullptr;
-        return takesFocus ? Refuse(edit) : false;
-    }
+    QLineEdit *edit_;
+    QString saved_;
 };
 
 } // namespace
 
+bool RefuseClickAwayFromIncompleteEdit(QObject *receiver, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress &&
+        event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    auto *target = qobject_cast<QWidget *>(receiver);
+    QLineEdit *edit = IncompleteFocusedEdit();
+    if (!target || !edit || target == edit || target->window() != edit->window())
+        return false;
+    // Only a click that would take the focus away: a button, an edit, a page tab.
+    const bool takesFocus = (target->focusPolicy() & Qt::ClickFocus) ||
+                            qobject_cast<QTabBar *>(target) != nullptr;
+    return takesFocus && Refuse(edit);
+}
+
 void GuardMaskedEdit(QLineEdit *edit)
 {
-    MaskedEditGuard::Instance().Add(edit);
+    new MaskedEditGuard(edit);
 }
 
 namespace {

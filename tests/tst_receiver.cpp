@@ -1,0 +1,275 @@
+#include "int_text.h"
+#include "masked_edit.h"
+#include "panel_fixture.h"
+#include "panel_test_main.h"
+
+#include <QGroupBox>
+
+// The receiver page: tuning in kHz, steps and their bounds, automatic band choice, the frame
+// sent, and the masked edits it reads.
+class TestReceiver : public QObject
+{
+    Q_OBJECT
+
+    static QStringList Readout(Panel &p)
+    {
+        return {p.text("RX_AB_Label"), p.text("RX_DB1_Label"), p.text("RX_DB2_Label"),
+                p.text("RX_CB_Label"), p.text("RX_BSB_Label")};
+    }
+    static std::vector<int> Frame(int fosc, int bsb, int cb = 0x80)
+    {
+        const int n = fosc / 50;
+        return {0xC2, (n >> 8) & 0x7F, n & 0xFF, cb, bsb};
+    }
+    static void SetStep(Panel &p, const QString &step)
+    {
+        p.get<QComboBox>("RX_Step_ComboBox")->setEditText(step);
+    }
+    static void SetFrequency(Panel &p, int khz)
+    {
+        SetMaskedNumber(p.get<QLineEdit>("RX_F_MaskEdit"), khz);
+    }
+
+private slots:
+    void setWithDefaults()
+    {
+        Panel p;
+        p.ticks(2);
+        p.click("Button1");
+        QCOMPARE(p.lastWrite(), std::vector<int>({0xC2, 0x0A, 0xC8, 0x80, 0x01}));
+        QCOMPARE(Readout(p), QStringList({"11000010", "00001010", "11001000", "10000000",
+                                          "00000001"}));
+        // The main page's own bytes are untouched.
+        QCOMPARE(int{p.form.DB1}, 0x07);
+        QCOMPARE(int{p.form.BSB}, 0x00);
+        QCOMPARE(p.text("BSB_Label"), QString("00000000"));
+        p.ticks(1);
+        QCOMPARE(p.text("RX_Status_Label"), QString("  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА"));
+    }
+
+    void stepping_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("fosc");
+        QTest::newRow("up 50") << 100000 << "50" << "RX_F_Up_BitBtn" << "100050 kHz" << 138050;
+        QTest::newRow("down 50 to five digits")
+            << 100000 << "50" << "RX_F_Down_BitBtn" << " 99950 kHz" << 137950;
+        QTest::newRow("down from 30000 stays") << 30000 << "50" << "RX_F_Down_BitBtn"
+                                               << " 30000 kHz" << 68000;
+        QTest::newRow("down to 30000 exactly") << 30050 << "50" << "RX_F_Down_BitBtn"
+                                               << " 30000 kHz" << 68000;
+        QTest::newRow("up 10000 from 985000 stays")
+            << 985000 << "10000" << "RX_F_Up_BitBtn" << "985000 kHz" << 1023000;
+        QTest::newRow("up to 990000 exactly")
+            << 980000 << "10000" << "RX_F_Up_BitBtn" << "990000 kHz" << 1028000;
+        QTest::newRow("step 0 does not move") << 100000 << "0" << "RX_F_Up_BitBtn"
+                                              << "100000 kHz" << 138000;
+        QTest::newRow("step -50: up goes down")
+            << 100000 << "-50" << "RX_F_Up_BitBtn" << " 99950 kHz" << 137950;
+        QTest::newRow("text abc is step 50") << 100000 << "abc" << "RX_F_Up_BitBtn"
+                                             << "100050 kHz" << 138050;
+        QTest::newRow("set keeps the frequency") << 100000 << "500" << "Button1" << "100000 kHz"
+                                                 << 138000;
+    }
+    void stepping()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, step);
+        QFETCH(QString, button);
+        QFETCH(int, fosc);
+        Panel p;
+        p.ticks(2);
+        SetFrequency(p, start);
+        SetStep(p, step);
+        p.click(button.toLatin1().constData());
+        QVERIFY(p.messages.empty());
+        QTEST(p.get<QLineEdit>("RX_F_MaskEdit")->displayText(), "shown");
+        const int band = fosc < 184000 ? 0x01 : fosc <= 478000 ? 0x02 : 0x04;
+        QCOMPARE(p.lastWrite(), Frame(fosc, band));
+    }
+
+    // Down to five digits and back: Qt would fill a mask from the left.
+    void fiveDigitFrequencyRoundTrip()
+    {
+        Panel p;
+        p.ticks(1);
+        p.click("RX_F_Down_BitBtn");
+        auto *edit = p.get<QLineEdit>("RX_F_MaskEdit");
+        QCOMPARE(edit->displayText(), QString(" 99950 kHz"));
+        QVERIFY(edit->hasAcceptableInput());
+        QCOMPARE(MaskedText(edit), QString(" 99950"));
+        p.click("RX_F_Up_BitBtn");
+        QCOMPARE(edit->displayText(), QString("100000 kHz"));
+        QCOMPARE(MaskedText(edit), QString("100000"));
+    }
+
+    void stepText_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("75 is refused") << "75" << "50" << false;
+        QTest::newRow("0") << "0" << "0" << true;
+        QTest::newRow("-50") << "-50" << "-50" << true;
+        QTest::newRow("abc") << "abc" << "50" << true;
+        QTest::newRow("0100") << "0100" << "100" << true;
+        QTest::newRow("hex $64 is 100") << "$64" << "100" << true;
+        QTest::newRow("-25 is refused") << "-25" << "50" << false;
+    }
+    void stepText()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, sent);
+        Panel p;
+        p.ticks(1);
+        SetStep(p, step);
+        p.click("RX_F_Up_BitBtn");
+        QTEST(p.get<QComboBox>("RX_Step_ComboBox")->currentText(), "after");
+        QCOMPARE(!p.writes().empty(), sent);
+        if (!sent) {
+            QCOMPARE(p.messages.size(), std::size_t{1});
+            QCOMPARE(p.messages[0].kind, MessageKind::Warning);
+            QCOMPARE(p.messages[0].text, QString("Внимание! Указан неверный шаг.\n"
+                                                 "Шаг должен быть кратным 50 кГц."));
+            QCOMPARE(Readout(p).first(), QString("------"));
+        }
+    }
+
+    void automaticBand_data()
+    {
+        QTest::addColumn<int>("fosc");
+        QTest::addColumn<int>("band");
+        QTest::newRow("183999 LOW") << 183999 << 0;
+        QTest::newRow("184000 MID") << 184000 << 1;
+        QTest::newRow("478000 MID") << 478000 << 1;
+        QTest::newRow("478001 HIGH") << 478001 << 2;
+    }
+    void automaticBand()
+    {
+        QFETCH(int, fosc);
+        QFETCH(int, band);
+        Panel p;
+        p.ticks(1);
+        SetFrequency(p, fosc - 38000);
+        p.click("Button1");
+        const QString item = QString("RX_Band_RadioGroup_%1").arg(band);
+        QVERIFY(p.get<QRadioButton>(item.toLatin1().constData())->isChecked());
+        QCOMPARE(p.lastWrite().back(), band == 0 ? 1 : 2 * band);
+    }
+
+    void manualBand()
+    {
+        Panel p;
+        p.ticks(1);
+        auto *autoBs = p.get<QCheckBox>("AutoBS_CheckBox");
+        auto *bands = p.get<QGroupBox>("RX_Band_RadioGroup");
+        auto *low = p.get<QLineEdit>("LOW_Max_Freq_MaskEdit");
+        auto *mid = p.get<QLineEdit>("MID_Max_Freq_MaskEdit");
+        QVERIFY(autoBs->isChecked() && !bands->isEnabled());
+        QVERIFY(low->isEnabled() && mid->isEnabled());
+        p.click("AutoBS_CheckBox");
+        QVERIFY(!autoBs->isChecked() && bands->isEnabled());
+        QVERIFY(!low->isEnabled() && !mid->isEnabled());
+        // The band is the user's now, and the limits are not read at all.
+        p.click("RX_Band_RadioGroup_2");
+        low->setText("1");
+        p.click("Button1");
+        QVERIFY(p.messages.empty());
+        QCOMPARE(p.lastWrite(), Frame(138000, 0x04));
+        p.click("AutoBS_CheckBox");
+        QVERIFY(autoBs->isChecked() && !bands->isEnabled());
+        QVERIFY(low->isEnabled() && mid->isEnabled());
+    }
+
+    // The main page's control byte goes out with the 50 kHz reference forced.
+    void mainPageControlByte()
+    {
+        Panel p;
+        p.click("CP_RadioGroup_1");
+        p.get<QComboBox>("RS_ComboBox")->setCurrentIndex(0);
+        p.ticks(1);
+        QCOMPARE(int{p.form.CB}, 0xC6);
+        p.click("Button1");
+        QCOMPARE(p.lastWrite()[3], 0xC0);
+        QCOMPARE(p.text("RX_CB_Label"), QString("11000000"));
+    }
+
+    // A text that is not a number ends the handler before anything is sent.
+    void conversionErrorSendsNothing_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("intermediate frequency") << "RX_IF_MaskEdit" << "38"
+                                                << "'38   ' is not a valid integer value";
+        QTest::newRow("LOW limit") << "LOW_Max_Freq_MaskEdit" << "1840"
+                                   << "'1840  ' is not a valid integer value";
+        QTest::newRow("MID limit") << "MID_Max_Freq_MaskEdit" << ""
+                                   << "'      ' is not a valid integer value";
+        QTest::newRow("frequency") << "RX_F_MaskEdit" << "" << "'      ' is not a valid integer value";
+    }
+    void conversionErrorSendsNothing()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, text);
+        Panel p;
+        p.ticks(1);
+        p.get<QLineEdit>(edit.toLatin1().constData())->setText(text);
+        const auto transactions = p.sim.monitor().transactions().size();
+        p.click("RX_F_Up_BitBtn");
+        QCOMPARE(p.messages.size(), std::size_t{1});
+        QTEST(p.messages[0].text, "message");
+        QCOMPARE(p.sim.monitor().transactions().size(), transactions);
+        QCOMPARE(Readout(p).first(), QString("------"));
+        QVERIFY(p.form.Timer1->isActive());
+    }
+
+    void handlerThrowsConvertError()
+    {
+        Panel p;
+        p.get<QLineEdit>("RX_IF_MaskEdit")->setText("");
+        QVERIFY_THROWS_EXCEPTION(ConvertError, p.form.RX_ButtonClick());
+    }
+
+    // An unfinished masked edit keeps the focus; Escape brings its text back.
+    void incompleteEditKeepsFocus()
+    {
+        Panel p;
+        p.form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.form));
+        p.get<QTabWidget>("PageControl")->setCurrentIndex(1);
+        auto *edit = p.get<QLineEdit>("RX_IF_MaskEdit");
+        edit->setFocus(Qt::TabFocusReason);
+        QVERIFY(edit->hasFocus());
+        edit->setText("380");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(edit->hasFocus());
+        QTest::mouseClick(p.get<QCheckBox>("AutoBS_CheckBox"), Qt::LeftButton);
+        QVERIFY(edit->hasFocus());
+        QVERIFY(p.get<QCheckBox>("AutoBS_CheckBox")->isChecked());
+        QCOMPARE(p.messages.size(), std::size_t{2});
+        QCOMPARE(p.messages[0].text,
+                 QString("Invalid input value.  Use escape key to abandon changes"));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(MaskedText(edit), QString("38000"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(!edit->hasFocus());
+        QCOMPARE(p.messages.size(), std::size_t{2});
+    }
+
+    void onlyDigitsGoIn()
+    {
+        Panel p;
+        auto *edit = p.get<QLineEdit>("RX_IF_MaskEdit");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "4a5-6 7.8x9");
+        QCOMPARE(MaskedText(edit), QString("45678"));
+    }
+};
+
+PANEL_TEST_MAIN(TestReceiver)
+#include "tst_receiver.moc"
