@@ -1,9 +1,7 @@
 #include "application.h"
 
 #include "masked_edit.h"
-#include "message_dialog.h"
-
-#include <exception>
+#include "guarded_handler.h"
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -13,14 +11,9 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
-    try {
-        if (RefuseClickAwayFromIncompleteEdit(receiver, event))
-            return true;
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception &e) {
-        ShowMessage(activeWindow(), MessageKind::Error, QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowMessage(activeWindow(), MessageKind::Error, QStringLiteral("Неизвестная ошибка"));
-    }
-    return false;
+    if (RefuseClickAwayFromIncompleteEdit(receiver, event))
+        return true;
+    bool handled = false;
+    RunHandler(activeWindow(), [&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-// The application object. Qt does not carry exceptions through its event loop, so every
-// event is delivered inside a try block here: an exception that leaves a handler (a text
-// that is not a number, say) is shown with its message and the program goes on.
+// The application object. The window's handlers catch their own exceptions (RunHandler);
+// this is the backstop for anything else that throws while an event is delivered: it is shown
+// with its message and the program goes on rather than ending.
 class TApplication : public QApplication
 {
 public:

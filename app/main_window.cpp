@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "guarded_handler.h"
 #include "int_text.h"
 #include "masked_edit.h"
 #include "message_dialog.h"
@@ -8,6 +9,7 @@
 #include "ui_main_window.h"
 #include "window_look.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFont>
 #include <QFontMetrics>
@@ -15,6 +17,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -75,7 +78,7 @@ TForm1::TForm1(Port &port, DelayFunction delay, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(PollIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, [this] { RunHandler(this, [this] { Timer1Timer(); }); });
     Timer1->start();
 
     NoLink = true;
@@ -146,14 +149,17 @@ void TForm1::SetUpLook()
 
 void TForm1::ConnectHandlers()
 {
-    connect(ui->Send_Button, &QPushButton::clicked, this, &TForm1::Send_ButtonClick);
-    connect(ui->DivUp_SpeedButton, &QToolButton::clicked, this, &TForm1::DivUp_SpeedButtonClick);
-    connect(ui->DivDown_SpeedButton, &QToolButton::clicked, this,
-            &TForm1::DivDown_SpeedButtonClick);
-    connect(ui->RX_F_Up_BitBtn, &QToolButton::clicked, this, &TForm1::RX_ButtonClick);
-    connect(ui->RX_F_Down_BitBtn, &QToolButton::clicked, this, &TForm1::RX_ButtonClick);
-    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::RX_ButtonClick);
-    connect(ui->AutoBS_CheckBox, &QCheckBox::clicked, this, &TForm1::AutoBS_CheckBoxClick);
+    const auto on = [this](QAbstractButton *button, std::function<void()> handler) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { RunHandler(this, handler); });
+    };
+    on(ui->Send_Button, [this] { Send_ButtonClick(); });
+    on(ui->DivUp_SpeedButton, [this] { DivUp_SpeedButtonClick(); });
+    on(ui->DivDown_SpeedButton, [this] { DivDown_SpeedButtonClick(); });
+    on(ui->RX_F_Up_BitBtn, [this] { RX_ButtonClick(ui->RX_F_Up_BitBtn); });
+    on(ui->RX_F_Down_BitBtn, [this] { RX_ButtonClick(ui->RX_F_Down_BitBtn); });
+    on(ui->Button1, [this] { RX_ButtonClick(ui->Button1); });
+    on(ui->AutoBS_CheckBox, [this] { AutoBS_CheckBoxClick(); });
 }
 
 void TForm1::Timer1Timer()
@@ -298,9 +304,9 @@ void TForm1::AutoBS_CheckBoxClick()
     ui->RX_Band_RadioGroup->setEnabled(!automatic);
 }
 
-void TForm1::RX_ButtonClick()
+void TForm1::RX_ButtonClick(QObject *Sender)
 {
-    const int tag = sender() ? sender()->property("tag").toInt() : 0;
+    const int tag = Sender->property("tag").toInt();
 
     std::int32_t F = StrToInt(Utf8(MaskedText(ui->RX_F_MaskEdit)));
     const std::int32_t Step = StrToIntDef(Utf8(ui->RX_Step_ComboBox->currentText()), 50);

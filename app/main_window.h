@@ -45,12 +45,13 @@ public:
 
     QTimer *Timer1 = nullptr;
 
-public slots:
+public:
+    // Handlers, as the timer and the controls call them.
     void Timer1Timer();
     void Send_ButtonClick();
     void DivUp_SpeedButtonClick();
     void DivDown_SpeedButtonClick();
-    void RX_ButtonClick();
+    void RX_ButtonClick(QObject *Sender); // Sender's "tag": 1 up, -1 down, 0 set
     void AutoBS_CheckBoxClick();
 
 private:

@@ -231,7 +231,7 @@ private slots:
     {
         Panel p;
         p.get<QLineEdit>("RX_IF_MaskEdit")->setText("");
-        QVERIFY_THROWS_EXCEPTION(ConvertError, p.form.RX_ButtonClick());
+        QVERIFY_THROWS_EXCEPTION(ConvertError, p.form.RX_ButtonClick(p.get<QPushButton>("Button1")));
     }
 
     // An unfinished masked edit keeps the focus; Escape brings its text back.

@@ -1,0 +1,16 @@
+#include "guarded_handler.h"
+
+#include "message_dialog.h"
+
+#include <exception>
+
+void RunHandler(QWidget *window, const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        ShowMessage(window, MessageKind::Error, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowMessage(window, MessageKind::Error, QStringLiteral("Неизвестная ошибка"));
+    }
+}
