@@ -7,15 +7,35 @@
 #include "simulated_selector.h"
 #include "vcd_trace_port.h"
 
+#include <QByteArray>
 #include <QTimer>
 
 #include <memory>
 
+namespace {
+bool AsksForHelpOrVersion(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
+            arg == "--version" || arg == "-?")
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    TApplication app(argc, argv);
-    TApplication::setApplicationName(QStringLiteral("tuner-panel"));
-    TApplication::setApplicationVersion(QStringLiteral(TUNER_PANEL_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("tuner-panel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TUNER_PANEL_VERSION));
+    if (AsksForHelpOrVersion(argc, argv)) {
+        // Answered without touching the window system, so that they work with no display.
+        QCoreApplication console(argc, argv);
+        ParseCommandLine(console);
+        return 0;
+    }
+    TApplication app(argc, argv); // takes Qt's own options (-platform ...) off the line
     const PanelOptions options = ParseCommandLine(app);
     QuitOnTerminationSignals();
 
