@@ -54,9 +54,8 @@ int main(int argc, char *argv[])
     Form1.show();
     if (trace && !trace->IsOpen()) {
         const QString text = QString::fromStdString(trace->error());
-        QTimer::singleShot(0, &Form1, [&Form1, text] {
-            ShowMessage(&Form1, MessageKind::Error, text);
-        });
+        QTimer::singleShot(0, &Form1,
+                           [&Form1, text] { ShowMessage(&Form1, MessageKind::Error, text); });
     }
     return app.exec();
 }

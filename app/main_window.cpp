@@ -42,15 +42,9 @@ constexpr int MaxRxFrequencyKHz = 990000;
 constexpr int RxStepUnitKHz = 50;
 constexpr int DefaultRxStepKHz = 50;
 
-QString BinaryText(std::uint8_t value)
-{
-    return QString::fromStdString(ByteToBinaryText(value));
-}
+QString BinaryText(std::uint8_t value) { return QString::fromStdString(ByteToBinaryText(value)); }
 
-std::string Utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
+std::string Utf8(const QString &text) { return text.toUtf8().toStdString(); }
 
 // The item index of a radio group: the id of its checked button, -1 when none is.
 QButtonGroup *MakeRadioGroup(QWidget *group, const QString &name, int items)
@@ -78,7 +72,8 @@ TForm1::TForm1(Port &port, DelayFunction delay, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(PollIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, [this] { RunHandler(this, [this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { RunHandler(this, [this] { Timer1Timer(); }); });
     Timer1->start();
 
     NoLink = true;
@@ -117,7 +112,7 @@ void TForm1::SetUpLook()
     display.setFixedPitch(true);
     display.setPixelSize(48);
     // Ten characters of 48-pixel Liberation Mono are a few pixels wider than the display;
-    // close the letters up just enough for " 999999 kHz" to show whole.
+    // close the letters up just enough for "100000 kHz" to show whole.
     const int room = ui->RX_F_MaskEdit->width() - 2 * 4;
     const int needed = QFontMetrics(display).horizontalAdvance(QStringLiteral("100000 kHz"));
     if (needed > room)
@@ -327,8 +322,8 @@ void TForm1::RX_ButtonClick(QObject *Sender)
 
     const std::int32_t IF = StrToInt(Utf8(MaskedText(ui->RX_IF_MaskEdit)));
     // Wraps as the 32-bit sum would; with at most six digits each it never does.
-    const auto Fosc = static_cast<std::int32_t>(static_cast<std::uint32_t>(F) +
-                                                static_cast<std::uint32_t>(IF));
+    const auto Fosc =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(F) + static_cast<std::uint32_t>(IF));
 
     if (ui->AutoBS_CheckBox->isChecked()) {
         auto limit = [](QLineEdit *edit) { return StrToInt(Utf8(MaskedText(edit))); };

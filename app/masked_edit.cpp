@@ -52,8 +52,7 @@ protected:
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Escape)
                 edit_->setText(saved_);
-            else if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
-                     !edit_->hasAcceptableInput())
+            else if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !edit_->hasAcceptableInput())
                 return Refuse(edit_);
         }
         return false;
@@ -68,23 +67,19 @@ private:
 
 bool RefuseClickAwayFromIncompleteEdit(QObject *receiver, QEvent *event)
 {
-    if (event->type() != QEvent::MouseButtonPress &&
-        event->type() != QEvent::MouseButtonDblClick)
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
         return false;
     auto *target = qobject_cast<QWidget *>(receiver);
     QLineEdit *edit = IncompleteFocusedEdit();
     if (!target || !edit || target == edit || target->window() != edit->window())
         return false;
     // Only a click that would take the focus away: a button, an edit, a page tab.
-    const bool takesFocus = (target->focusPolicy() & Qt::ClickFocus) ||
-                            qobject_cast<QTabBar *>(target) != nullptr;
+    const bool takesFocus =
+        (target->focusPolicy() & Qt::ClickFocus) || qobject_cast<QTabBar *>(target) != nullptr;
     return takesFocus && Refuse(edit);
 }
 
-void GuardMaskedEdit(QLineEdit *edit)
-{
-    new MaskedEditGuard(edit);
-}
+void GuardMaskedEdit(QLineEdit *edit) { new MaskedEditGuard(edit); }
 
 namespace {
 // The positions of the mask, each true for a digit slot and false for a literal.

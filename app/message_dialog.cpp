@@ -31,7 +31,4 @@ void ShowMessage(QWidget *parent, MessageKind kind, const QString &text)
     box.exec(); // its own event loop keeps the polling timer running, as it should
 }
 
-MessageSink SetMessageSink(MessageSink sink)
-{
-    return std::exchange(Sink(), std::move(sink));
-}
+MessageSink SetMessageSink(MessageSink sink) { return std::exchange(Sink(), std::move(sink)); }

@@ -8,7 +8,12 @@ class QWidget;
 
 // Every modal message of the program goes through ShowMessage, so that tests can watch
 // them instead of blocking on a dialog.
-enum class MessageKind { Error, Warning, Information };
+enum class MessageKind
+{
+    Error,
+    Warning,
+    Information
+};
 
 using MessageSink = std::function<void(MessageKind kind, const QString &text)>;
 

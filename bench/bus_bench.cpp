@@ -65,9 +65,9 @@ void BM_PortAccessNoDelay(benchmark::State &state)
         benchmark::DoNotOptimize(ReadStatus(bus, 0xC2));
         WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x80, 0x00);
     }
-    state.counters["seconds_per_access"] = benchmark::Counter(
-        static_cast<double>(port.accesses),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["seconds_per_access"] =
+        benchmark::Counter(static_cast<double>(port.accesses),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["accesses_per_iteration"] =
         static_cast<double>(port.accesses) / static_cast<double>(state.iterations());
 }

@@ -33,10 +33,7 @@ void LptBus::SetSda(int level)
     delay_();
 }
 
-bool LptBus::GetSda()
-{
-    return (port_.ReadPort(PortStatus) & SdaInMask) != 0;
-}
+bool LptBus::GetSda() { return (port_.ReadPort(PortStatus) & SdaInMask) != 0; }
 
 void LptBus::BusStart()
 {

@@ -244,10 +244,7 @@ void PpdevPort::WritePort(std::uint16_t address, std::uint8_t value)
     }
 }
 
-std::optional<std::string> PpdevPort::TakeFault()
-{
-    return std::exchange(fault_, std::nullopt);
-}
+std::optional<std::string> PpdevPort::TakeFault() { return std::exchange(fault_, std::nullopt); }
 
 std::string PpdevPort::FindDevice(const std::string &procRoot, const std::string &devRoot)
 {

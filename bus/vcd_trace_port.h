@@ -36,7 +36,13 @@ public:
     std::optional<std::string> TakeFault() override;
 
 private:
-    enum Wire { Scl, Sda, SdaOut, WireCount };
+    enum Wire
+    {
+        Scl,
+        Sda,
+        SdaOut,
+        WireCount
+    };
 
     void WriteHeader();
     void Record(Wire wire, bool level);

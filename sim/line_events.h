@@ -6,7 +6,14 @@
 class LineEvents
 {
 public:
-    enum class Event { None, Start, Stop, SclRise, SclFall };
+    enum class Event
+    {
+        None,
+        Start,
+        Stop,
+        SclRise,
+        SclFall
+    };
 
     // Both lines idle high, as the pull-ups leave them.
     Event Update(bool scl, bool sda);

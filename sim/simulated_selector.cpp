@@ -1,9 +1,6 @@
 #include "simulated_selector.h"
 
-SimulatedSelector::SimulatedSelector()
-{
-    UpdateLines();
-}
+SimulatedSelector::SimulatedSelector() { UpdateLines(); }
 
 std::uint8_t SimulatedSelector::ReadPort(std::uint16_t address)
 {

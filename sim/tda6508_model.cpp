@@ -143,9 +143,7 @@ bool Tda6508Model::locked() const
 {
     if (!dividerValid(divider_))
         return false;
-    const Band band = (bandSwitch_ & 0x01)   ? LowBand
-                      : (bandSwitch_ & 0x02) ? MidBand
-                                             : HighBand;
+    const Band band = (bandSwitch_ & 0x01) ? LowBand : (bandSwitch_ & 0x02) ? MidBand : HighBand;
     const double f = oscillatorMHz();
     return f >= band.lowMHz && f <= band.highMHz;
 }

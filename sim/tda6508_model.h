@@ -46,7 +46,14 @@ public:
 private:
     // Idle: waiting for a start. Ignore: addressed to another device, or done; waiting for a
     // start or stop. Read: shifting status bytes out.
-    enum class State { Idle, Address, Write, Read, Ignore };
+    enum class State
+    {
+        Idle,
+        Address,
+        Write,
+        Read,
+        Ignore
+    };
 
     void ByteReceived(std::uint8_t value);
 
@@ -62,9 +69,9 @@ private:
     std::optional<std::uint8_t> forcedStatus_;
 
     State state_ = State::Idle;
-    int bit_ = 0;          // data bits of the current byte clocked so far (0..8)
+    int bit_ = 0; // data bits of the current byte clocked so far (0..8)
     unsigned shift_ = 0;
-    bool acking_ = false;  // holding SDA low through the ninth clock
+    bool acking_ = false;   // holding SDA low through the ninth clock
     bool readNext_ = false; // the address asked for a read: send once the acknowledge ends
     bool pullSda_ = false;
     // Written bytes come in pairs: DB1 (bit 7 = 0) then DB2, or CB (bit 7 = 1) then BSB.

@@ -24,12 +24,12 @@ private slots:
         QCOMPARE(p.get<QComboBox>("RS_ComboBox")->currentIndex(), 1);
         QCOMPARE(p.text("AB_Label"), QString("------"));
         p.ticks(1);
-        QCOMPARE(ByteLabels(p), QStringList({"11000010", "00000000", "00000000", "10000000",
-                                             "00000000"}));
+        QCOMPARE(ByteLabels(p),
+                 QStringList({"11000010", "00000000", "00000000", "10000000", "00000000"}));
         QCOMPARE(p.edit("F_Edit"), QString("100"));
         p.ticks(1);
-        QCOMPARE(ByteLabels(p), QStringList({"11000010", "00000111", "11010000", "10000000",
-                                             "00000000"}));
+        QCOMPARE(ByteLabels(p),
+                 QStringList({"11000010", "00000111", "11010000", "10000000", "00000000"}));
         QCOMPARE(p.form.Divider, 2000u);
     }
 
@@ -39,22 +39,38 @@ private slots:
         QTest::addColumn<QString>("divider");
         QTest::addColumn<int>("ratio");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("2001 / 64") << "C" << "2001" << 0 << "125.0625";
-        QTest::newRow("2001 / 80") << "C" << "2001" << 1 << "100.05";
-        QTest::newRow("2001 / 128") << "C" << "2001" << 2 << "62.53125";
-        QTest::newRow("2001 / 64, Russian") << "ru_RU" << "2001" << 0 << "125,0625";
-        QTest::newRow("2001 / 80, Russian") << "ru_RU" << "2001" << 1 << "100,05";
-        QTest::newRow("2001 / 128, Russian") << "ru_RU" << "2001" << 2 << "62,53125";
-        QTest::newRow("no digit grouping") << "en_US" << "32767" << 0 << "2047.9375";
-        QTest::newRow("no digit grouping, Russian") << "ru_RU" << "32767" << 1 << "1638,35";
-        QTest::newRow("hex divider text") << "C" << "$7D0" << 1 << "100";
-        QTest::newRow("leading blanks") << "C" << "  1" << 1 << "0.05";
-        QTest::newRow("0") << "C" << "0" << 1 << "---";
-        QTest::newRow("32768") << "C" << "32768" << 1 << "---";
-        QTest::newRow("-1") << "C" << "-1" << 1 << "---";
-        QTest::newRow("abc") << "C" << "abc" << 1 << "---";
-        QTest::newRow("empty") << "C" << "" << 1 << "---";
-        QTest::newRow("trailing blank") << "C" << "2000 " << 1 << "---";
+        QTest::newRow("2001 / 64") << "C"
+                                   << "2001" << 0 << "125.0625";
+        QTest::newRow("2001 / 80") << "C"
+                                   << "2001" << 1 << "100.05";
+        QTest::newRow("2001 / 128") << "C"
+                                    << "2001" << 2 << "62.53125";
+        QTest::newRow("2001 / 64, Russian") << "ru_RU"
+                                            << "2001" << 0 << "125,0625";
+        QTest::newRow("2001 / 80, Russian") << "ru_RU"
+                                            << "2001" << 1 << "100,05";
+        QTest::newRow("2001 / 128, Russian") << "ru_RU"
+                                             << "2001" << 2 << "62,53125";
+        QTest::newRow("no digit grouping") << "en_US"
+                                           << "32767" << 0 << "2047.9375";
+        QTest::newRow("no digit grouping, Russian") << "ru_RU"
+                                                    << "32767" << 1 << "1638,35";
+        QTest::newRow("hex divider text") << "C"
+                                          << "$7D0" << 1 << "100";
+        QTest::newRow("leading blanks") << "C"
+                                        << "  1" << 1 << "0.05";
+        QTest::newRow("0") << "C"
+                           << "0" << 1 << "---";
+        QTest::newRow("32768") << "C"
+                               << "32768" << 1 << "---";
+        QTest::newRow("-1") << "C"
+                            << "-1" << 1 << "---";
+        QTest::newRow("abc") << "C"
+                             << "abc" << 1 << "---";
+        QTest::newRow("empty") << "C"
+                               << "" << 1 << "---";
+        QTest::newRow("trailing blank") << "C"
+                                        << "2000 " << 1 << "---";
     }
     void oscillatorFrequency()
     {
@@ -91,9 +107,9 @@ private slots:
     void everyBitSet()
     {
         Panel p;
-        for (const char *box : {"P0_CheckBox", "P1_CheckBox", "P2_CheckBox", "P3_CheckBox",
-                                "P4_CheckBox", "T2_CheckBox", "T1_CheckBox", "T0_CheckBox",
-                                "WSB_CheckBox"})
+        for (const char *box :
+             {"P0_CheckBox", "P1_CheckBox", "P2_CheckBox", "P3_CheckBox", "P4_CheckBox",
+              "T2_CheckBox", "T1_CheckBox", "T0_CheckBox", "WSB_CheckBox"})
             p.click(box);
         p.click("CP_RadioGroup_1");
         p.get<QComboBox>("RS_ComboBox")->setCurrentIndex(0);
@@ -174,12 +190,26 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("frequency");
-        QTest::newRow("up") << "2000" << "DivUp_SpeedButton" << "2001" << "100.05";
-        QTest::newRow("down") << "2000" << "DivDown_SpeedButton" << "1999" << "99.95";
-        QTest::newRow("down from 0 wraps") << "0" << "DivDown_SpeedButton" << "4294967295"
+        QTest::newRow("up") << "2000"
+                            << "DivUp_SpeedButton"
+                            << "2001"
+                            << "100.05";
+        QTest::newRow("down") << "2000"
+                              << "DivDown_SpeedButton"
+                              << "1999"
+                              << "99.95";
+        QTest::newRow("down from 0 wraps") << "0"
+                                           << "DivDown_SpeedButton"
+                                           << "4294967295"
                                            << "---";
-        QTest::newRow("up from -1 wraps to 0") << "-1" << "DivUp_SpeedButton" << "0" << "---";
-        QTest::newRow("up from 32767") << "32767" << "DivUp_SpeedButton" << "32768" << "---";
+        QTest::newRow("up from -1 wraps to 0") << "-1"
+                                               << "DivUp_SpeedButton"
+                                               << "0"
+                                               << "---";
+        QTest::newRow("up from 32767") << "32767"
+                                       << "DivUp_SpeedButton"
+                                       << "32768"
+                                       << "---";
     }
     void nudgeDivider()
     {

@@ -70,13 +70,11 @@ private slots:
             << 0xC3 << "11000011" << Qt::Checked << Qt::Checked << " СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА"
             << "  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА" << QColor(0, 128, 0) << "3" << 75;
         QTest::newRow("0x05: not locked, ADC 5 shows a full bar")
-            << 0x05 << "00000101" << Qt::Unchecked << Qt::Unchecked
-            << "    СК: НЕТ ЗАХВАТА ФАПЧ!" << "     СК: НЕТ ЗАХВАТА ФАПЧ!" << QColor(255, 0, 0)
-            << "5" << 100;
-        QTest::newRow("0x40: locked, ADC 0") << 0x40 << "01000000" << Qt::Unchecked << Qt::Checked
-                                             << " СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА"
-                                             << "  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА" << QColor(0, 128, 0)
-                                             << "0" << 0;
+            << 0x05 << "00000101" << Qt::Unchecked << Qt::Unchecked << "    СК: НЕТ ЗАХВАТА ФАПЧ!"
+            << "     СК: НЕТ ЗАХВАТА ФАПЧ!" << QColor(255, 0, 0) << "5" << 100;
+        QTest::newRow("0x40: locked, ADC 0")
+            << 0x40 << "01000000" << Qt::Unchecked << Qt::Checked << " СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА"
+            << "  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА" << QColor(0, 128, 0) << "0" << 0;
     }
     void statusByte()
     {
@@ -95,9 +93,8 @@ private slots:
         QTEST(p.text("ADC_Label"), "adc");
         QTEST(p.get<QProgressBar>("ADC_ProgressBar")->value(), "bar");
         // The picture matches the state: tick for locked, triangle for not locked.
-        const QImage expected(StatusLocked(static_cast<std::uint8_t>(sb))
-                                  ? ":/status_locked.png"
-                                  : ":/status_no_lock.png");
+        const QImage expected(StatusLocked(static_cast<std::uint8_t>(sb)) ? ":/status_locked.png"
+                                                                          : ":/status_no_lock.png");
         QCOMPARE(Picture(p)->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
                  expected.convertToFormat(QImage::Format_RGB32));
     }
@@ -142,7 +139,7 @@ private slots:
         const QPixmap shown = Picture(p)->pixmap();
         QVERIFY(!shown.mask().isNull());
         const QImage mask = shown.mask().toImage();
-        QCOMPARE(mask.pixelIndex(0, 35), 0); // corner: transparent
+        QCOMPARE(mask.pixelIndex(0, 35), 0);  // corner: transparent
         QCOMPARE(mask.pixelIndex(18, 18), 1); // middle of the motif: painted
     }
 

@@ -37,8 +37,8 @@ private slots:
         p.ticks(2);
         p.click("Button1");
         QCOMPARE(p.lastWrite(), std::vector<int>({0xC2, 0x0A, 0xC8, 0x80, 0x01}));
-        QCOMPARE(Readout(p), QStringList({"11000010", "00001010", "11001000", "10000000",
-                                          "00000001"}));
+        QCOMPARE(Readout(p),
+                 QStringList({"11000010", "00001010", "11001000", "10000000", "00000001"}));
         // The main page's own bytes are untouched.
         QCOMPARE(int{p.form.DB1}, 0x07);
         QCOMPARE(int{p.form.BSB}, 0x00);
@@ -54,25 +54,36 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("fosc");
-        QTest::newRow("up 50") << 100000 << "50" << "RX_F_Up_BitBtn" << "100050 kHz" << 138050;
-        QTest::newRow("down 50 to five digits")
-            << 100000 << "50" << "RX_F_Down_BitBtn" << " 99950 kHz" << 137950;
-        QTest::newRow("down from 30000 stays") << 30000 << "50" << "RX_F_Down_BitBtn"
+        QTest::newRow("up 50") << 100000 << "50"
+                               << "RX_F_Up_BitBtn"
+                               << "100050 kHz" << 138050;
+        QTest::newRow("down 50 to five digits") << 100000 << "50"
+                                                << "RX_F_Down_BitBtn"
+                                                << " 99950 kHz" << 137950;
+        QTest::newRow("down from 30000 stays") << 30000 << "50"
+                                               << "RX_F_Down_BitBtn"
                                                << " 30000 kHz" << 68000;
-        QTest::newRow("down to 30000 exactly") << 30050 << "50" << "RX_F_Down_BitBtn"
+        QTest::newRow("down to 30000 exactly") << 30050 << "50"
+                                               << "RX_F_Down_BitBtn"
                                                << " 30000 kHz" << 68000;
-        QTest::newRow("up 10000 from 985000 stays")
-            << 985000 << "10000" << "RX_F_Up_BitBtn" << "985000 kHz" << 1023000;
-        QTest::newRow("up to 990000 exactly")
-            << 980000 << "10000" << "RX_F_Up_BitBtn" << "990000 kHz" << 1028000;
-        QTest::newRow("step 0 does not move") << 100000 << "0" << "RX_F_Up_BitBtn"
+        QTest::newRow("up 10000 from 985000 stays") << 985000 << "10000"
+                                                    << "RX_F_Up_BitBtn"
+                                                    << "985000 kHz" << 1023000;
+        QTest::newRow("up to 990000 exactly") << 980000 << "10000"
+                                              << "RX_F_Up_BitBtn"
+                                              << "990000 kHz" << 1028000;
+        QTest::newRow("step 0 does not move") << 100000 << "0"
+                                              << "RX_F_Up_BitBtn"
                                               << "100000 kHz" << 138000;
-        QTest::newRow("step -50: up goes down")
-            << 100000 << "-50" << "RX_F_Up_BitBtn" << " 99950 kHz" << 137950;
-        QTest::newRow("text abc is step 50") << 100000 << "abc" << "RX_F_Up_BitBtn"
+        QTest::newRow("step -50: up goes down") << 100000 << "-50"
+                                                << "RX_F_Up_BitBtn"
+                                                << " 99950 kHz" << 137950;
+        QTest::newRow("text abc is step 50") << 100000 << "abc"
+                                             << "RX_F_Up_BitBtn"
                                              << "100050 kHz" << 138050;
-        QTest::newRow("set keeps the frequency") << 100000 << "500" << "Button1" << "100000 kHz"
-                                                 << 138000;
+        QTest::newRow("set keeps the frequency") << 100000 << "500"
+                                                 << "Button1"
+                                                 << "100000 kHz" << 138000;
     }
     void stepping()
     {
@@ -111,13 +122,20 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("75 is refused") << "75" << "50" << false;
-        QTest::newRow("0") << "0" << "0" << true;
-        QTest::newRow("-50") << "-50" << "-50" << true;
-        QTest::newRow("abc") << "abc" << "50" << true;
-        QTest::newRow("0100") << "0100" << "100" << true;
-        QTest::newRow("hex $64 is 100") << "$64" << "100" << true;
-        QTest::newRow("-25 is refused") << "-25" << "50" << false;
+        QTest::newRow("75 is refused") << "75"
+                                       << "50" << false;
+        QTest::newRow("0") << "0"
+                           << "0" << true;
+        QTest::newRow("-50") << "-50"
+                             << "-50" << true;
+        QTest::newRow("abc") << "abc"
+                             << "50" << true;
+        QTest::newRow("0100") << "0100"
+                              << "100" << true;
+        QTest::newRow("hex $64 is 100") << "$64"
+                                        << "100" << true;
+        QTest::newRow("-25 is refused") << "-25"
+                                        << "50" << false;
     }
     void stepText()
     {
@@ -203,13 +221,18 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("intermediate frequency") << "RX_IF_MaskEdit" << "38"
+        QTest::newRow("intermediate frequency") << "RX_IF_MaskEdit"
+                                                << "38"
                                                 << "'38   ' is not a valid integer value";
-        QTest::newRow("LOW limit") << "LOW_Max_Freq_MaskEdit" << "1840"
+        QTest::newRow("LOW limit") << "LOW_Max_Freq_MaskEdit"
+                                   << "1840"
                                    << "'1840  ' is not a valid integer value";
-        QTest::newRow("MID limit") << "MID_Max_Freq_MaskEdit" << ""
+        QTest::newRow("MID limit") << "MID_Max_Freq_MaskEdit"
+                                   << ""
                                    << "'      ' is not a valid integer value";
-        QTest::newRow("frequency") << "RX_F_MaskEdit" << "" << "'      ' is not a valid integer value";
+        QTest::newRow("frequency") << "RX_F_MaskEdit"
+                                   << ""
+                                   << "'      ' is not a valid integer value";
     }
     void conversionErrorSendsNothing()
     {
@@ -231,7 +254,8 @@ private slots:
     {
         Panel p;
         p.get<QLineEdit>("RX_IF_MaskEdit")->setText("");
-        QVERIFY_THROWS_EXCEPTION(ConvertError, p.form.RX_ButtonClick(p.get<QPushButton>("Button1")));
+        QVERIFY_THROWS_EXCEPTION(ConvertError,
+                                 p.form.RX_ButtonClick(p.get<QPushButton>("Button1")));
     }
 
     // An unfinished masked edit keeps the focus; Escape brings its text back.

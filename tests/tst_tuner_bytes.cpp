@@ -75,8 +75,8 @@ private slots:
         QTest::newRow("defaults") << 0 << false << false << false << 1 << false << 0x80 << 0.05;
         QTest::newRow("ratio 64") << 0 << false << false << false << 0 << false << 0x86 << 0.0625;
         QTest::newRow("ratio 128") << 0 << false << false << false << 2 << false << 0x82 << 0.03125;
-        QTest::newRow("nothing chosen") << 0 << false << false << false << -1 << false << 0x80
-                                        << 0.05;
+        QTest::newRow("nothing chosen")
+            << 0 << false << false << false << -1 << false << 0x80 << 0.05;
         QTest::newRow("every bit") << 1 << true << true << true << 0 << true << 0xFF << 0.0625;
         QTest::newRow("100 uA only") << 1 << false << false << false << 1 << false << 0xC0 << 0.05;
         QTest::newRow("T0 and booster") << 0 << false << false << true << 1 << true << 0x89 << 0.05;

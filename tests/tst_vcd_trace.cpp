@@ -65,8 +65,7 @@ private:
 
     static QStringList StatusRead(std::uint8_t sb)
     {
-        return {"Start", "Read", "Address read: 61", "ACK", "Data read: " + Hex(sb),
-                "ACK",   "Stop"};
+        return {"Start", "Read", "Address read: 61", "ACK", "Data read: " + Hex(sb), "ACK", "Stop"};
     }
 
     QString sigrok_;
@@ -112,9 +111,18 @@ private slots:
             WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x80, 0x00);
         }
         QCOMPARE(sim.chip().divider(), std::uint16_t{0x07D0}); // the chip got them too
-        const QStringList expected{"Start",          "Write", "Address write: 61", "ACK",
-                                   "Data write: 07", "ACK",   "Data write: D0",    "ACK",
-                                   "Data write: 80", "ACK",   "Data write: 00",    "ACK",
+        const QStringList expected{"Start",
+                                   "Write",
+                                   "Address write: 61",
+                                   "ACK",
+                                   "Data write: 07",
+                                   "ACK",
+                                   "Data write: D0",
+                                   "ACK",
+                                   "Data write: 80",
+                                   "ACK",
+                                   "Data write: 00",
+                                   "ACK",
                                    "Stop"};
         QCOMPARE(Decode(file), expected);
     }
@@ -178,8 +186,7 @@ private slots:
         const auto traceFault = trace.TakeFault();
         QVERIFY(traceFault);
         QVERIFY2(traceFault->find("/dev/full") != std::string::npos, traceFault->c_str());
-        QVERIFY2(traceFault->find(std::strerror(ENOSPC)) != std::string::npos,
-                 traceFault->c_str());
+        QVERIFY2(traceFault->find(std::strerror(ENOSPC)) != std::string::npos, traceFault->c_str());
         QVERIFY(!trace.TakeFault());
         QVERIFY(!trace.IsOpen());
 

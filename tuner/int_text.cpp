@@ -5,10 +5,7 @@ namespace {
 // Everything up to and including space is a blank, so tabs, newlines and other control characters
 // are skipped too: texts the panel's first version accepted must still read the same. UTF-8 lead
 // and continuation bytes are >= 0x80, so the compare is unsigned to keep them out.
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 int HexDigitValue(char c)
 {

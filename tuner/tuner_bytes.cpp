@@ -1,9 +1,6 @@
 #include "tuner_bytes.h"
 
-std::uint8_t MakeAB(int asIndex)
-{
-    return static_cast<std::uint8_t>((0xC0 + 2 * asIndex) & 0xFF);
-}
+std::uint8_t MakeAB(int asIndex) { return static_cast<std::uint8_t>((0xC0 + 2 * asIndex) & 0xFF); }
 
 DividerBytes MakeDividerBytes(std::uint32_t n)
 {
@@ -50,8 +47,7 @@ ReceiverFrame MakeReceiverFrame(std::int32_t foscKHz, int bandIndex, std::uint8_
     const std::int32_t n = foscKHz / 50; // truncates toward zero
     const int band = 2 * bandIndex;
     return {static_cast<std::uint8_t>((n >> 8) & 0x7F), static_cast<std::uint8_t>(n & 0xFF),
-            static_cast<std::uint8_t>(cb & 0xF9),
-            static_cast<std::uint8_t>(band == 0 ? 1 : band)};
+            static_cast<std::uint8_t>(cb & 0xF9), static_cast<std::uint8_t>(band == 0 ? 1 : band)};
 }
 
 std::string ByteToBinaryText(std::uint8_t value)
