@@ -106,10 +106,6 @@ void TForm1::SetUpLook()
     SetBaseColor(ui->Divider_Edit, Lime);
     SetBaseColor(ui->F_Edit, buttonFace);
     ui->F_Edit->setEnabled(false);
-    // Disabled text in the classic grey, which stays readable on the button-face ground.
-    QPalette grey = ui->F_Edit->palette();
-    grey.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
-    ui->F_Edit->setPalette(grey);
 
     QFont display(QStringLiteral("Liberation Mono"));
     display.setStyleHint(QFont::TypeWriter);
