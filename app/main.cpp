@@ -1,14 +1,12 @@
 #include "application.h"
 #include "command_line.h"
 #include "main_window.h"
-#include "message_dialog.h"
 #include "ppdev_port.h"
 #include "quit_on_signal.h"
 #include "simulated_selector.h"
 #include "vcd_trace_port.h"
 
 #include <QByteArray>
-#include <QTimer>
 
 #include <memory>
 
@@ -52,10 +50,5 @@ int main(int argc, char *argv[])
 
     TForm1 Form1(port);
     Form1.show();
-    if (trace && !trace->IsOpen()) {
-        const QString text = QString::fromStdString(trace->error());
-        QTimer::singleShot(0, &Form1,
-                           [&Form1, text] { ShowMessage(&Form1, MessageKind::Error, text); });
-    }
     return app.exec();
 }

@@ -1,9 +1,7 @@
 #include "lpt_bus.h"
 
 namespace {
-constexpr std::uint8_t SclBit = 3;
-constexpr std::uint8_t SdaOutMask = 0x01;
-constexpr std::uint8_t SdaInMask = 0x20;
+constexpr int SclBit = 3; // SclMask
 } // namespace
 
 void LptBus::SetDataPortBit(int bit, int level)

@@ -6,10 +6,6 @@
 #include <utility>
 
 namespace {
-constexpr std::uint8_t SclMask = 0x08;    // data register bit 3
-constexpr std::uint8_t SdaOutMask = 0x01; // control register bit 0, 1 = PC pulls SDA low
-constexpr std::uint8_t SdaInMask = 0x20;  // status register bit 5, 1 = SDA high
-
 // Short printable identifiers, one per wire, in Wire order.
 constexpr std::array<const char *, 3> WireIds{"C", "D", "O"};
 constexpr std::array<const char *, 3> WireNames{"SCL", "SDA", "SDA_OUT"};
@@ -25,6 +21,7 @@ VcdTracePort::VcdTracePort(Port &inner, const std::string &path) : inner_(inner)
         const int err = errno;
         error_ = "Не удалось открыть файл трассы шины " + Quoted(path_) + ": " +
                  (err != 0 ? std::strerror(err) : "причина неизвестна");
+        fault_ = error_; // reported once, like any other fault of the port
         return;
     }
     start_ = std::chrono::steady_clock::now();

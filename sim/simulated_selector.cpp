@@ -8,7 +8,7 @@ std::uint8_t SimulatedSelector::ReadPort(std::uint16_t address)
     case PortData:
         return data_;
     case PortStatus:
-        return static_cast<std::uint8_t>(IdleStatus | (sda_ ? 0x20 : 0));
+        return static_cast<std::uint8_t>(IdleStatus | (sda_ ? SdaInMask : 0));
     case PortControl:
         return control_;
     default:

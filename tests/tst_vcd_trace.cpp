@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -69,17 +70,21 @@ private:
     }
 
     QString sigrok_;
+    std::unique_ptr<QTemporaryDir> dir_; // a fresh one for every test
 
 private slots:
     void initTestCase() { sigrok_ = QStandardPaths::findExecutable("sigrok-cli"); }
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
 
     void statusReadDecodesAsOneReadTransaction()
     {
         if (sigrok_.isEmpty())
             QSKIP("sigrok-cli is not installed");
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath("bus.vcd");
+        const QString file = dir_->filePath("bus.vcd");
 
         SimulatedSelector sim;
         std::uint8_t sb = 0;
@@ -99,9 +104,7 @@ private slots:
     {
         if (sigrok_.isEmpty())
             QSKIP("sigrok-cli is not installed");
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath("bus.vcd");
+        const QString file = dir_->filePath("bus.vcd");
 
         SimulatedSelector sim;
         {
@@ -132,9 +135,7 @@ private slots:
     {
         if (sigrok_.isEmpty())
             QSKIP("sigrok-cli is not installed");
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath("bus.vcd");
+        const QString file = dir_->filePath("bus.vcd");
 
         SimulatedSelector sim;
         VcdTracePort trace(sim, file.toStdString());
@@ -151,9 +152,7 @@ private slots:
 
     void unopenableFileLeavesThePortWorking()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const std::string path = dir.filePath("missing/bus.vcd").toStdString();
+        const std::string path = dir_->filePath("missing/bus.vcd").toStdString();
 
         SimulatedSelector sim;
         VcdTracePort trace(sim, path);
@@ -167,6 +166,8 @@ private slots:
         WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x80, 0x00);
         QCOMPARE(sim.chip().divider(), std::uint16_t{0x07D0});
         QCOMPARE(sim.monitor().transactions().size(), std::size_t{2});
+        // The panel hears of it once, the way it hears of a port that cannot be opened.
+        QCOMPARE(trace.TakeFault(), std::optional<std::string>{trace.error()});
         QVERIFY(!trace.TakeFault());
     }
 
