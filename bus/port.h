@@ -10,11 +10,12 @@ inline constexpr std::uint16_t PortData = 0x378;    // D0..D7, written and read 
 inline constexpr std::uint16_t PortStatus = 0x379;  // read only
 inline constexpr std::uint16_t PortControl = 0x37A; // written and read back
 
-// Where the selector's two lines are wired.
-inline constexpr std::uint8_t SclMask = 0x08; // PortData bit 3 (D3, pin 5), 1 = high
-inline constexpr std::uint8_t SdaOutMask =
-    0x01;                                       // PortControl bit 0 (~STROBE, pin 1), 1 = pulls low
-inline constexpr std::uint8_t SdaInMask = 0x20; // PortStatus bit 5 (PaperEnd, pin 12), 1 = high
+// Where the selector's two lines are wired (bit set = line high, except SDA out).
+// SCL: PortData bit 3 (D3, pin 5). SDA out: PortControl bit 0 (~STROBE, pin 1), set = the PC
+// pulls SDA low through the diode. SDA in: PortStatus bit 5 (PaperEnd, pin 12).
+inline constexpr std::uint8_t SclMask = 0x08;
+inline constexpr std::uint8_t SdaOutMask = 0x01;
+inline constexpr std::uint8_t SdaInMask = 0x20;
 
 // Byte-wide access to I/O port addresses: the only way the program reaches the hardware.
 // A backend never throws out of ReadPort/WritePort; when it cannot reach the port it keeps
