@@ -1,7 +1,7 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "guarded_handler.h"
-#include "masked_edit.h"
+#include "app/guarded_handler.h"
+#include "app/masked_edit.h"
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {

@@ -1,6 +1,6 @@
-#include "guarded_handler.h"
+#include "app/guarded_handler.h"
 
-#include "message_dialog.h"
+#include "app/message_dialog.h"
 
 #include <exception>
 

@@ -1,14 +1,10 @@
-#include "application.h"
-#include "command_line.h"
-#include "main_window.h"
-#include "ppdev_port.h"
-#include "quit_on_signal.h"
-#include "simulated_selector.h"
-#include "vcd_trace_port.h"
+#include "app/application.h"
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "app/quit_on_signal.h"
+#include "backend/backend.h"
 
 #include <QByteArray>
-
-#include <memory>
 
 namespace {
 bool AsksForHelpOrVersion(int argc, char *argv[])
@@ -25,6 +21,7 @@ bool AsksForHelpOrVersion(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    CatchTerminationSignals(); // before anything slow
     QCoreApplication::setApplicationName(QStringLiteral("tuner-panel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TUNER_PANEL_VERSION));
     if (AsksForHelpOrVersion(argc, argv)) {
@@ -34,21 +31,17 @@ int main(int argc, char *argv[])
         return 0;
     }
     TApplication app(argc, argv); // takes Qt's own options (-platform ...) off the line
-    const PanelOptions options = ParseCommandLine(app);
     QuitOnTerminationSignals();
+    const PanelOptions options = ParseCommandLine(app);
 
-    std::unique_ptr<Port> device;
-    if (options.simulate)
-        device = std::make_unique<SimulatedSelector>();
-    else
-        device = std::make_unique<PpdevPort>(options.port.toStdString());
+    BackendRequest request;
+    request.kind =
+        options.simulate ? BackendRequest::Kind::Simulated : BackendRequest::Kind::ParallelPort;
+    request.device = options.port.toStdString();
+    request.tracePath = options.trace.toStdString();
+    const auto backend = OpenBackend(request);
 
-    std::unique_ptr<VcdTracePort> trace;
-    if (!options.trace.isEmpty())
-        trace = std::make_unique<VcdTracePort>(*device, options.trace.toStdString());
-    Port &port = trace ? static_cast<Port &>(*trace) : *device;
-
-    TForm1 Form1(port);
+    TForm1 Form1(backend->master());
     Form1.show();
     return app.exec();
 }

@@ -1,13 +1,14 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "guarded_handler.h"
-#include "int_text.h"
-#include "masked_edit.h"
-#include "message_dialog.h"
-#include "transactions.h"
-#include "tuner_bytes.h"
+#include "app/guarded_handler.h"
+#include "app/masked_edit.h"
+#include "app/message_dialog.h"
+#include "app/window_look.h"
+#include "tuner/int_text.h"
+#include "tuner/receiver.h"
+#include "tuner/transactions.h"
+#include "tuner/tuner_bytes.h"
 #include "ui_main_window.h"
-#include "window_look.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -37,10 +38,7 @@ const QString BadDividerText =
 const QString BadStepText =
     QStringLiteral("Внимание! Указан неверный шаг.\nШаг должен быть кратным 50 кГц.");
 
-constexpr int MinRxFrequencyKHz = 30000;
-constexpr int MaxRxFrequencyKHz = 990000;
-constexpr int RxStepUnitKHz = 50;
-constexpr int DefaultRxStepKHz = 50;
+constexpr int DefaultRxStepKHz = ReceiverStepKHz; // what the step box falls back to
 
 QString BinaryText(std::uint8_t value) { return QString::fromStdString(ByteToBinaryText(value)); }
 
@@ -57,8 +55,8 @@ QButtonGroup *MakeRadioGroup(QWidget *group, const QString &name, int items)
 
 } // namespace
 
-TForm1::TForm1(Port &port, DelayFunction delay, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), bus_(port, delay)
+TForm1::TForm1(BusMaster &bus, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), bus_(bus)
 {
     ui->setupUi(this);
     AS_Items = MakeRadioGroup(ui->AS_RadioGroup, "AS_RadioGroup", 4);
@@ -105,7 +103,6 @@ void TForm1::SetUpLook()
     SetBaseColor(ui->Memo1, buttonFace);
     SetBaseColor(ui->Divider_Edit, Lime);
     SetBaseColor(ui->F_Edit, buttonFace);
-    ui->F_Edit->setEnabled(false);
 
     QFont display(QStringLiteral("Liberation Mono"));
     display.setStyleHint(QFont::TypeWriter);
@@ -119,7 +116,6 @@ void TForm1::SetUpLook()
         display.setLetterSpacing(QFont::AbsoluteSpacing, qreal(room - needed) / 10);
     ui->RX_F_MaskEdit->setFont(display);
     SetTextColor(ui->RX_F_MaskEdit, Blue);
-    ui->RX_Band_RadioGroup->setEnabled(false);
 
     ui->DivUp_SpeedButton->setIcon(QIcon(":/arrow_up_cyan.png"));
     ui->DivDown_SpeedButton->setIcon(QIcon(":/arrow_down_cyan.png"));
@@ -129,11 +125,6 @@ void TForm1::SetUpLook()
     ui->RX_F_Up_BitBtn->setIconSize(QSize(22, 21));
     ui->RX_F_Down_BitBtn->setIcon(QIcon(":/arrow_down_blue.png"));
     ui->RX_F_Down_BitBtn->setIconSize(QSize(21, 21));
-    // Buttons take the focus when clicked, so an unfinished masked edit is checked first.
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui->RX_F_Up_BitBtn),
-                               static_cast<QAbstractButton *>(ui->RX_F_Down_BitBtn)})
-        b->setFocusPolicy(Qt::StrongFocus);
-
     for (QLineEdit *edit : {ui->RX_IF_MaskEdit, ui->LOW_Max_Freq_MaskEdit,
                             ui->MID_Max_Freq_MaskEdit, ui->RX_F_MaskEdit})
         GuardMaskedEdit(edit);
@@ -163,14 +154,15 @@ void TForm1::Timer1Timer()
     ComposeMainPageBytes();
 
     Timer1->stop();
-    const std::uint8_t SB = ReadStatus(bus_, AB);
+    const StatusRead status = ReadStatus(bus_, AB);
     Timer1->start();
-    AfterTransaction();
+    NoLink = !status.acknowledged;
+    TakeFault();
 
     if (NoLink)
         ShowNoConnection();
     else
-        ShowStatusByte(SB);
+        ShowStatusByte(status.SB);
 }
 
 void TForm1::ComposeMainPageBytes()
@@ -198,18 +190,18 @@ void TForm1::ComposeMainPageBytes()
         // General format, 15 significant digits, the user's decimal separator, no grouping.
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        ui->F_Edit->setText(locale.toString(OscillatorMHz(Divider, c.ControlStep), 'g', 15));
+        SetEditText(ui->F_Edit, locale.toString(OscillatorMHz(Divider, c.ControlStep), 'g', 15));
     } else {
-        ui->F_Edit->setText(QStringLiteral("---"));
+        SetEditText(ui->F_Edit, QStringLiteral("---"));
     }
 }
 
 void TForm1::ShowNoConnection()
 {
-    ui->Status_Edit->setText(NoConnectionText);
+    SetEditText(ui->Status_Edit, NoConnectionText);
     SetTextColor(ui->Status_Edit, Red);
-    ui->POR_CheckBox->setCheckState(Qt::PartiallyChecked);
-    ui->PLL_CheckBox->setCheckState(Qt::PartiallyChecked);
+    SetCheckState(ui->POR_CheckBox, Qt::PartiallyChecked);
+    SetCheckState(ui->PLL_CheckBox, Qt::PartiallyChecked);
     SetCaption(ui->ADC_Label, QStringLiteral("---"));
     SetCaption(ui->SB_Label, QStringLiteral("-----"));
     ui->ADC_ProgressBar->setValue(0);
@@ -221,16 +213,16 @@ void TForm1::ShowNoConnection()
 void TForm1::ShowStatusByte(std::uint8_t sb)
 {
     SetCaption(ui->SB_Label, BinaryText(sb));
-    ui->POR_CheckBox->setCheckState(StatusPowerOnReset(sb) ? Qt::Checked : Qt::Unchecked);
-    ui->PLL_CheckBox->setCheckState(StatusLocked(sb) ? Qt::Checked : Qt::Unchecked);
+    SetCheckState(ui->POR_CheckBox, StatusPowerOnReset(sb) ? Qt::Checked : Qt::Unchecked);
+    SetCheckState(ui->PLL_CheckBox, StatusLocked(sb) ? Qt::Checked : Qt::Unchecked);
     if (StatusLocked(sb)) {
-        ui->Status_Edit->setText(LockedText);
+        SetEditText(ui->Status_Edit, LockedText);
         SetTextColor(ui->Status_Edit, Green);
         ShowStatusPicture(2);
         SetCaption(ui->RX_Status_Label, LockedRxText);
         SetTextColor(ui->RX_Status_Label, Green);
     } else {
-        ui->Status_Edit->setText(NotLockedText);
+        SetEditText(ui->Status_Edit, NotLockedText);
         SetTextColor(ui->Status_Edit, Red);
         ShowStatusPicture(1);
         SetCaption(ui->RX_Status_Label, NotLockedRxText);
@@ -259,10 +251,9 @@ void TForm1::ShowStatusPicture(int index)
     LastPictureIndex = index;
 }
 
-void TForm1::AfterTransaction()
+void TForm1::TakeFault()
 {
-    NoLink = bus_.LastByteNotAcknowledged();
-    if (auto fault = bus_.port().TakeFault()) {
+    if (auto fault = bus_.TakeFault()) {
         // Shown after the handler has finished, once per fault.
         const QString text = QString::fromStdString(*fault);
         QTimer::singleShot(0, this, [this, text] { ShowMessage(this, MessageKind::Error, text); });
@@ -276,9 +267,9 @@ void TForm1::Send_ButtonClick()
         return;
     }
     Timer1->stop();
-    WriteFrame(bus_, AB, DB1, DB2, CB, BSB);
+    NoLink = !WriteFrame(bus_, AB, DB1, DB2, CB, BSB);
     Timer1->start();
-    AfterTransaction();
+    TakeFault();
 }
 
 void TForm1::DivUp_SpeedButtonClick()
@@ -305,7 +296,7 @@ void TForm1::RX_ButtonClick(QObject *Sender)
 
     std::int32_t F = StrToInt(Utf8(MaskedText(ui->RX_F_MaskEdit)));
     const std::int32_t Step = StrToIntDef(Utf8(ui->RX_Step_ComboBox->currentText()), 50);
-    if (Step % RxStepUnitKHz != 0) {
+    if (!IsValidReceiverStep(Step)) {
         ShowMessage(this, MessageKind::Warning, BadStepText);
         ui->RX_Step_ComboBox->setEditText(QString::number(DefaultRxStepKHz));
         return;
@@ -313,35 +304,29 @@ void TForm1::RX_ButtonClick(QObject *Sender)
     ui->RX_Step_ComboBox->setEditText(QString::number(Step));
 
     if (tag != 0) {
-        const std::int64_t G = std::int64_t{F} + std::int64_t{tag} * Step;
-        if (G >= MinRxFrequencyKHz && G <= MaxRxFrequencyKHz) {
-            F = static_cast<std::int32_t>(G);
+        if (const auto G = SteppedFrequency(F, tag, Step)) {
+            F = *G;
             SetMaskedNumber(ui->RX_F_MaskEdit, F);
         }
     }
 
     const std::int32_t IF = StrToInt(Utf8(MaskedText(ui->RX_IF_MaskEdit)));
-    // Wraps as the 32-bit sum would; with at most six digits each it never does.
-    const auto Fosc =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(F) + static_cast<std::uint32_t>(IF));
+    const std::int32_t Fosc = OscillatorKHz(F, IF);
 
     if (ui->AutoBS_CheckBox->isChecked()) {
-        auto limit = [](QLineEdit *edit) { return StrToInt(Utf8(MaskedText(edit))); };
-        if (limit(ui->LOW_Max_Freq_MaskEdit) < Fosc)
-            Band_Items->button(1)->setChecked(true);
-        if (limit(ui->MID_Max_Freq_MaskEdit) < Fosc)
-            Band_Items->button(2)->setChecked(true);
-        if (Fosc < limit(ui->MID_Max_Freq_MaskEdit))
-            Band_Items->button(1)->setChecked(true);
-        if (Fosc < limit(ui->LOW_Max_Freq_MaskEdit))
-            Band_Items->button(0)->setChecked(true);
+        // Each test reads its limit afresh, so an unreadable one stops the handler at its test.
+        auto limit = [](QLineEdit *edit) {
+            return [edit] { return StrToInt(Utf8(MaskedText(edit))); };
+        };
+        RunBandTests(Fosc, limit(ui->LOW_Max_Freq_MaskEdit), limit(ui->MID_Max_Freq_MaskEdit),
+                     [this](int band) { Band_Items->button(band)->setChecked(true); });
     }
 
     const ReceiverFrame frame = MakeReceiverFrame(Fosc, Band_Items->checkedId(), CB);
     Timer1->stop();
-    WriteFrame(bus_, AB, frame.DB1, frame.DB2, frame.CB, frame.BSB);
+    NoLink = !WriteFrame(bus_, AB, frame.DB1, frame.DB2, frame.CB, frame.BSB);
     Timer1->start();
-    AfterTransaction();
+    TakeFault();
 
     SetCaption(ui->RX_AB_Label, BinaryText(AB));
     SetCaption(ui->RX_DB1_Label, BinaryText(frame.DB1));

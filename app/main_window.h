@@ -1,13 +1,14 @@
 #pragma once
 
 // TForm1 is the whole panel: one window of four pages built from main_window.ui.
-// Ticks of Timer1 and clicks enter here; each handler reads the controls, composes bytes with
-// tuner/ (tuner_bytes.h), runs one transaction (transactions.h) on the two-wire bus (bus/,
-// lpt_bus.h) with the timer off around it, and writes the results back into the controls.
-// The port under the bus is the real one (ppdev), the simulated selector (sim/), or either
-// of them behind the VCD recorder; the window does not know which.
+// Ticks of Timer1 and clicks enter here; each handler reads the controls, composes bytes and
+// applies the receiver's rules with tuner/ (tuner_bytes.h, receiver.h), runs one transaction
+// (tuner/transactions.h) on a bus master with the timer off around it, and writes the results
+// back into the controls. Which bus that is (the parallel port, the simulated selector, with
+// or without a trace) was decided by backend/ before the window was made; the window does not
+// know. docs/architecture.md shows the layers.
 
-#include "lpt_bus.h"
+#include "bus/bus_master.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -31,7 +32,7 @@ class TForm1 : public QWidget
 public:
     static constexpr int PollIntervalMs = 100;
 
-    TForm1(Port &port, DelayFunction delay = BusDelay, QWidget *parent = nullptr);
+    explicit TForm1(BusMaster &bus, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // Bytes composed by the last tick, the divider it parsed, and the last acknowledge.
@@ -59,12 +60,12 @@ private:
     void ShowNoConnection();
     void ShowStatusByte(std::uint8_t sb);
     void ShowStatusPicture(int index);
-    void AfterTransaction();
+    void TakeFault();
     void SetUpLook();
     void ConnectHandlers();
 
     std::unique_ptr<Ui::TForm1> ui;
-    LptBus bus_;
+    BusMaster &bus_;
     // The radio groups' item indexes are their buttons' ids, 0..n-1.
     QButtonGroup *AS_Items = nullptr;
     QButtonGroup *CP_Items = nullptr;

@@ -1,6 +1,6 @@
-#include "masked_edit.h"
+#include "app/masked_edit.h"
 
-#include "message_dialog.h"
+#include "app/message_dialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "message_dialog.h"
+#include "app/message_dialog.h"
 
 #include <QMessageBox>
 

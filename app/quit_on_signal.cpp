@@ -1,4 +1,4 @@
-#include "quit_on_signal.h"
+#include "app/quit_on_signal.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -10,7 +10,7 @@
 namespace {
 int signalPipe[2] = {-1, -1};
 
-// Only async-signal-safe work here: the event loop picks the byte up.
+// Only async-signal-safe work here: the byte waits in the pipe until the event loop reads it.
 void OnSignal(int)
 {
     const char byte = 1;
@@ -18,21 +18,32 @@ void OnSignal(int)
 }
 } // namespace
 
-void QuitOnTerminationSignals()
+void CatchTerminationSignals()
 {
+    if (signalPipe[0] >= 0)
+        return;
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // without the pipe the default action (ending the process) still applies
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char byte;
-        while (::read(signalPipe[0], &byte, 1) > 0) {
-        }
-        QCoreApplication::quit();
-    });
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void QuitOnTerminationSignals()
+{
+    CatchTerminationSignals();
+    if (signalPipe[0] < 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    // A signal that came during start-up is already in the pipe: the notifier fires as soon as
+    // the event loop runs, and the window closes at once.
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte;
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
 }

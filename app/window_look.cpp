@@ -1,6 +1,8 @@
-#include "window_look.h"
+#include "app/window_look.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -15,12 +17,30 @@ void BlockInput(QWidget *container)
 
 void SetCaption(QLabel *label, const QString &text)
 {
+    if (label->text() == text)
+        return;
     label->setText(text);
     label->adjustSize();
 }
 
+void SetEditText(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void SetCheckState(QCheckBox *box, Qt::CheckState state)
+{
+    // QCheckBox repaints on every call, even with the state it already has.
+    if (box->checkState() != state)
+        box->setCheckState(state);
+}
+
 void SetTextColor(QWidget *widget, const QColor &colour)
 {
+    if (widget->palette().color(QPalette::WindowText) == colour &&
+        widget->palette().color(QPalette::Text) == colour)
+        return;
     QPalette p = widget->palette();
     p.setColor(QPalette::WindowText, colour);
     p.setColor(QPalette::Text, colour);

@@ -1,34 +1,14 @@
 // Timing of the bus on this machine: the pause between line changes (the chip's bus must not
 // be clocked faster than 100 kHz, so one BusDelay must last at least 5 us), the two
 // transactions as the program runs them, and the bus code's own cost per port access.
-#include "lpt_bus.h"
-#include "simulated_selector.h"
-#include "transactions.h"
+#include "bus/lpt_bus_master.h"
+#include "sim/recording_port.h"
+#include "sim/simulated_selector.h"
+#include "tuner/transactions.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Counts port accesses and passes them on.
-class CountingPort : public Port
-{
-public:
-    explicit CountingPort(Port &inner) : inner_(inner) {}
-    std::uint8_t ReadPort(std::uint16_t a) override
-    {
-        ++accesses;
-        return inner_.ReadPort(a);
-    }
-    void WritePort(std::uint16_t a, std::uint8_t v) override
-    {
-        ++accesses;
-        inner_.WritePort(a, v);
-    }
-    std::int64_t accesses = 0;
-
-private:
-    Port &inner_;
-};
 
 void BM_BusDelay(benchmark::State &state)
 {
@@ -40,7 +20,7 @@ BENCHMARK(BM_BusDelay)->Unit(benchmark::kMicrosecond);
 void BM_ReadStatus(benchmark::State &state)
 {
     SimulatedSelector sim;
-    LptBus bus(sim, BusDelay);
+    LptBusMaster bus(sim, BusDelay);
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadStatus(bus, 0xC2));
 }
@@ -49,7 +29,7 @@ BENCHMARK(BM_ReadStatus)->Unit(benchmark::kMillisecond);
 void BM_WriteFrame(benchmark::State &state)
 {
     SimulatedSelector sim;
-    LptBus bus(sim, BusDelay);
+    LptBusMaster bus(sim, BusDelay);
     for (auto _ : state)
         WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x80, 0x00);
 }
@@ -59,8 +39,8 @@ BENCHMARK(BM_WriteFrame)->Unit(benchmark::kMillisecond);
 void BM_PortAccessNoDelay(benchmark::State &state)
 {
     SimulatedSelector sim;
-    CountingPort port(sim);
-    LptBus bus(port, NoBusDelay);
+    RecordingPort port(sim, false);
+    LptBusMaster bus(port, NoBusDelay);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ReadStatus(bus, 0xC2));
         WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x80, 0x00);

@@ -1,8 +1,4 @@
-#include "lpt_bus.h"
-
-namespace {
-constexpr int SclBit = 3; // SclMask
-} // namespace
+#include "bus/lpt_bus.h"
 
 void LptBus::SetDataPortBit(int bit, int level)
 {
@@ -46,7 +42,7 @@ void LptBus::BusStop()
     SetSda(1);
 }
 
-void LptBus::BusWriteByte(std::uint8_t value)
+bool LptBus::BusWriteByte(std::uint8_t value)
 {
     SetScl(0);
     for (int i = 7; i >= 0; --i) {
@@ -58,11 +54,10 @@ void LptBus::BusWriteByte(std::uint8_t value)
     SetScl(1);
     if (GetSda()) {
         BusStop();
-        noAck_ = true;
-    } else {
-        SetScl(0);
-        noAck_ = false;
+        return false;
     }
+    SetScl(0);
+    return true;
 }
 
 std::uint8_t LptBus::BusReadByte()

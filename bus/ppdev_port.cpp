@@ -1,4 +1,6 @@
-#include "ppdev_port.h"
+#include "bus/ppdev_port.h"
+
+#include "bus/fault_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,17 +30,6 @@ constexpr std::uint8_t IdleStatus = 0x7F;
 // PPWCONTROL takes these four bits only; bit 5 would turn the data lines into inputs and
 // SCL would stop being driven.
 constexpr std::uint8_t WritableControl = 0x0F; // STROBE, AUTOFD, INIT, SELECT
-
-// The errno's symbolic name: the same in every locale, and it is what one searches for.
-// strerror() would follow the user's locale and its encoding, not necessarily UTF-8.
-std::string ErrorName(int error)
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
-    if (const char *name = strerrorname_np(error))
-        return name;
-#endif
-    return "errno " + std::to_string(error);
-}
 
 const std::string LoadPpdevAdvice =
     "Загрузите модуль ppdev (sudo modprobe ppdev) и проверьте, что порт LPT есть в системе "
@@ -159,7 +150,7 @@ void PpdevPort::Open()
 {
     const int fd = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        fault_ = OpenFault(device_, errno);
+        fault_ = OpenFault(ElidePath(device_), errno);
         return;
     }
     // A plain PPCLAIM sleeps until every other user of the port lets it go, which would
@@ -168,12 +159,12 @@ void PpdevPort::Open()
     // is registered on the port, and nobody can register while we hold it, so the claim
     // below never waits. The cost is that lp must be unloaded, as it registers on every port.
     if (::ioctl(fd, PPEXCL) != 0) {
-        fault_ = ExclusiveFault(device_, errno);
+        fault_ = ExclusiveFault(ElidePath(device_), errno);
         ::close(fd);
         return;
     }
     if (::ioctl(fd, PPCLAIM) != 0) {
-        fault_ = ClaimFault(device_, errno);
+        fault_ = ClaimFault(ElidePath(device_), errno);
         ::close(fd);
         return;
     }
@@ -201,7 +192,7 @@ bool PpdevPort::Transfer(unsigned long request, const char *requestName, std::ui
 // descriptor is closed (the driver releases the port with it) and the port reads as idle.
 void PpdevPort::CloseAsLost(const char *requestName, int error)
 {
-    fault_ = LostFault(device_, requestName, error);
+    fault_ = LostFault(ElidePath(device_), requestName, error);
     ::close(fd_);
     fd_ = -1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port.h"
+#include "bus/lpt_registers.h"
 
 #include <optional>
 #include <string>
@@ -8,7 +8,7 @@
 // The real parallel port through Linux's ppdev driver (/dev/parportN). A user in group lp
 // can open it; no raw port I/O and no root. The three fixed register addresses map to the
 // driver's data, status and control ioctls.
-class PpdevPort : public Port
+class PpdevPort : public LptRegisters
 {
 public:
     // An empty device picks the port whose base address is 0x378, else /dev/parport0.

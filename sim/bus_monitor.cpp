@@ -1,8 +1,11 @@
-#include "bus_monitor.h"
+#include "sim/bus_monitor.h"
 
 void BusMonitor::OnStart()
 {
+    if (transactions_.size() >= capacity_)
+        transactions_.pop_front();
     transactions_.push_back({});
+    ++seen_;
     inTransaction_ = true;
     bit_ = 0;
     shift_ = 0;
@@ -34,6 +37,7 @@ void BusMonitor::OnSclRise(bool sda)
 void BusMonitor::Clear()
 {
     transactions_.clear();
+    seen_ = 0;
     inTransaction_ = false;
     bit_ = 0;
     shift_ = 0;

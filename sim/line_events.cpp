@@ -1,4 +1,4 @@
-#include "line_events.h"
+#include "sim/line_events.h"
 
 LineEvents::Event LineEvents::Update(bool scl, bool sda)
 {

@@ -1,4 +1,4 @@
-#include "simulated_selector.h"
+#include "sim/simulated_selector.h"
 
 SimulatedSelector::SimulatedSelector() { UpdateLines(); }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bus_monitor.h"
-#include "line_events.h"
-#include "port.h"
-#include "tda6508_model.h"
+#include "bus/lpt_registers.h"
+#include "sim/bus_monitor.h"
+#include "sim/line_events.h"
+#include "sim/tda6508_model.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@
 //          chip pulls it; read back in status bit 5 (PaperEnd, pin 12)
 // The registers behave as a PC port's do: data and control read back what was written, the
 // other status bits hold idle values. The real bus code runs against it unchanged.
-class SimulatedSelector : public Port
+class SimulatedSelector : public LptRegisters
 {
 public:
     // Status bits other than PaperEnd with nothing else plugged in: the three unused low bits

@@ -1,4 +1,4 @@
-#include "tda6508_model.h"
+#include "sim/tda6508_model.h"
 
 namespace {
 bool dividerValid(unsigned n) { return n > 0 && n <= 0x7FFF; }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "main_window.h"
-#include "message_dialog.h"
-#include "simulated_selector.h"
+#include "app/main_window.h"
+#include "app/message_dialog.h"
+#include "bus/lpt_bus_master.h"
+#include "sim/simulated_selector.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,8 @@ struct Panel
     };
 
     SimulatedSelector sim;
-    TForm1 form{sim, NoBusDelay};
+    LptBusMaster master{sim, NoBusDelay};
+    TForm1 form{master};
     std::vector<Message> messages;
 
     Panel()

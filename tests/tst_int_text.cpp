@@ -1,4 +1,4 @@
-#include "int_text.h"
+#include "tuner/int_text.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "panel_fixture.h"
-#include "panel_test_main.h"
+#include "tests/panel_fixture.h"
+#include "tests/panel_test_main.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
-#include "lpt_bus.h"
-#include "recording_port.h"
-#include "simulated_selector.h"
+#include "bus/lpt_bus.h"
+#include "sim/recording_port.h"
+#include "sim/simulated_selector.h"
 
 #include <QtTest>
 
@@ -22,10 +22,8 @@ private slots:
         SimulatedSelector sim;
         sim.chip().ForceStatus(0xC3);
         LptBus bus(sim, CountDelay);
-        QVERIFY(bus.LastByteNotAcknowledged()); // nothing written yet
         bus.BusStart();
-        bus.BusWriteByte(0xC3);
-        QVERIFY(!bus.LastByteNotAcknowledged());
+        QVERIFY(bus.BusWriteByte(0xC3));
         QCOMPARE(bus.BusReadByte(), std::uint8_t{0xC3});
         bus.BusStop();
         QVERIFY(sim.sclLine());
@@ -40,8 +38,7 @@ private slots:
         sim.chip().SetPresent(false);
         LptBus bus(sim, CountDelay);
         bus.BusStart();
-        bus.BusWriteByte(0xC3);
-        QVERIFY(bus.LastByteNotAcknowledged());
+        QVERIFY(!bus.BusWriteByte(0xC3));
         QVERIFY(sim.sclLine() && sim.sdaLine()); // the bus was stopped
         QCOMPARE(delays, 2 + 30);
         QCOMPARE(bus.BusReadByte(), std::uint8_t{0xFF});
@@ -53,11 +50,9 @@ private slots:
         SimulatedSelector sim;
         LptBus bus(sim, NoBusDelay);
         bus.BusStart();
-        bus.BusWriteByte(0xC5);
-        QVERIFY(bus.LastByteNotAcknowledged());
+        QVERIFY(!bus.BusWriteByte(0xC5));
         // Bytes clocked on without a new start are ignored by the chip.
-        bus.BusWriteByte(0x07);
-        QVERIFY(bus.LastByteNotAcknowledged());
+        QVERIFY(!bus.BusWriteByte(0x07));
         bus.BusStop();
         QCOMPARE(sim.chip().divider(), std::uint16_t{0});
     }

@@ -1,5 +1,5 @@
-#include "panel_fixture.h"
-#include "panel_test_main.h"
+#include "tests/panel_fixture.h"
+#include "tests/panel_test_main.h"
 
 #include <QLocale>
 
@@ -175,13 +175,13 @@ private slots:
         Panel p;
         p.get<QLineEdit>("Divider_Edit")->setText(divider);
         p.ticks(ticks);
-        const auto transactions = p.sim.monitor().transactions().size();
+        const auto transactions = p.sim.monitor().seen();
         p.click("Send_Button");
         QCOMPARE(p.messages.size(), std::size_t{1});
         QCOMPARE(p.messages[0].kind, MessageKind::Error);
         QCOMPARE(p.messages[0].text,
                  QString("   Внимание! Введено недопустимое значение делителя!"));
-        QCOMPARE(p.sim.monitor().transactions().size(), transactions);
+        QCOMPARE(p.sim.monitor().seen(), transactions);
     }
 
     void nudgeDivider_data()

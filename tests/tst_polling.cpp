@@ -1,7 +1,7 @@
-#include "panel_fixture.h"
-#include "panel_test_main.h"
-#include "ppdev_port.h"
-#include "tuner_bytes.h"
+#include "backend/backend.h"
+#include "tests/panel_fixture.h"
+#include "tests/panel_test_main.h"
+#include "tuner/tuner_bytes.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -172,17 +172,34 @@ private slots:
         QTRY_COMPARE(p.edit("Status_Edit"), QString("  НЕТ СВЯЗИ С СЕЛЕКТОРОМ!"));
     }
 
+    void portThatCannotBeOpenedIsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short name") << "/nonexistent/parport7"
+                                    << "/nonexistent/parport7";
+        // A very long name is cut in the middle, so the dialog stays narrower than the screen.
+        const QString folder = "/nonexistent/" + QString(200, 'd');
+        QTest::newRow("long name")
+            << folder + "/parport7"
+            << "/nonexistent/" + QString(16, 'd') + "…" + QString(21, 'd') + "/parport7";
+    }
     void portThatCannotBeOpenedIsReportedOnce()
     {
-        PpdevPort port("/nonexistent/parport7");
+        QFETCH(QString, device);
+        QFETCH(QString, shown);
+        BackendRequest request;
+        request.device = device.toStdString();
+        request.delay = NoBusDelay;
+        const auto backend = OpenBackend(request);
         std::vector<QString> messages;
         SetMessageSink([&](MessageKind, const QString &t) { messages.push_back(t); });
         {
-            TForm1 form(port, NoBusDelay);
+            TForm1 form(backend->master());
             form.Timer1->setInterval(1);
             QTest::qWait(100);
             QCOMPARE(messages.size(), std::size_t{1});
-            QVERIFY(messages[0].contains("/nonexistent/parport7"));
+            QVERIFY2(messages[0].contains(shown), qPrintable(messages[0]));
             QVERIFY(form.NoLink);
             QCOMPARE(form.findChild<QLineEdit *>("Status_Edit")->text(),
                      QString("  НЕТ СВЯЗИ С СЕЛЕКТОРОМ!"));

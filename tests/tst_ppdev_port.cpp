@@ -1,5 +1,5 @@
-#include "lpt_bus.h"
-#include "ppdev_port.h"
+#include "bus/lpt_bus.h"
+#include "bus/ppdev_port.h"
 
 #include <QtTest>
 
@@ -153,8 +153,7 @@ private slots:
 
         LptBus bus(port, NoBusDelay);
         bus.BusStart();
-        bus.BusWriteByte(0xC2);
-        QVERIFY(bus.LastByteNotAcknowledged());
+        QVERIFY(!bus.BusWriteByte(0xC2));
         QCOMPARE(bus.BusReadByte(), std::uint8_t{0xFF});
         bus.BusStop();
 

@@ -1,7 +1,7 @@
-#include "int_text.h"
-#include "masked_edit.h"
-#include "panel_fixture.h"
-#include "panel_test_main.h"
+#include "app/masked_edit.h"
+#include "tests/panel_fixture.h"
+#include "tests/panel_test_main.h"
+#include "tuner/int_text.h"
 
 #include <QGroupBox>
 
@@ -241,11 +241,11 @@ private slots:
         Panel p;
         p.ticks(1);
         p.get<QLineEdit>(edit.toLatin1().constData())->setText(text);
-        const auto transactions = p.sim.monitor().transactions().size();
+        const auto transactions = p.sim.monitor().seen();
         p.click("RX_F_Up_BitBtn");
         QCOMPARE(p.messages.size(), std::size_t{1});
         QTEST(p.messages[0].text, "message");
-        QCOMPARE(p.sim.monitor().transactions().size(), transactions);
+        QCOMPARE(p.sim.monitor().seen(), transactions);
         QCOMPARE(Readout(p).first(), QString("------"));
         QVERIFY(p.form.Timer1->isActive());
     }

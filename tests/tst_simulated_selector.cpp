@@ -1,5 +1,5 @@
-#include "lpt_bus.h"
-#include "simulated_selector.h"
+#include "bus/lpt_bus.h"
+#include "sim/simulated_selector.h"
 
 #include <QtTest>
 
@@ -96,8 +96,10 @@ private slots:
         SimulatedSelector sim;
         sim.chip().SetWriteAddress(static_cast<std::uint8_t>(chipAddress));
         LptBus bus(sim, NoBusDelay);
-        Read(bus, static_cast<std::uint8_t>(ab + 1));
-        QCOMPARE(!bus.LastByteNotAcknowledged(), acknowledged);
+        bus.BusStart();
+        QCOMPARE(bus.BusWriteByte(static_cast<std::uint8_t>(ab + 1)), acknowledged);
+        bus.BusReadByte();
+        bus.BusStop();
     }
 
     void adcAndForcedStatus()

@@ -1,5 +1,6 @@
-#include "simulated_selector.h"
-#include "transactions.h"
+#include "bus/lpt_bus_master.h"
+#include "sim/simulated_selector.h"
+#include "tuner/transactions.h"
 
 #include <QtTest>
 
@@ -13,9 +14,10 @@ private slots:
     {
         SimulatedSelector sim;
         sim.chip().ForceStatus(0xC3);
-        LptBus bus(sim, NoBusDelay);
-        QCOMPARE(int{ReadStatus(bus, 0xC2)}, 0xC3);
-        QVERIFY(!bus.LastByteNotAcknowledged());
+        LptBusMaster bus(sim, NoBusDelay);
+        const StatusRead r = ReadStatus(bus, 0xC2);
+        QCOMPARE(int{r.SB}, 0xC3);
+        QVERIFY(r.acknowledged);
         const auto &t = sim.monitor().transactions();
         QCOMPARE(t.size(), std::size_t{1});
         QVERIFY(t[0].stopped);
@@ -30,9 +32,10 @@ private slots:
     {
         SimulatedSelector sim;
         sim.chip().SetPresent(false);
-        LptBus bus(sim, NoBusDelay);
-        QCOMPARE(int{ReadStatus(bus, 0xC2)}, 0xFF);
-        QVERIFY(bus.LastByteNotAcknowledged());
+        LptBusMaster bus(sim, NoBusDelay);
+        const StatusRead r = ReadStatus(bus, 0xC2);
+        QCOMPARE(int{r.SB}, 0xFF);
+        QVERIFY(!r.acknowledged);
         QVERIFY(sim.sclLine() && sim.sdaLine());
     }
 
@@ -50,19 +53,18 @@ private slots:
         QFETCH(int, ab);
         QFETCH(bool, noLink);
         SimulatedSelector sim;
-        LptBus bus(sim, NoBusDelay);
-        const std::uint8_t sb = ReadStatus(bus, static_cast<std::uint8_t>(ab));
-        QCOMPARE(bus.LastByteNotAcknowledged(), noLink);
+        LptBusMaster bus(sim, NoBusDelay);
+        const StatusRead r = ReadStatus(bus, static_cast<std::uint8_t>(ab));
+        QCOMPARE(!r.acknowledged, noLink);
         if (noLink)
-            QCOMPARE(int{sb}, 0xFF);
+            QCOMPARE(int{r.SB}, 0xFF);
     }
 
     void writeFrameLandsInTheChip()
     {
         SimulatedSelector sim;
-        LptBus bus(sim, NoBusDelay);
-        WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x86, 0x01);
-        QVERIFY(!bus.LastByteNotAcknowledged());
+        LptBusMaster bus(sim, NoBusDelay);
+        QVERIFY(WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x86, 0x01));
         QCOMPARE(int{sim.chip().divider()}, 2000);
         QCOMPARE(int{sim.chip().control()}, 0x86);
         QCOMPARE(int{sim.chip().bandSwitch()}, 0x01);
@@ -82,25 +84,23 @@ private slots:
     void writeFrameToAnotherAddressChangesNothing()
     {
         SimulatedSelector sim;
-        LptBus bus(sim, NoBusDelay);
-        WriteFrame(bus, 0xC4, 0x07, 0xD0, 0x86, 0x01);
-        QVERIFY(bus.LastByteNotAcknowledged());
+        LptBusMaster bus(sim, NoBusDelay);
+        QVERIFY(!WriteFrame(bus, 0xC4, 0x07, 0xD0, 0x86, 0x01));
         QCOMPARE(int{sim.chip().divider()}, 0);
         QCOMPARE(int{sim.chip().control()}, 0x80);
         QVERIFY(sim.sclLine() && sim.sdaLine());
         // The chip still answers its own address afterwards.
-        ReadStatus(bus, 0xC2);
-        QVERIFY(!bus.LastByteNotAcknowledged());
+        QVERIFY(ReadStatus(bus, 0xC2).acknowledged);
     }
 
     void resetFlagClearsAfterFirstRead()
     {
         SimulatedSelector sim;
-        LptBus bus(sim, NoBusDelay);
-        const std::uint8_t first = ReadStatus(bus, 0xC2);
+        LptBusMaster bus(sim, NoBusDelay);
+        const std::uint8_t first = ReadStatus(bus, 0xC2).SB;
         QCOMPARE(first & 0x80, 0x80);
         QCOMPARE(first & 0x07, Tda6508Model::DefaultAdc);
-        QCOMPARE(ReadStatus(bus, 0xC2) & 0x80, 0);
+        QCOMPARE(ReadStatus(bus, 0xC2).SB & 0x80, 0);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "tuner_bytes.h"
+#include "tuner/tuner_bytes.h"
 
 #include <QtTest>
 

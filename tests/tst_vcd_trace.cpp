@@ -1,7 +1,10 @@
-#include "simulated_selector.h"
-#include "transactions.h"
-#include "vcd_trace_port.h"
+#include "bus/lpt_bus_master.h"
+#include "bus/lpt_trace_tap.h"
+#include "sim/recording_port.h"
+#include "sim/simulated_selector.h"
+#include "tuner/transactions.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,30 +14,33 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
 namespace {
 
-// The simulated selector with a fault to hand out, as a port lost mid-run would.
-class FaultyPort : public Port
-{
-public:
-    explicit FaultyPort(Port &inner) : inner_(inner) {}
-    std::uint8_t ReadPort(std::uint16_t address) override { return inner_.ReadPort(address); }
-    void WritePort(std::uint16_t address, std::uint8_t value) override
-    {
-        inner_.WritePort(address, value);
-    }
-    std::optional<std::string> TakeFault() override { return std::exchange(fault, std::nullopt); }
-
-    std::optional<std::string> fault;
-
-private:
-    Port &inner_;
-};
-
 QString Hex(std::uint8_t v) { return QString::asprintf("%02X", v); }
+
+// The open flags of this process's descriptor for path, from /proc; -1 when none is open.
+long OpenFlags(const QString &path)
+{
+    namespace fs = std::filesystem;
+    const fs::path wanted = fs::absolute(path.toStdString());
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        if (fs::read_symlink(entry.path(), ec) != wanted)
+            continue;
+        QFile info(QString::fromStdString("/proc/self/fdinfo/" + entry.path().filename().string()));
+        if (!info.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : info.readAll().split('\n'))
+            if (line.startsWith("flags:"))
+                return line.mid(6).trimmed().toLong(nullptr, 8);
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -89,11 +95,12 @@ private slots:
         SimulatedSelector sim;
         std::uint8_t sb = 0;
         {
-            VcdTracePort trace(sim, file.toStdString());
-            QVERIFY2(trace.IsOpen(), trace.error().c_str());
-            LptBus bus(trace, NoBusDelay);
-            sb = ReadStatus(bus, 0xC2);
-            QVERIFY(!bus.LastByteNotAcknowledged());
+            LptTraceTap trace(sim, file.toStdString());
+            QVERIFY(trace.IsOpen());
+            LptBusMaster bus(trace, NoBusDelay);
+            const auto r = ReadStatus(bus, 0xC2);
+            QVERIFY(r.acknowledged);
+            sb = r.SB;
         }
         QCOMPARE(sb, std::uint8_t{0x82}); // power-on reset flag, ADC 2
         // The master acknowledges the byte on the clock that leads into the stop.
@@ -108,10 +115,10 @@ private slots:
 
         SimulatedSelector sim;
         {
-            VcdTracePort trace(sim, file.toStdString());
+            LptTraceTap trace(sim, file.toStdString());
             QVERIFY(trace.IsOpen());
-            LptBus bus(trace, NoBusDelay);
-            WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x80, 0x00);
+            LptBusMaster bus(trace, NoBusDelay);
+            QVERIFY(WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x80, 0x00));
         }
         QCOMPARE(sim.chip().divider(), std::uint16_t{0x07D0}); // the chip got them too
         const QStringList expected{"Start",
@@ -138,37 +145,63 @@ private slots:
         const QString file = dir_->filePath("bus.vcd");
 
         SimulatedSelector sim;
-        VcdTracePort trace(sim, file.toStdString());
+        LptTraceTap trace(sim, file.toStdString());
         QVERIFY(trace.IsOpen());
-        LptBus bus(trace, NoBusDelay);
+        LptBusMaster bus(trace, NoBusDelay);
 
-        const std::uint8_t first = ReadStatus(bus, 0xC2);
+        const std::uint8_t first = ReadStatus(bus, 0xC2).SB;
         QCOMPARE(Decode(file), StatusRead(first));
 
-        const std::uint8_t second = ReadStatus(bus, 0xC2);
+        const std::uint8_t second = ReadStatus(bus, 0xC2).SB;
         QCOMPARE(second, std::uint8_t{0x02}); // the first read cleared the power-on flag
         QCOMPARE(Decode(file), StatusRead(first) + StatusRead(second));
     }
 
+    void unopenableFileLeavesThePortWorking_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no such folder") << "missing/bus.vcd"
+                                        << "такой папки нет";
+        QTest::newRow("a folder") << "."
+                                  << "это папка";
+    }
     void unopenableFileLeavesThePortWorking()
     {
-        const std::string path = dir_->filePath("missing/bus.vcd").toStdString();
+        QFETCH(QString, name);
+        QFETCH(QString, cause);
+        const std::string path = dir_->filePath(name).toStdString();
 
         SimulatedSelector sim;
-        VcdTracePort trace(sim, path);
+        LptTraceTap trace(sim, path);
         QVERIFY(!trace.IsOpen());
-        QVERIFY2(trace.error().find(path) != std::string::npos, trace.error().c_str());
-        QVERIFY2(trace.error().find(std::strerror(ENOENT)) != std::string::npos,
-                 trace.error().c_str());
 
-        LptBus bus(trace, NoBusDelay);
-        QCOMPARE(ReadStatus(bus, 0xC2), std::uint8_t{0x82});
+        LptBusMaster bus(trace, NoBusDelay);
+        QCOMPARE(ReadStatus(bus, 0xC2).SB, std::uint8_t{0x82});
         WriteFrame(bus, 0xC2, 0x07, 0xD0, 0x80, 0x00);
         QCOMPARE(sim.chip().divider(), std::uint16_t{0x07D0});
-        QCOMPARE(sim.monitor().transactions().size(), std::size_t{2});
-        // The panel hears of it once, the way it hears of a port that cannot be opened.
-        QCOMPARE(trace.TakeFault(), std::optional<std::string>{trace.error()});
+        QCOMPARE(sim.monitor().seen(), 2);
+        // The panel hears of it once, the way it hears of a port that cannot be opened: in
+        // Russian, with the file, the cause and what to do.
+        const auto fault = trace.TakeFault();
+        QVERIFY(fault);
+        const QString text = QString::fromStdString(*fault);
+        QVERIFY2(text.contains(QString::fromStdString(path)), qPrintable(text));
+        QVERIFY2(text.contains(cause), qPrintable(text));
+        QVERIFY2(text.contains("Укажите"), qPrintable(text));
         QVERIFY(!trace.TakeFault());
+    }
+
+    // Programs the panel starts must not inherit the trace file.
+    void traceFileIsClosedOnExec()
+    {
+        const QString file = dir_->filePath("bus.vcd");
+        SimulatedSelector sim;
+        LptTraceTap trace(sim, file.toStdString());
+        QVERIFY(trace.IsOpen());
+        const long flags = OpenFlags(file);
+        QVERIFY(flags >= 0);
+        QVERIFY((flags & O_CLOEXEC) != 0);
     }
 
     // /dev/full takes the open but fails every write, as a full disk does.
@@ -177,17 +210,17 @@ private slots:
         if (!QFileInfo::exists("/dev/full"))
             QSKIP("no /dev/full here");
         SimulatedSelector sim;
-        FaultyPort faulty(sim);
+        RecordingPort faulty(sim);
         faulty.fault = "порт потерян";
-        VcdTracePort trace(faulty, "/dev/full");
-        LptBus bus(trace, NoBusDelay);
-        QCOMPARE(ReadStatus(bus, 0xC2), std::uint8_t{0x82});
+        LptTraceTap trace(faulty, "/dev/full");
+        LptBusMaster bus(trace, NoBusDelay);
+        QCOMPARE(ReadStatus(bus, 0xC2).SB, std::uint8_t{0x82});
 
         QCOMPARE(trace.TakeFault(), std::optional<std::string>{"порт потерян"});
         const auto traceFault = trace.TakeFault();
         QVERIFY(traceFault);
         QVERIFY2(traceFault->find("/dev/full") != std::string::npos, traceFault->c_str());
-        QVERIFY2(traceFault->find(std::strerror(ENOSPC)) != std::string::npos, traceFault->c_str());
+        QVERIFY2(traceFault->find("на диске нет места") != std::string::npos, traceFault->c_str());
         QVERIFY(!trace.TakeFault());
         QVERIFY(!trace.IsOpen());
 

@@ -1,9 +1,10 @@
 // Renders every page of the panel to PNG, for the README and for checking the look:
 //   render_pages OUTPUT_DIR
 // Runs on the offscreen platform against the simulated selector, so it needs no display.
-#include "application.h"
-#include "main_window.h"
-#include "simulated_selector.h"
+#include "app/application.h"
+#include "app/main_window.h"
+#include "bus/lpt_bus_master.h"
+#include "sim/simulated_selector.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,8 @@ int main(int argc, char *argv[])
 
     // Connected but not locked: nothing has been written to the chip yet.
     SimulatedSelector sim;
-    TForm1 form(sim, NoBusDelay);
+    LptBusMaster bus(sim, NoBusDelay);
+    TForm1 form(bus);
     form.Timer1->stop();
     form.show();
     form.Timer1Timer();

@@ -1,19 +1,16 @@
-#include "transactions.h"
+#include "tuner/transactions.h"
 
-std::uint8_t ReadStatus(LptBus &bus, std::uint8_t ab)
+#include <array>
+
+StatusRead ReadStatus(BusMaster &bus, std::uint8_t ab)
 {
-    bus.BusStart();
-    bus.BusWriteByte(static_cast<std::uint8_t>((ab + 1) & 0xFF));
-    const std::uint8_t sb = bus.BusReadByte();
-    bus.BusStop();
-    return sb;
+    const BusMaster::ReadResult r = bus.Read(ChipAddress7(ab));
+    return {r.acknowledged, r.value};
 }
 
-void WriteFrame(LptBus &bus, std::uint8_t ab, std::uint8_t db1, std::uint8_t db2, std::uint8_t cb,
-                std::uint8_t bsb)
+bool WriteFrame(BusMaster &bus, std::uint8_t ab, std::uint8_t db1, std::uint8_t db2,
+                std::uint8_t cb, std::uint8_t bsb)
 {
-    bus.BusStart();
-    for (std::uint8_t b : {ab, db1, db2, cb, bsb})
-        bus.BusWriteByte(b);
-    bus.BusStop();
+    const std::array<std::uint8_t, 4> data{db1, db2, cb, bsb};
+    return bus.Write(ChipAddress7(ab), data);
 }

@@ -1,16 +1,24 @@
 #pragma once
 
-#include "lpt_bus.h"
+#include "bus/bus_master.h"
 
 #include <cstdint>
 
-// The two bus transactions with the chip. The acknowledge outcome of the last byte written
-// stays in bus.LastByteNotAcknowledged() for the caller.
+// The two transactions with the chip, on any bus master. Addresses are the chip's write
+// address byte AB as the panel composes it (0xC0..0xC6); the bus sees its 7-bit form.
 
-// Start, address with the read bit, one byte read, stop. Runs to the end even when the
-// address is not acknowledged (the read then gives what the released line gives).
-std::uint8_t ReadStatus(LptBus &bus, std::uint8_t ab);
+constexpr std::uint8_t ChipAddress7(std::uint8_t ab) { return static_cast<std::uint8_t>(ab >> 1); }
 
-// Start, the five bytes whatever their acknowledges, stop.
-void WriteFrame(LptBus &bus, std::uint8_t ab, std::uint8_t db1, std::uint8_t db2, std::uint8_t cb,
-                std::uint8_t bsb);
+struct StatusRead
+{
+    bool acknowledged; // the chip answered its read address
+    std::uint8_t SB;   // 0xFF, the released line, when it did not
+};
+
+// Start, AB + 1 (the read address), one byte read, stop. Runs to the end even when the address
+// is not acknowledged.
+StatusRead ReadStatus(BusMaster &bus, std::uint8_t ab);
+
+// Start, the five bytes whatever their acknowledges, stop. True when the last was acknowledged.
+bool WriteFrame(BusMaster &bus, std::uint8_t ab, std::uint8_t db1, std::uint8_t db2,
+                std::uint8_t cb, std::uint8_t bsb);

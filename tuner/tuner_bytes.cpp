@@ -1,4 +1,6 @@
-#include "tuner_bytes.h"
+#include "tuner/tuner_bytes.h"
+
+#include "tuner/receiver.h"
 
 std::uint8_t MakeAB(int asIndex) { return static_cast<std::uint8_t>((0xC0 + 2 * asIndex) & 0xFF); }
 
@@ -44,7 +46,7 @@ double OscillatorMHz(std::uint32_t n, double controlStep)
 
 ReceiverFrame MakeReceiverFrame(std::int32_t foscKHz, int bandIndex, std::uint8_t cb)
 {
-    const std::int32_t n = foscKHz / 50; // truncates toward zero
+    const std::int32_t n = foscKHz / ReceiverStepKHz; // truncates toward zero
     const int band = 2 * bandIndex;
     return {static_cast<std::uint8_t>((n >> 8) & 0x7F), static_cast<std::uint8_t>(n & 0xFF),
             static_cast<std::uint8_t>(cb & 0xF9), static_cast<std::uint8_t>(band == 0 ? 1 : band)};

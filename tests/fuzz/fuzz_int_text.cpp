@@ -1,5 +1,5 @@
-#include "int_text.h"
-#include "int_text_reference.h"
+#include "tests/fuzz/int_text_reference.h"
+#include "tuner/int_text.h"
 
 #include <cstddef>
 #include <cstdint>

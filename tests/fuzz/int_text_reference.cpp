@@ -1,4 +1,4 @@
-#include "int_text_reference.h"
+#include "tests/fuzz/int_text_reference.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "bus/bus_delay.h"
+#include "bus/bus_master.h"
+
+#include <memory>
+#include <string>
+
+class LptRegisters;
+class SimulatedSelector;
+
+// What a program asks to talk to, from its command line.
+struct BackendRequest
+{
+    enum class Kind
+    {
+        ParallelPort, // the real port through ppdev
+        Simulated     // the simulated selector on a simulated port
+    };
+    Kind kind = Kind::ParallelPort;
+    std::string device;    // /dev/parportN; empty: the port at 0x378
+    std::string tracePath; // VCD file to record the bus into; empty: none
+    DelayFunction delay = BusDelay;
+};
+
+// An open connection to the chip: the bus master the transactions run on, and whatever owns
+// the device beneath it. A device that could not be opened still gives a working master (it
+// sees no chip), and the reason is its first TakeFault().
+class Backend
+{
+public:
+    ~Backend();
+    Backend(const Backend &) = delete;
+    Backend &operator=(const Backend &) = delete;
+
+    BusMaster &master() { return *master_; }
+    // The simulated selector, for the simulation's own settings; nullptr on hardware.
+    SimulatedSelector *simulated() { return simulated_; }
+    // Which device this is, for the user: "/dev/parport0", "модель селектора".
+    const std::string &description() const { return description_; }
+
+private:
+    friend std::unique_ptr<Backend> OpenBackend(const BackendRequest &request);
+    Backend() = default;
+
+    std::unique_ptr<LptRegisters> device_;
+    std::unique_ptr<LptRegisters> tap_;
+    std::unique_ptr<BusMaster> master_;
+    SimulatedSelector *simulated_ = nullptr;
+    std::string description_;
+};
+
+std::unique_ptr<Backend> OpenBackend(const BackendRequest &request);

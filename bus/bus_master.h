@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// A master of the chip's two-wire bus, at the level of whole transactions. The chip
+// transactions (tuner/transactions.h) and everything above them see only this; the
+// parallel port (LptBusMaster) and any other bus plug in underneath.
+//
+// Addresses are 7-bit, as Linux and i2c-tools write them: the chip's write address byte
+// 0xC2 is address 0x61.
+class BusMaster
+{
+public:
+    struct ReadResult
+    {
+        bool acknowledged; // the address byte was acknowledged
+        std::uint8_t value;
+    };
+
+    virtual ~BusMaster() = default;
+
+    // Start, the address with the write bit, every data byte whatever the acknowledges, stop.
+    // True when the last byte on the wire was acknowledged.
+    virtual bool Write(std::uint8_t address, std::span<const std::uint8_t> data) = 0;
+
+    // Start, the address with the read bit, one byte read, stop. The transaction runs to its end
+    // even when nobody answers; the value is then what the released line gives (0xFF).
+    virtual ReadResult Read(std::uint8_t address) = 0;
+
+    // A new fault of the device underneath (UTF-8, Russian, saying what to do), once per
+    // fault: a device that cannot be opened or is lost. A missing acknowledge is no fault.
+    virtual std::optional<std::string> TakeFault() = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Pieces of the fault messages the bus backends give the user.
+
+// The errno's symbolic name ("EACCES"): the same in every locale, and what one searches for.
+// strerror() would follow the user's locale and its encoding, not necessarily UTF-8.
+std::string ErrorName(int error);
+
+// A device or file name as a message shows it: at most maxChars characters (UTF-8 code
+// points), long ones cut in the middle with "…", so both the folder it starts in and the
+// file name stay readable and a dialog never grows wider than the screen.
+std::string ElidePath(const std::string &path, std::size_t maxChars = 60);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "bus/bus_master.h"
+#include "bus/lpt_bus.h"
+
+// Whole transactions on the parallel-port bus, each exactly as its bytes go out bit by bit:
+// the outcome of a write is that of its last byte, of a read that of its address byte.
+class LptBusMaster : public BusMaster
+{
+public:
+    explicit LptBusMaster(LptRegisters &port, DelayFunction delay = BusDelay) : bus_(port, delay) {}
+
+    bool Write(std::uint8_t address, std::span<const std::uint8_t> data) override;
+    ReadResult Read(std::uint8_t address) override;
+    std::optional<std::string> TakeFault() override { return bus_.port().TakeFault(); }
+
+    LptBus &bus() { return bus_; }
+
+private:
+    LptBus bus_;
+};

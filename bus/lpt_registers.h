@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The three registers of a PC parallel port at its standard base address: the only way the
+// parallel-port bus reaches the hardware.
+inline constexpr std::uint16_t PortData = 0x378;    // D0..D7, written and read back
+inline constexpr std::uint16_t PortStatus = 0x379;  // read only
+inline constexpr std::uint16_t PortControl = 0x37A; // written and read back
+
+// How the selector is wired to the port. Every file that touches a line takes it from here.
+//   SCL     - PortData bit 3 (D3, pin 5); set = SCL high.
+//   SDA out - PortControl bit 0 (~STROBE, pin 1, through a diode with its cathode at the pin);
+//             set = the PC pulls SDA low, clear = SDA released (high through the pull-up).
+//   SDA in  - PortStatus bit 5 (PaperEnd, pin 12); set = SDA reads high.
+//   Ground  - pins 18 to 25.
+// Reading and writing SDA use separate lines, so this works whatever mode the port is in.
+inline constexpr int SclBit = 3;
+inline constexpr std::uint8_t SclMask = 1u << SclBit;
+inline constexpr std::uint8_t SdaOutMask = 0x01;
+inline constexpr std::uint8_t SdaInMask = 0x20;
+
+// Byte-wide access to the port's register addresses. A backend never throws out of
+// ReadPort/WritePort; when it cannot reach the port it keeps working as an unconnected port
+// would (SDA reads high) and tells why through TakeFault().
+class LptRegisters
+{
+public:
+    virtual ~LptRegisters() = default;
+
+    virtual std::uint8_t ReadPort(std::uint16_t address) = 0;
+    virtual void WritePort(std::uint16_t address, std::uint8_t value) = 0;
+
+    // A new fault, in words a user can act on (UTF-8, Russian), once per fault:
+    // a port that cannot be opened, or one lost in the middle of a run. Empty otherwise.
+    virtual std::optional<std::string> TakeFault() { return std::nullopt; }
+};
