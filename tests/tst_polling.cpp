@@ -3,11 +3,32 @@
 #include "tests/panel_test_main.h"
 #include "tuner/tuner_bytes.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTabWidget>
 
 // The 100 ms tick: status read, link and lock display, status picture, and the program's
 // handling of exceptions and port faults.
+namespace {
+// Names the controls that paint, from the moment it is made.
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(QWidget &window)
+    {
+        for (QWidget *w : window.findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !o->objectName().isEmpty() &&
+            !painted.contains(o->objectName()))
+            painted << o->objectName();
+        return false;
+    }
+    QStringList painted;
+};
+} // namespace
+
 class TestPolling : public QObject
 {
     Q_OBJECT
@@ -66,19 +87,24 @@ private slots:
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<QString>("adc");
         QTest::addColumn<int>("bar");
+        QTest::addColumn<QString>("picture");
         QTest::newRow("0xC3: reset flag, locked, ADC 3")
             << 0xC3 << "11000011" << Qt::Checked << Qt::Checked << " СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА"
-            << "  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА" << QColor(0, 128, 0) << "3" << 75;
+            << "  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА" << QColor(0, 128, 0) << "3" << 75
+            << ":/status_locked.png";
         QTest::newRow("0x05: not locked, ADC 5 shows a full bar")
             << 0x05 << "00000101" << Qt::Unchecked << Qt::Unchecked << "    СК: НЕТ ЗАХВАТА ФАПЧ!"
-            << "     СК: НЕТ ЗАХВАТА ФАПЧ!" << QColor(255, 0, 0) << "5" << 100;
+            << "     СК: НЕТ ЗАХВАТА ФАПЧ!" << QColor(255, 0, 0) << "5" << 100
+            << ":/status_no_lock.png";
         QTest::newRow("0x40: locked, ADC 0")
             << 0x40 << "01000000" << Qt::Unchecked << Qt::Checked << " СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА"
-            << "  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА" << QColor(0, 128, 0) << "0" << 0;
+            << "  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА" << QColor(0, 128, 0) << "0" << 0
+            << ":/status_locked.png";
     }
     void statusByte()
     {
         QFETCH(int, sb);
+        QFETCH(QString, picture);
         Panel p;
         p.sim.chip().ForceStatus(static_cast<std::uint8_t>(sb));
         p.ticks(1);
@@ -93,10 +119,29 @@ private slots:
         QTEST(p.text("ADC_Label"), "adc");
         QTEST(p.get<QProgressBar>("ADC_ProgressBar")->value(), "bar");
         // The picture matches the state: tick for locked, triangle for not locked.
-        const QImage expected(StatusLocked(static_cast<std::uint8_t>(sb)) ? ":/status_locked.png"
-                                                                          : ":/status_no_lock.png");
+        const QImage expected(picture);
         QCOMPARE(Picture(p)->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
                  expected.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // Ten ticks a second must not repaint what has not changed; a change repaints what shows it.
+    void tickRepaintsOnlyWhatChanged()
+    {
+        Panel p;
+        p.form.show();
+        p.ticks(2);
+        QApplication::processEvents();
+        PaintCounter paints(p.form);
+        p.ticks(1);
+        QApplication::processEvents();
+        QCOMPARE(paints.painted, QStringList());
+
+        p.sim.chip().ForceStatus(0x42); // now locked
+        p.ticks(1);
+        QApplication::processEvents();
+        QVERIFY2(paints.painted.contains("Status_Edit"), qPrintable(paints.painted.join(' ')));
+        QVERIFY(paints.painted.contains("PLL_CheckBox"));
+        QVERIFY(!paints.painted.contains("ADC_ProgressBar")); // ADC 2 before and after
     }
 
     // After a no-connection tick a good reply must clear the grayed boxes and the texts.
