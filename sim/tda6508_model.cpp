@@ -13,6 +13,9 @@ void Tda6508Model::SetPresent(bool present)
 
 void Tda6508Model::OnStart()
 {
+    if (retuned_)
+        Retuned(); // a repeated start ends the frame too
+    retuned_ = false;
     pullSda_ = false;
     acking_ = false;
     if (!present_) {
@@ -27,6 +30,11 @@ void Tda6508Model::OnStart()
 
 void Tda6508Model::OnStop()
 {
+    // The loop starts over once the whole frame is in: the charge pump it settles with may
+    // come after the divider.
+    if (retuned_)
+        Retuned();
+    retuned_ = false;
     state_ = State::Idle;
     pullSda_ = false;
     acking_ = false;
@@ -118,6 +126,7 @@ void Tda6508Model::ByteReceived(std::uint8_t value)
         else
             bandSwitch_ = value;
         secondOfPair_ = false;
+        retuned_ = true;
     }
     acking_ = true;
     pullSda_ = true;
@@ -139,7 +148,25 @@ double Tda6508Model::oscillatorMHz() const
     return divider_ * step;
 }
 
-bool Tda6508Model::locked() const
+std::chrono::microseconds Tda6508Model::SettlingTime(double jumpMHz, bool chargePump100uA)
+{
+    const auto perMHz = chargePump100uA ? SettlePerMHzAt100uA : SettlePerMHzAt20uA;
+    const double jump = jumpMHz < 0 ? -jumpMHz : jumpMHz;
+    return SettleBase + std::chrono::microseconds(
+                            static_cast<long long>(jump * static_cast<double>(perMHz.count())));
+}
+
+// A new divider, reference or band: the loop starts over from where the oscillator was.
+void Tda6508Model::Retuned()
+{
+    const double f = dividerValid(divider_) ? oscillatorMHz() : 0.0;
+    lockAt_ = clock_() + SettlingTime(f - settledMHz_, (control_ & 0x40) != 0);
+    settledMHz_ = f;
+}
+
+bool Tda6508Model::locked() const { return inBand() && clock_() >= lockAt_; }
+
+bool Tda6508Model::inBand() const
 {
     if (!dividerValid(divider_))
         return false;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The TDA6508/TDA6509 as a bus slave, at the level of line events. It answers on one address
@@ -20,6 +22,15 @@ public:
     static constexpr Band HighBand{450.0, 1000.0};
     static constexpr int DefaultAdc = 2;
 
+    // After a write the loop needs time to settle before it reports lock: a fixed part plus a
+    // part that grows with the jump of the oscillator frequency, four times faster with the
+    // 100 uA charge pump than with 20 uA (docs/simulated-selector.md).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::microseconds SettleBase{500};
+    static constexpr std::chrono::microseconds SettlePerMHzAt20uA{50};
+    static constexpr std::chrono::microseconds SettlePerMHzAt100uA{10};
+    static std::chrono::microseconds SettlingTime(double jumpMHz, bool chargePump100uA);
+
     // Bus side.
     void OnStart();
     void OnStop();
@@ -34,13 +45,16 @@ public:
     bool present() const { return present_; }
     void SetAdc(int value) { adc_ = value & 0x07; }
     void ForceStatus(std::optional<std::uint8_t> sb) { forcedStatus_ = sb; }
+    // Where the chip's time comes from; the steady clock unless a test sets another.
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     std::uint16_t divider() const { return divider_; }
     std::uint8_t control() const { return control_; }
     std::uint8_t bandSwitch() const { return bandSwitch_; }
     bool powerOnReset() const { return powerOnReset_; }
     double oscillatorMHz() const;
-    bool locked() const;
+    bool locked() const; // in band, and settled since the last write
+    std::chrono::steady_clock::time_point lockTime() const { return lockAt_; }
     std::uint8_t StatusByte() const;
 
 private:
@@ -56,6 +70,8 @@ private:
     };
 
     void ByteReceived(std::uint8_t value);
+    void Retuned();
+    bool inBand() const;
 
     // Registers, as after power-on.
     std::uint16_t divider_ = 0;
@@ -67,6 +83,10 @@ private:
     bool present_ = true;
     int adc_ = DefaultAdc;
     std::optional<std::uint8_t> forcedStatus_;
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+    double settledMHz_ = 0; // where the oscillator was before the last write
+    bool retuned_ = false;  // the frame being received changed a register
+    std::chrono::steady_clock::time_point lockAt_{};
 
     State state_ = State::Idle;
     int bit_ = 0; // data bits of the current byte clocked so far (0..8)

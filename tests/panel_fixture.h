@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/message_dialog.h"
 #include "bus/lpt_bus_master.h"
+#include "sim/manual_clock.h"
 #include "sim/simulated_selector.h"
 
 #include <QCheckBox>
@@ -27,6 +28,8 @@ struct Panel
         QString text;
     };
 
+    // The chip's time moves 100 ms with every tick, as it would between two real ticks.
+    ManualClock clock;
     SimulatedSelector sim;
     LptBusMaster master{sim, NoBusDelay};
     TForm1 form{master};
@@ -34,6 +37,7 @@ struct Panel
 
     Panel()
     {
+        sim.chip().SetClock(clock.Function());
         SetMessageSink([this](MessageKind k, const QString &t) { messages.push_back({k, t}); });
         form.Timer1->setInterval(24 * 3600 * 1000);
         form.Timer1->start();
@@ -52,8 +56,10 @@ struct Panel
 
     void ticks(int n)
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(std::chrono::milliseconds(TForm1::PollIntervalMs));
             form.Timer1Timer();
+        }
     }
     void click(const char *button)
     {

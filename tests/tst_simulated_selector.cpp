@@ -1,4 +1,5 @@
 #include "bus/lpt_bus.h"
+#include "sim/manual_clock.h"
 #include "sim/simulated_selector.h"
 
 #include <QtTest>
@@ -57,12 +58,55 @@ private slots:
         QFETCH(int, ports);
         QFETCH(bool, locked);
         SimulatedSelector sim;
+        ManualClock clock;
+        sim.chip().SetClock(clock.Function());
         LptBus bus(sim, NoBusDelay);
         Write(bus, {0xC2, static_cast<std::uint8_t>(divider >> 8),
                     static_cast<std::uint8_t>(divider & 0xFF), static_cast<std::uint8_t>(control),
                     static_cast<std::uint8_t>(ports)});
+        clock.Advance(std::chrono::milliseconds(100)); // settled, whatever the jump
         QCOMPARE(sim.chip().locked(), locked);
         QCOMPARE((Read(bus, 0xC3) & 0x40) != 0, locked);
+    }
+
+    // Lock comes only after the loop settles: 0.5 ms plus 50 us per MHz of jump at 20 uA,
+    // 10 us per MHz at 100 uA.
+    void lockAfterSettling_data()
+    {
+        QTest::addColumn<int>("fromDivider"); // 0: from power-on
+        QTest::addColumn<int>("toDivider");
+        QTest::addColumn<int>("control");
+        QTest::addColumn<int>("settleUs");
+        QTest::newRow("0 to 100 MHz, 20 uA") << 0 << 2000 << 0x80 << 5500;
+        QTest::newRow("0 to 100 MHz, 100 uA") << 0 << 2000 << 0xC0 << 1500;
+        QTest::newRow("100 to 101 MHz, 20 uA") << 2000 << 2020 << 0x80 << 550;
+        QTest::newRow("101 down to 100 MHz, 20 uA") << 2020 << 2000 << 0x80 << 550;
+        QTest::newRow("same frequency again") << 2000 << 2000 << 0x80 << 500;
+    }
+    void lockAfterSettling()
+    {
+        QFETCH(int, fromDivider);
+        QFETCH(int, toDivider);
+        QFETCH(int, control);
+        QFETCH(int, settleUs);
+        SimulatedSelector sim;
+        ManualClock clock;
+        sim.chip().SetClock(clock.Function());
+        LptBus bus(sim, NoBusDelay);
+        const auto frame = [&](int n) {
+            Write(bus,
+                  {0xC2, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n & 0xFF),
+                   static_cast<std::uint8_t>(control), 0x01});
+        };
+        if (fromDivider != 0) {
+            frame(fromDivider);
+            clock.Advance(std::chrono::seconds(1));
+        }
+        frame(toDivider);
+        clock.Advance(std::chrono::microseconds(settleUs - 1));
+        QCOMPARE(Read(bus, 0xC3) & 0x40, 0);
+        clock.Advance(std::chrono::microseconds(1));
+        QCOMPARE(Read(bus, 0xC3) & 0x40, 0x40);
     }
 
     // The chip tells its byte pairs apart by bit 7 of the first byte, in either order.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QThread>
 
 #include <cstdio>
 
@@ -45,8 +46,9 @@ int main(int argc, char *argv[])
     Save(form, 2, out.filePath("receiver-not-locked.png"));
     Save(form, 3, out.filePath("information.png"));
 
-    // Receiver tuned: the chip locks.
+    // Receiver tuned: the chip locks once its loop has settled.
     form.findChild<QPushButton *>("Button1")->click();
+    QThread::msleep(TForm1::PollIntervalMs);
     form.Timer1Timer();
     form.Timer1->stop();
     Save(form, 2, out.filePath("receiver-locked.png"));
