@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the panel, its tests and its benchmark need, only those missing.
+# Installs the Debian packages the panel, the command-line tool, the tests and the benchmark
+# need, only those missing.
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    libcairo2-dev
     fonts-liberation2
     sigrok-cli
     libbenchmark-dev
