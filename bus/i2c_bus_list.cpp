@@ -137,6 +137,9 @@ bool IsPcSmbusController(std::string_view adapterName)
            adapterName.find(" SMBus adapter at ") != std::string_view::npos;
 }
 
+// Plain I2C whenever the adapter offers it, though most such adapters also take the SMBus forms:
+// one message is what every bridge's driver handles best, and the CP2112's driver is known to
+// turn an I2C-block write into a block write, which puts a count byte on the wire.
 I2cTransfer TransferFor(unsigned long functionality)
 {
     if (functionality & I2C_FUNC_I2C)

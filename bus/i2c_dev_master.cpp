@@ -142,9 +142,9 @@ std::string RefusalFault(const std::string &label, const char *request, int erro
 
 std::string SmbusFormFault(const std::string &label, std::size_t length)
 {
-    return "Адаптер шины I2C " + label + " умеет только SMBus и не может передать запись из " +
-           std::to_string(length) +
-           " байт одной посылкой. Подключите селектор через адаптер с обычным обменом I2C. " +
+    return "Адаптер шины I2C " + label +
+           " умеет только SMBus и не может передать одной посылкой запись такой длины (байтов: " +
+           std::to_string(length) + "). Подключите селектор через адаптер с обычным обменом I2C. " +
            ListAdvice;
 }
 

@@ -166,10 +166,10 @@ private slots:
         QTest::addColumn<QString>("length");
 
         QTest::newRow("34 bytes: more than a command and a 32-byte block")
-            << qulonglong{I801Functions} << std::vector<std::uint8_t>(34, 0x00) << "34 байт";
+            << qulonglong{I801Functions} << std::vector<std::uint8_t>(34, 0x00) << "байтов: 34";
         QTest::newRow("no data on an adapter without quick writes")
             << qulonglong{I2C_FUNC_SMBUS_READ_BYTE | I2C_FUNC_SMBUS_WRITE_I2C_BLOCK}
-            << std::vector<std::uint8_t>{} << "0 байт";
+            << std::vector<std::uint8_t>{} << "байтов: 0";
     }
 
     void smbusWritesItCannotSend()
