@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/i2c-dev.h>
@@ -16,6 +17,9 @@ namespace {
 
 // What the released data line reads as when nobody answers.
 constexpr std::uint8_t ReleasedBus = 0xFF;
+
+// i2c-dev's own limit for one I2C_RDWR message; i2c_msg's length field would wrap past 65535.
+constexpr std::size_t MaxMessage = 8192;
 
 // An SMBus I2C-block write carries a command byte and at most I2C_SMBUS_BLOCK_MAX (32) more.
 constexpr std::size_t MaxSmbusWrite = 1 + I2C_SMBUS_BLOCK_MAX;
@@ -243,6 +247,8 @@ BusMaster::ReadResult I2cDevMaster::Read(std::uint8_t address)
 // One message, the bytes as they are: start, address with the write bit, data, stop.
 int I2cDevMaster::WritePlain(std::uint8_t address, std::span<const std::uint8_t> data)
 {
+    if (data.size() > MaxMessage)
+        return EINVAL; // what the kernel answers; nothing of it may go out cut short
     std::vector<std::uint8_t> bytes(data.begin(), data.end()); // i2c_msg takes a mutable buffer
     i2c_msg message{};
     message.addr = address;
