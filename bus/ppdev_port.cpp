@@ -1,17 +1,10 @@
 #include "bus/ppdev_port.h"
 
 #include "bus/fault_text.h"
+#include "bus/parport_list.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
@@ -93,38 +86,6 @@ std::string LostFault(const std::string &device, const char *requestName, int er
     return "Связь с портом " + device + " потеряна (" + requestName + ": " + ErrorName(error) +
            "): порт закрыт, обмен с селектором остановлен. Проверьте адаптер LPT и кабель "
            "и перезапустите программу.";
-}
-
-// The first decimal number of a base-addr file ("888" or "888\t0"); nullopt for anything else.
-std::optional<unsigned long> ReadBaseAddress(const std::filesystem::path &file)
-{
-    std::ifstream in(file);
-    if (!in)
-        return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::nullopt;
-    unsigned long value = 0;
-    const char *end = text.data() + text.size();
-    const auto [next, ec] = std::from_chars(text.data() + first, end, value);
-    if (ec != std::errc() || (next != end && std::strchr(" \t\r\n", *next) == nullptr))
-        return std::nullopt;
-    return value;
-}
-
-// N for a directory named "parportN"; nullopt for "default" and anything else.
-std::optional<unsigned> PortNumber(const std::string &name)
-{
-    constexpr std::string_view prefix = "parport";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-        return std::nullopt;
-    unsigned number = 0;
-    const char *end = name.data() + name.size();
-    const auto [next, ec] = std::from_chars(name.data() + prefix.size(), end, number);
-    if (ec != std::errc() || next != end)
-        return std::nullopt;
-    return number;
 }
 
 } // namespace
@@ -239,18 +200,9 @@ std::optional<std::string> PpdevPort::TakeFault() { return std::exchange(fault_,
 
 std::string PpdevPort::FindDevice(const std::string &procRoot, const std::string &devRoot)
 {
-    namespace fs = std::filesystem;
-    std::vector<std::pair<unsigned, std::string>> ports; // lowest number first
-    std::error_code ec;
-    for (fs::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (const auto number = PortNumber(name))
-            ports.emplace_back(*number, std::move(name));
-    }
-    std::sort(ports.begin(), ports.end());
-    for (const auto &[number, name] : ports) {
-        if (ReadBaseAddress(fs::path(procRoot) / name / "base-addr") == StandardBase)
-            return devRoot + "/" + name;
+    for (const ParallelPortInfo &port : ListParallelPorts(procRoot, devRoot)) {
+        if (port.baseAddress == StandardBase)
+            return port.device;
     }
     return devRoot + "/parport0";
 }

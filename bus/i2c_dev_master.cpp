@@ -1,0 +1,467 @@
+#include "bus/i2c_dev_master.h"
+
+#include "bus/fault_text.h"
+#include "bus/i2c_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/i2c-dev.h>
+#include <linux/i2c.h>
+
+namespace {
+
+// What the released data line reads as when nobody answers.
+constexpr std::uint8_t ReleasedBus = 0xFF;
+
+// i2c-dev's own limit for one I2C_RDWR message; i2c_msg's length field would wrap past 65535.
+constexpr std::size_t MaxMessage = 8192;
+
+// An SMBus I2C-block write carries a command byte and at most I2C_SMBUS_BLOCK_MAX (32) more.
+constexpr std::size_t MaxSmbusWrite = 1 + I2C_SMBUS_BLOCK_MAX;
+
+const std::string ListAdvice = "Список шин и адаптеров покажет команда tuner-cli list.";
+
+std::string Hex(std::uint8_t address)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", address);
+    return text;
+}
+
+// The bus's own words in a message: "/dev/i2c-3 (CP2112 SMBus Bridge on hidraw0)".
+std::string BusLabel(const std::string &device, const std::string &adapterName)
+{
+    std::string label = ElidePath(device);
+    if (!adapterName.empty())
+        label += " (" + ElidePath(adapterName) + ")";
+    return label;
+}
+
+// Debian's i2c-tools ships a udev rule that gives every /dev/i2c-N to group i2c, mode 0660.
+// Without it the kernel's own node belongs to root alone, and there is no group to join.
+std::string AccessFault(const std::string &device, int error,
+                        const std::optional<std::string> &group)
+{
+    const std::string head =
+        "Нет доступа к шине I2C " + ElidePath(device) + " (" + ErrorName(error) + "): ";
+    const std::string relogin = " и войдите в систему заново.";
+    if (group && *group != "root" && *group != "0") {
+        return head + "устройство принадлежит группе " + *group +
+               ". Добавьте пользователя в эту группу (sudo usermod -aG " + *group + " $USER)" +
+               relogin;
+    }
+    return head +
+           "устройство доступно только root. Установите i2c-tools (sudo apt install "
+           "i2c-tools): его правило udev отдаёт шины I2C группе i2c. Затем добавьте "
+           "пользователя в эту группу (sudo usermod -aG i2c $USER)" +
+           relogin;
+}
+
+std::string OpenFault(I2cSystem &system, const std::string &device, int error)
+{
+    const std::string code = " (" + ErrorName(error) + ")";
+    switch (error) {
+    case ENOENT:
+        return "Шина I2C " + ElidePath(device) + " не найдена" + code +
+               ": такой шины нет, адаптер не подключён или не загружен модуль i2c-dev. "
+               "Загрузите модуль (sudo modprobe i2c-dev) и проверьте номер шины. " +
+               ListAdvice;
+    case EACCES:
+    case EPERM:
+        return AccessFault(device, error, system.OwnerGroup(device));
+    case ENODEV:
+    case ENXIO:
+        return "Шина I2C " + ElidePath(device) + " недоступна" + code +
+               ": файл устройства есть, но адаптера за ним нет. Проверьте, что адаптер "
+               "подключён, и выберите шину из списка. " +
+               ListAdvice;
+    default:
+        return "Не удалось открыть шину I2C " + ElidePath(device) + code +
+               ". Укажите номер шины, имя адаптера или устройство вида /dev/i2c-N. " + ListAdvice;
+    }
+}
+
+std::string FunctionalityFault(const std::string &device, int error)
+{
+    const std::string code = " (I2C_FUNCS: " + ErrorName(error) + ")";
+    if (error == ENOTTY || error == EINVAL) {
+        return ElidePath(device) + " не является шиной I2C: драйвер не принял запрос" + code +
+               ". Укажите устройство вида /dev/i2c-N. " + ListAdvice;
+    }
+    return "Шина I2C " + ElidePath(device) + " не сообщила свои возможности" + code +
+           ". Переподключите адаптер и перезапустите программу.";
+}
+
+std::string UnusableFault(const std::string &label)
+{
+    return "Адаптер шины I2C " + label +
+           " не подходит для селектора: он не умеет ни обычный обмен I2C, ни запись блока "
+           "SMBus с чтением байта, а без них нельзя передать кадр из четырёх байтов и прочитать "
+           "байт состояния. Подключите селектор через адаптер USB–I2C (например, i2c-tiny-usb, "
+           "CP2112, MCP2221 или FT260) и укажите его шину. " +
+           ListAdvice;
+}
+
+std::string LostFault(const std::string &label, const char *request, int error)
+{
+    return "Связь с шиной I2C " + label + " потеряна (" + request + ": " + ErrorName(error) +
+           "): адаптер отключён или перестал отвечать. Проверьте адаптер и его кабель: когда "
+           "шина появится снова, программа продолжит работу сама. Если после подключения "
+           "адаптер получил другой номер шины, перезапустите программу с новым номером. " +
+           ListAdvice;
+}
+
+// i2c-dev refuses I2C_SLAVE on an address that a kernel driver has bound, so that user space
+// does not talk to a chip under the driver's feet. The driver shows as N-00AA on the bus.
+std::string BusyAddressFault(const std::string &label, std::optional<unsigned> number,
+                             std::uint8_t address)
+{
+    std::string remedy = "Отвяжите от адреса драйвер ядра или выберите другой адрес селектора.";
+    if (number) {
+        char client[32];
+        std::snprintf(client, sizeof client, "%u-%04x", *number, address);
+        remedy = std::string("Посмотрите, какой драйвер его занял (ls -l /sys/bus/i2c/devices/") +
+                 client + "/driver), и отвяжите его (echo " + client +
+                 " | sudo tee /sys/bus/i2c/devices/" + client +
+                 "/driver/unbind) или выберите другой адрес селектора.";
+    }
+    return "Адрес " + Hex(address) + " на шине I2C " + label +
+           " занят драйвером ядра (I2C_SLAVE: EBUSY). " + remedy;
+}
+
+std::string RefusalFault(const std::string &label, const char *request, int error,
+                         std::uint8_t address)
+{
+    return "Шина I2C " + label + " не выполнила обмен с адресом " + Hex(address) + " (" + request +
+           ": " + ErrorName(error) +
+           "): адаптер или его драйвер отклонил запрос. С этим адаптером селектор работать не "
+           "сможет; подключите его через другой адаптер. " +
+           ListAdvice;
+}
+
+std::string SmbusFormFault(const std::string &label, std::size_t length)
+{
+    return "Адаптер шины I2C " + label +
+           " умеет только SMBus и не может передать одной посылкой запись такой длины (байтов: " +
+           std::to_string(length) + "). Подключите селектор через адаптер с обычным обменом I2C. " +
+           ListAdvice;
+}
+
+// Codes with which the bus ran the transaction and nobody acknowledged, or which leave the bus
+// as it was for the next try. Drivers differ (see the research notes on i2c adapters):
+//   ENXIO     address not acknowledged: i2c-algo-bit, i801, piix4, tiny-usb, MCP2221;
+//   EREMOTEIO address or data not acknowledged: bcm2835, designware;
+//   EIO       data byte not acknowledged in i2c-algo-bit; any no-acknowledge on the FT260;
+//   ETIMEDOUT the CP2112's only way of saying "no acknowledge" (and a stretched clock elsewhere);
+//   EAGAIN    arbitration lost, or the MCP2221's engine busy, after the core's own retries;
+//   EINTR     a signal cut the wait short.
+// All of them are what a missing or switched-off selector looks like, so they read as "no
+// acknowledge" (the panel shows "no connection") and never as a fault. A pulled-out adapter
+// can hide behind them too, which NodeVanished() tells apart.
+bool IsNoAnswer(int error)
+{
+    switch (error) {
+    case ENXIO:
+    case EREMOTEIO:
+    case EIO:
+    case ETIMEDOUT:
+    case EAGAIN:
+    case EINTR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Codes of an adapter that has gone: USB transfers failing on disconnect (EPROTO, EILSEQ, ETIME,
+// EPIPE, ECOMM, ECONNRESET, then ESHUTDOWN and ENODEV once the device is gone, per the USB core's
+// error codes), and a descriptor that no longer refers to anything (ENOENT, EBADF).
+bool IsLost(int error)
+{
+    switch (error) {
+    case ENODEV:
+    case ESHUTDOWN:
+    case EPROTO:
+    case EPIPE:
+    case EILSEQ:
+    case ETIME:
+    case ECOMM:
+    case ECONNRESET:
+    case ENOENT:
+    case EBADF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+I2cDevMaster::I2cDevMaster(std::string bus, I2cSystem &system, SteadyClock clock, I2cPaths paths)
+    : typed_(std::move(bus)), system_(system), clock_(std::move(clock)), paths_(std::move(paths)),
+      device_(typed_)
+{
+    Open();
+}
+
+I2cDevMaster::~I2cDevMaster() { Close(); }
+
+std::optional<std::string> I2cDevMaster::TakeFault()
+{
+    if (faults_.empty())
+        return std::nullopt;
+    std::string fault = std::move(faults_.front());
+    faults_.pop_front();
+    return fault;
+}
+
+bool I2cDevMaster::Write(std::uint8_t address, std::span<const std::uint8_t> data)
+{
+    if (!EnsureOpen())
+        return false;
+    if (transfer_ == I2cTransfer::PlainI2c)
+        return Finish(WritePlain(address, data), "I2C_RDWR", address);
+    return WriteSmbus(address, data);
+}
+
+BusMaster::ReadResult I2cDevMaster::Read(std::uint8_t address)
+{
+    if (!EnsureOpen())
+        return {false, ReleasedBus};
+    if (transfer_ == I2cTransfer::PlainI2c) {
+        std::uint8_t value = ReleasedBus;
+        if (Finish(ReadPlain(address, value), "I2C_RDWR", address))
+            return {true, value};
+        return {false, ReleasedBus};
+    }
+    if (const auto value = ReadSmbus(address))
+        return {true, *value};
+    return {false, ReleasedBus};
+}
+
+// One message, the bytes as they are: start, address with the write bit, data, stop.
+int I2cDevMaster::WritePlain(std::uint8_t address, std::span<const std::uint8_t> data)
+{
+    if (data.size() > MaxMessage)
+        return EINVAL; // what the kernel answers; nothing of it may go out cut short
+    std::vector<std::uint8_t> bytes(data.begin(), data.end()); // i2c_msg takes a mutable buffer
+    i2c_msg message{};
+    message.addr = address;
+    message.flags = 0;
+    message.len = static_cast<__u16>(bytes.size());
+    message.buf = bytes.data();
+    i2c_rdwr_ioctl_data transfer{&message, 1};
+    return system_.ReadWrite(fd_, transfer);
+}
+
+int I2cDevMaster::ReadPlain(std::uint8_t address, std::uint8_t &value)
+{
+    i2c_msg message{};
+    message.addr = address;
+    message.flags = I2C_M_RD;
+    message.len = 1;
+    message.buf = &value;
+    i2c_rdwr_ioctl_data transfer{&message, 1};
+    return system_.ReadWrite(fd_, transfer);
+}
+
+// SMBus forms that put exactly the same bytes on the wire as one plain message would. The chip's
+// four-byte frame is an I2C-block write: its command byte is the first data byte, the block the
+// rest, and no count byte goes out (unlike a "block write"). A single byte is a send byte, and
+// no byte a quick write: a one-byte block would make the i801 send a byte of its own.
+bool I2cDevMaster::WriteSmbus(std::uint8_t address, std::span<const std::uint8_t> data)
+{
+    i2c_smbus_data block{};
+    i2c_smbus_ioctl_data transfer{};
+    transfer.read_write = I2C_SMBUS_WRITE;
+    if (data.size() >= 2 && data.size() <= MaxSmbusWrite &&
+        (functionality_ & I2C_FUNC_SMBUS_WRITE_I2C_BLOCK)) {
+        transfer.command = data[0];
+        transfer.size = I2C_SMBUS_I2C_BLOCK_DATA;
+        block.block[0] = static_cast<__u8>(data.size() - 1);
+        std::copy(data.begin() + 1, data.end(), block.block + 1);
+        transfer.data = &block;
+    } else if (data.size() == 1 && (functionality_ & I2C_FUNC_SMBUS_WRITE_BYTE)) {
+        transfer.command = data[0];
+        transfer.size = I2C_SMBUS_BYTE;
+    } else if (data.empty() && (functionality_ & I2C_FUNC_SMBUS_QUICK)) {
+        transfer.size = I2C_SMBUS_QUICK;
+    } else {
+        Refuse(SmbusFormFault(BusLabel(device_, adapterName_), data.size()));
+        return false;
+    }
+    if (!SelectSlave(address))
+        return false;
+    return Finish(system_.Smbus(fd_, transfer), "I2C_SMBUS", address);
+}
+
+// Receive byte: start, address with the read bit, one byte, stop.
+std::optional<std::uint8_t> I2cDevMaster::ReadSmbus(std::uint8_t address)
+{
+    if (!SelectSlave(address))
+        return std::nullopt;
+    i2c_smbus_data block{};
+    i2c_smbus_ioctl_data transfer{};
+    transfer.read_write = I2C_SMBUS_READ;
+    transfer.command = 0;
+    transfer.size = I2C_SMBUS_BYTE;
+    transfer.data = &block;
+    if (!Finish(system_.Smbus(fd_, transfer), "I2C_SMBUS", address))
+        return std::nullopt;
+    return block.byte;
+}
+
+// I2C_SLAVE, not I2C_SLAVE_FORCE: an address a kernel driver has bound stays the driver's.
+bool I2cDevMaster::SelectSlave(std::uint8_t address)
+{
+    if (slave_ == address)
+        return true;
+    const int error = system_.SetSlave(fd_, address);
+    if (error == 0) {
+        slave_ = address;
+        return true;
+    }
+    if (error == EBUSY)
+        Refuse(BusyAddressFault(BusLabel(device_, adapterName_), number_, address));
+    else if (IsLost(error))
+        Lose("I2C_SLAVE", error);
+    else
+        Refuse(RefusalFault(BusLabel(device_, adapterName_), "I2C_SLAVE", error, address));
+    return false;
+}
+
+// True when the transaction went through with every byte acknowledged (as far as the adapter
+// tells: i2c-tiny-usb ignores a data byte's missing acknowledge).
+bool I2cDevMaster::Finish(int error, const char *request, std::uint8_t address)
+{
+    switch (error == 0 ? Outcome::Carried : Classify(error)) {
+    case Outcome::Carried:
+        // The bus works: a later loss or failed open is news again.
+        lossTold_ = false;
+        lastOpenFault_.clear();
+        return error == 0;
+    case Outcome::Lost:
+        Lose(request, error);
+        return false;
+    case Outcome::Refused:
+        Refuse(RefusalFault(BusLabel(device_, adapterName_), request, error, address));
+        return false;
+    }
+    return false;
+}
+
+I2cDevMaster::Outcome I2cDevMaster::Classify(int error)
+{
+    if (IsLost(error))
+        return Outcome::Lost;
+    if (!IsNoAnswer(error))
+        return Outcome::Refused;
+    // i2c-tiny-usb's driver turns every failed USB transfer into EIO, while its firmware reports
+    // a missing acknowledge as ENXIO and never one on a data byte: its EIO is the adapter.
+    if (error == EIO && adapterName_.starts_with("i2c-tiny-usb"))
+        return Outcome::Lost;
+    return NodeVanished() ? Outcome::Lost : Outcome::Carried;
+}
+
+// When a USB adapter is unplugged, the kernel removes its i2c-dev class device (sysfs entry and
+// /dev node) at once, but keeps the adapter until this descriptor is closed; meanwhile each
+// transfer fails with whatever the driver makes of the dead USB device, EIO or ETIMEDOUT as
+// often as not. A node that is gone settles it.
+bool I2cDevMaster::NodeVanished()
+{
+    if (!system_.Exists(device_))
+        return true;
+    return number_ && !system_.Exists(paths_.sysfsRoot + "/i2c-" + std::to_string(*number_));
+}
+
+// The descriptor is closed at once: the USB driver's disconnect waits for it, and the adapter
+// can come back only after that.
+void I2cDevMaster::Lose(const char *request, int error)
+{
+    if (!lossTold_)
+        Tell(LostFault(BusLabel(device_, adapterName_), request, error));
+    lossTold_ = true;
+    Close();
+    lastOpenAttempt_ = clock_();
+}
+
+void I2cDevMaster::Refuse(const std::string &message)
+{
+    if (refusalsTold_.insert(message).second)
+        Tell(message);
+}
+
+// A bus that is not open is tried again no more than once every ReopenInterval: a poll every
+// 100 ms must not keep opening, and an adapter that is being plugged in needs that long anyway.
+bool I2cDevMaster::EnsureOpen()
+{
+    if (fd_ >= 0)
+        return true;
+    if (clock_() - lastOpenAttempt_ < ReopenInterval)
+        return false;
+    return Open();
+}
+
+bool I2cDevMaster::Open()
+{
+    lastOpenAttempt_ = clock_();
+    const I2cBusChoice choice = ResolveI2cBus(typed_, paths_);
+    if (!choice.error.empty()) {
+        OpenFailed(choice.error);
+        return false;
+    }
+    device_ = choice.device;
+    number_ = choice.number;
+    if (number_) {
+        if (std::string name = ReadAdapterName(*number_, paths_); !name.empty())
+            adapterName_ = std::move(name);
+    }
+
+    int fd = -1;
+    if (const int error = system_.Open(device_, O_RDWR | O_CLOEXEC, fd)) {
+        OpenFailed(OpenFault(system_, device_, error));
+        return false;
+    }
+    unsigned long functionality = 0;
+    if (const int error = system_.Functionality(fd, functionality)) {
+        system_.Close(fd);
+        OpenFailed(FunctionalityFault(device_, error));
+        return false;
+    }
+    const I2cTransfer transfer = TransferFor(functionality);
+    if (transfer == I2cTransfer::Unusable) {
+        system_.Close(fd);
+        OpenFailed(UnusableFault(BusLabel(device_, adapterName_)));
+        return false;
+    }
+    fd_ = fd;
+    functionality_ = functionality;
+    transfer_ = transfer;
+    slave_.reset();
+    refusalsTold_.clear();
+    return true;
+}
+
+// Said once; the attempts after it speak again only when the reason changes (the user loaded
+// i2c-dev, and now the node is root's), and not at all while a loss is being waited out.
+void I2cDevMaster::OpenFailed(const std::string &message)
+{
+    if (lossTold_ || message == lastOpenFault_)
+        return;
+    Tell(message);
+    lastOpenFault_ = message;
+}
+
+void I2cDevMaster::Close()
+{
+    if (fd_ >= 0)
+        system_.Close(fd_);
+    fd_ = -1;
+    transfer_ = I2cTransfer::Unusable;
+    slave_.reset();
+}
