@@ -4,6 +4,13 @@
 # Messages of its own go to the console (first serial port), which the host shows on failure.
 export PATH=/bin:/usr/sbin:/usr/bin HOME=/tmp
 
+# Links for all applets but busybox's own i2c tools, which would shadow the real ones. Programs
+# the host put into /bin stay: busybox leaves existing names alone.
+/bin/busybox --install -s /bin
+for tool in i2cdetect i2cdump i2cget i2cset i2ctransfer; do
+    [ -L /bin/$tool ] && rm /bin/$tool
+done
+
 abort() {
     echo "guest-init: $*"
     poweroff -f

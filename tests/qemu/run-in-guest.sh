@@ -57,12 +57,7 @@ root=$work/root
 mkdir -p "$root"/{bin,dev,proc,sys,tmp,usr/sbin}
 
 cp "$cache/busybox" "$root/bin/busybox"
-for applet in $("$cache/busybox" --list); do
-    case $applet in
-    busybox | i2c*) ;;
-    *) ln -s busybox "$root/bin/$applet" ;;
-    esac
-done
+ln -s busybox "$root/bin/sh" # the init makes the other applet links
 cp -r "$cache/modules" "$root/modules"
 cp "$here/guest-init.sh" "$root/init"
 cp "$script" "$root/test.sh"
