@@ -60,6 +60,11 @@ fails "receive byte at 0x60" /usr/sbin/i2cget -y "$bus" 0x60
 fails "read byte data at 0x60" /usr/sbin/i2cget -y "$bus" 0x60 0x0a
 fails "I2C block write at 0x60" /usr/sbin/i2cset -y "$bus" 0x60 0x0a 0xc8 0x80 0x01 i
 
+# The stub answers an empty address with ENODEV. A real adapter whose address byte gets no ACK
+# answers ENXIO by the kernel's convention, some drivers EREMOTEIO or EIO: the tuner's tools
+# must take all of them for "no chip". The stub has no plain I2C transfers (I2C_RDWR, read(),
+# write()): those fail with EOPNOTSUPP whatever the address, so under the stub only SMBus
+# transfers reach the chip.
 probe=$(/bin/i2c_errno_probe "/dev/i2c-$bus" 0x61 0x60)
 echo "$probe"
 seen() { echo "$probe" | sed -n "s/^$1: //p"; }
