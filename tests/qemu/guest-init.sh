@@ -32,7 +32,7 @@ done </modules/order
 ls /dev/i2c-* >/dev/null 2>&1 || abort "no /dev/i2c-* after loading the modules"
 
 # Closing the port waits until its last byte is sent, so nothing is cut off by the power-off.
-cd /tmp
+cd /tmp || abort "no /tmp"
 sh /test.sh </dev/null >/dev/ttyS1 2>&1
 echo "GUEST-EXIT=$?" >/dev/ttyS1
 poweroff -f
