@@ -15,10 +15,14 @@ struct BackendRequest
     enum class Kind
     {
         ParallelPort, // the real port through ppdev
-        Simulated     // the simulated selector on a simulated port
+        Simulated,    // the simulated selector on a simulated port
+        I2c           // a Linux I2C bus (/dev/i2c-N): a USB adapter or a board's own bus
     };
     Kind kind = Kind::ParallelPort;
-    std::string device;    // /dev/parportN; empty: the port at 0x378
+    // /dev/parportN (empty: the port at 0x378), or the I2C bus as i2c-tools take it: a number,
+    // an adapter name, or a device path.
+    std::string device;
+    bool force = false;    // use an I2C bus even when it is the PC's own SMBus controller
     std::string tracePath; // VCD file to record the bus into; empty: none
     DelayFunction delay = BusDelay;
 };

@@ -46,11 +46,13 @@ double OscillatorMHz(std::uint32_t n, double controlStep)
 
 ReceiverFrame MakeReceiverFrame(std::int32_t foscKHz, int bandIndex, std::uint8_t cb)
 {
-    const std::int32_t n = foscKHz / ReceiverStepKHz; // truncates toward zero
+    const std::int32_t n = ReceiverDivider(foscKHz);
     const int band = 2 * bandIndex;
     return {static_cast<std::uint8_t>((n >> 8) & 0x7F), static_cast<std::uint8_t>(n & 0xFF),
             static_cast<std::uint8_t>(cb & 0xF9), static_cast<std::uint8_t>(band == 0 ? 1 : band)};
 }
+
+std::int32_t ReceiverDivider(std::int32_t foscKHz) { return foscKHz / ReceiverStepKHz; }
 
 std::string ByteToBinaryText(std::uint8_t value)
 {

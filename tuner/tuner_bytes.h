@@ -44,6 +44,8 @@ struct ReceiverFrame
 };
 // Receiver mode: fixed 50 kHz step, one band port. bandIndex 0 = LOW, 1 = MID, 2 = HIGH.
 ReceiverFrame MakeReceiverFrame(std::int32_t foscKHz, int bandIndex, std::uint8_t cb);
+// The divider receiver mode sends for an oscillator frequency (truncated toward zero).
+std::int32_t ReceiverDivider(std::int32_t foscKHz);
 
 // Eight characters '0'/'1', most significant bit first: 0xC2 -> "11000010".
 std::string ByteToBinaryText(std::uint8_t value);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "backend/backend.h"
+#include "cli/record_writer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Everything tuner-cli's command line can say. The backend options are the panel's.
+struct CliOptions
+{
+    std::string command; // detect, status, write, tune, sweep, list
+    std::vector<std::string> args;
+
+    BackendRequest backend;
+    bool addressGiven = false;
+    std::uint8_t ab = 0xC2; // the chip's write address byte; the panel's default choice
+    std::optional<OutputFormat> format; // unset: a table on a terminal, CSV otherwise
+    bool watch = false;
+
+    // The main page's fields, for `write` without bytes, and the control byte of `tune`/`sweep`.
+    std::optional<std::uint32_t> divider;
+    int rsIndex = 1; // 0: 62.5 kHz, 1: 50 kHz, 2: 31.25 kHz
+    int cpIndex = 0; // 0: 20 uA, 1: 100 uA
+    bool t2 = false, t1 = false, t0 = false;
+    bool booster = false;
+    bool ports[5] = {false, false, false, false, false}; // P0..P4
+    bool fieldGiven = false; // any of --divider, --step, --ports
+
+    // The receiver page's settings.
+    std::int32_t ifKHz = 38000;
+    std::int32_t lowMaxKHz = 184000;
+    std::int32_t midMaxKHz = 478000;
+    std::optional<int> band; // forced; unset: chosen from the two limits
+
+    std::chrono::milliseconds settle{10};
+    std::chrono::milliseconds poll{10};
+    std::chrono::milliseconds timeout{200};
+    std::string plot;
+
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedCommandLine
+{
+    CliOptions options;
+    std::string error; // a usage error in Russian; empty when the line is good
+};
+
+// argv without the program name.
+ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args);
+
+// 0x60..0x63 (7-bit, as i2c-tools write it) or 0xC0, 0xC2, 0xC4, 0xC6 (the write address byte
+// the panel shows), in the panel's integer text; the write address byte, or nullopt.
+std::optional<std::uint8_t> ParseChipAddress(const std::string &text);

@@ -1,0 +1,44 @@
+#include "cli/interrupt.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <sys/prctl.h>
+
+namespace {
+std::atomic<bool> interrupted{false};
+
+void OnSignal(int) { interrupted = true; }
+} // namespace
+
+void CatchInterrupts()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a sleep is cut short and sees the flag
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // The default slack (50 us) would add to every settle and poll wait of a sweep.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+}
+
+bool Interrupted() { return interrupted; }
+
+bool SleepUntil(std::chrono::steady_clock::time_point deadline)
+{
+    // steady_clock is CLOCK_MONOTONIC in libstdc++.
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        deadline.time_since_epoch())
+                        .count();
+    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    while (!interrupted) {
+        const int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+        if (rc == 0)
+            return true;
+        if (rc != EINTR)
+            return !interrupted;
+    }
+    return false;
+}

@@ -1,0 +1,219 @@
+#include "cli/record_writer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+// snprintf under the "C" locale, which this program never changes: '.' is the decimal point.
+std::string Format(const char *format, double v, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, decimals, v);
+    return buf;
+}
+
+std::string JsonEscape(const std::string &s)
+{
+    std::string out = "\"";
+    for (const char c : s) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += c; // UTF-8 goes through as it is
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// Display width of UTF-8 text: one column per code point (the texts here are Latin and
+// Cyrillic).
+int Width(const std::string &s)
+{
+    return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+} // namespace
+
+Value Value::Int(long long v)
+{
+    Value x;
+    x.kind_ = Kind::Number;
+    x.text_ = std::to_string(v);
+    return x;
+}
+
+Value Value::Real(double v, int decimals)
+{
+    if (!std::isfinite(v))
+        return Null();
+    Value x;
+    x.kind_ = Kind::Number;
+    x.text_ = Format("%.*f", v, decimals);
+    return x;
+}
+
+Value Value::Text(std::string v)
+{
+    Value x;
+    x.kind_ = Kind::Text;
+    x.text_ = std::move(v);
+    return x;
+}
+
+Value Value::Bool(bool v)
+{
+    Value x;
+    x.kind_ = Kind::Bool;
+    x.flag_ = v;
+    return x;
+}
+
+Value Value::Null() { return Value{}; }
+
+Value Value::Hex(std::uint8_t v)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", v);
+    return Text(buf);
+}
+
+std::string Value::AsTable() const
+{
+    switch (kind_) {
+    case Kind::Bool:
+        return flag_ ? "1" : "0";
+    case Kind::Null:
+        return "-";
+    default:
+        return text_;
+    }
+}
+
+std::string Value::AsCsv() const
+{
+    switch (kind_) {
+    case Kind::Bool:
+        return flag_ ? "1" : "0";
+    case Kind::Null:
+        return "";
+    case Kind::Number:
+        return text_;
+    case Kind::Text:
+        break;
+    }
+    if (text_.find_first_of(",\"\r\n") == std::string::npos)
+        return text_;
+    std::string out = "\"";
+    for (const char c : text_)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string Value::AsJson() const
+{
+    switch (kind_) {
+    case Kind::Bool:
+        return flag_ ? "true" : "false";
+    case Kind::Null:
+        return "null";
+    case Kind::Number:
+        return text_;
+    case Kind::Text:
+        break;
+    }
+    return JsonEscape(text_);
+}
+
+RecordWriter::RecordWriter(std::FILE *out, OutputFormat format, std::vector<Column> columns)
+    : out_(out), format_(format), columns_(std::move(columns))
+{
+    for (Column &c : columns_)
+        c.width = std::max(c.width, Width(c.name));
+}
+
+void RecordWriter::WriteHeader()
+{
+    headerWritten_ = true;
+    std::string line;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (format_ == OutputFormat::Csv) {
+            line += (i ? "," : "") + columns_[i].name;
+        } else if (format_ == OutputFormat::Table) {
+            std::string cell = columns_[i].name;
+            if (i + 1 < columns_.size())
+                cell.append(static_cast<std::size_t>(columns_[i].width - Width(cell) + 2), ' ');
+            line += cell;
+        }
+    }
+    if (format_ != OutputFormat::JsonLines)
+        std::fprintf(out_, "%s\n", line.c_str());
+}
+
+void RecordWriter::Write(const std::vector<Value> &values)
+{
+    if (!headerWritten_)
+        WriteHeader();
+    std::string line = format_ == OutputFormat::JsonLines ? "{" : "";
+    for (std::size_t i = 0; i < columns_.size() && i < values.size(); ++i) {
+        switch (format_) {
+        case OutputFormat::Csv:
+            line += (i ? "," : "") + values[i].AsCsv();
+            break;
+        case OutputFormat::JsonLines:
+            line += (i ? "," : "") + JsonEscape(columns_[i].name) + ":" + values[i].AsJson();
+            break;
+        case OutputFormat::Table: {
+            std::string cell = values[i].AsTable();
+            if (i + 1 < columns_.size())
+                cell.append(static_cast<std::size_t>(
+                                std::max(0, columns_[i].width - Width(cell)) + 2),
+                            ' ');
+            line += cell;
+            break;
+        }
+        }
+    }
+    if (format_ == OutputFormat::JsonLines)
+        line += "}";
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+}
+
+std::string UtcTimestamp()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        now.time_since_epoch())
+                        .count() %
+                    1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(ms));
+    return buf;
+}

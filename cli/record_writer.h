@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Data records on standard output, one per line, in the format asked for:
+//   table - aligned columns under a header line, for a person at a terminal
+//   csv   - a header line, then comma-separated values (RFC 4180 quoting)
+//   jsonl - one JSON object a line (JSON Lines)
+// Numbers are written the same in every locale (a point, no grouping). Every line is flushed,
+// so a pipe sees each point as it is measured.
+enum class OutputFormat
+{
+    Table,
+    Csv,
+    JsonLines
+};
+
+class Value
+{
+public:
+    static Value Int(long long v);
+    static Value Real(double v, int decimals);
+    static Value Text(std::string v);
+    static Value Bool(bool v);
+    static Value Null();
+    static Value Hex(std::uint8_t v); // "0xC2"
+
+    std::string AsTable() const;
+    std::string AsCsv() const;
+    std::string AsJson() const;
+
+private:
+    enum class Kind
+    {
+        Number,
+        Text,
+        Bool,
+        Null
+    };
+    Kind kind_ = Kind::Null;
+    std::string text_; // the number already formatted, or the text
+    bool flag_ = false;
+};
+
+class RecordWriter
+{
+public:
+    struct Column
+    {
+        std::string name;
+        int width; // table only: the widest value expected (the header may be wider)
+    };
+
+    RecordWriter(std::FILE *out, OutputFormat format, std::vector<Column> columns);
+    void Write(const std::vector<Value> &values);
+
+private:
+    void WriteHeader();
+
+    std::FILE *out_;
+    OutputFormat format_;
+    std::vector<Column> columns_;
+    bool headerWritten_ = false;
+};
+
+// "2026-12-14T07:24:19.123Z": now, in UTC.
+std::string UtcTimestamp();

@@ -1,0 +1,58 @@
+#include "cli/tuning.h"
+
+#include "cli/interrupt.h"
+#include "tuner/receiver.h"
+#include "tuner/transactions.h"
+
+#include <algorithm>
+
+TunePlan PlanTune(std::int32_t frequencyKHz, const ReceiverSettings &settings, int previousBand)
+{
+    TunePlan p;
+    p.frequencyKHz = frequencyKHz;
+    p.oscillatorKHz = OscillatorKHz(frequencyKHz, settings.ifKHz);
+    p.band = settings.forcedBand ? *settings.forcedBand
+                                 : AutomaticBand(p.oscillatorKHz, settings.lowMaxKHz,
+                                                 settings.midMaxKHz, previousBand);
+    p.divider = ReceiverDivider(p.oscillatorKHz);
+    p.frame = MakeReceiverFrame(p.oscillatorKHz, p.band, settings.cb);
+    return p;
+}
+
+LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &frame,
+                       const LockTiming &timing)
+{
+    using Clock = std::chrono::steady_clock;
+    LockResult r;
+    const bool written = WriteFrame(bus, ab, frame.DB1, frame.DB2, frame.CB, frame.BSB);
+    const Clock::time_point written_at = Clock::now();
+    if (!written)
+        return r;
+    const Clock::time_point giveUp = written_at + timing.timeout;
+    Clock::time_point next = written_at + timing.settle;
+    for (;;) {
+        if (!SleepUntil(next)) {
+            r.interrupted = true;
+            return r;
+        }
+        const Clock::time_point readAt = Clock::now();
+        const StatusRead status = ReadStatus(bus, ab);
+        ++r.reads;
+        r.sb = status.SB;
+        if (!status.acknowledged) {
+            r.answered = false;
+            return r;
+        }
+        r.answered = true;
+        if (StatusLocked(status.SB)) {
+            r.locked = true;
+            r.timeToLock = std::chrono::duration_cast<std::chrono::microseconds>(readAt -
+                                                                                 written_at);
+            return r;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= giveUp)
+            return r;
+        next = std::min(now + timing.poll, giveUp);
+    }
+}
