@@ -27,10 +27,25 @@ private:
         QString err;
     };
 
+    // Runs a program of the system (i2c-tools) under the shim.
     Outcome Run(const QString &program, const QStringList &args, const QStringList &env = {})
     {
+        return RunPreloaded(QStringLiteral(FAKE_I2C_SANITIZER_RUNTIME " " FAKE_I2C_SHIM).trimmed(),
+                            program, args, env);
+    }
+
+    // Runs the probe, which carries the sanitizer runtime itself in the sanitizer build.
+    Outcome Probe(const QString &how, const QStringList &calls, const QStringList &env = {})
+    {
+        return RunPreloaded(FAKE_I2C_SHIM, FAKE_I2C_PROBE, QStringList{"/dev/i2c-77", how} + calls,
+                            env);
+    }
+
+    Outcome RunPreloaded(const QString &preload, const QString &program, const QStringList &args,
+                         const QStringList &env)
+    {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("LD_PRELOAD", FAKE_I2C_SHIM);
+        e.insert("LD_PRELOAD", preload);
         e.insert("FAKE_I2C_DEVICE", "/dev/i2c-77");
         e.insert("FAKE_I2C_LOG", LogPath());
         for (const QString &kv : env)
@@ -42,11 +57,6 @@ private:
             return {};
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
                 QString::fromUtf8(p.readAllStandardError()).trimmed()};
-    }
-
-    Outcome Probe(const QString &how, const QStringList &calls, const QStringList &env = {})
-    {
-        return Run(FAKE_I2C_PROBE, QStringList{"/dev/i2c-77", how} + calls, env);
     }
 
     QString LogPath() const { return dir_->filePath("i2c.log"); }
@@ -64,10 +74,19 @@ private:
         return lines;
     }
 
+    // A program of i2c-tools; empty when it is not installed, or when the shim of a sanitizer
+    // build cannot be loaded into it.
     QString Tool(const QString &name) const
     {
+#ifdef FAKE_I2C_SANITIZED
+        if (QStringLiteral(FAKE_I2C_SANITIZER_RUNTIME).isEmpty())
+            return {};
+#endif
         return QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/bin"});
     }
+
+    static constexpr char NoTools[] = "i2c-tools is not installed (Debian: apt-get install "
+                                      "i2c-tools), or no sanitizer runtime to load before the shim";
 
     std::unique_ptr<QTemporaryDir> dir_; // a fresh one, and so a fresh log, for every test
 
@@ -155,7 +174,7 @@ private slots:
         QFETCH(QStringList, log);
         const QString tool = Tool(command.takeFirst());
         if (tool.isEmpty())
-            QSKIP("i2c-tools is not installed (Debian: apt-get install i2c-tools)");
+            QSKIP(NoTools);
 
         const Outcome o = Run(tool, command, env);
         QVERIFY2(o.exitCode == exitCode, qPrintable(o.err));
@@ -173,7 +192,7 @@ private slots:
         const QString i2cset = Tool("i2cset");
         const QString i2cget = Tool("i2cget");
         if (i2cset.isEmpty() || i2cget.isEmpty())
-            QSKIP("i2c-tools is not installed (Debian: apt-get install i2c-tools)");
+            QSKIP(NoTools);
         QCOMPARE(Run(i2cset, {"-y", "77", "0x61", "0x0a", "0xc8", "0x80", "0x01", "i"}).exitCode,
                  0);
         QCOMPARE(Run(i2cget, {"-y", "77", "0x60"}).exitCode, 2); // i2cget's code for a failed read
@@ -283,7 +302,8 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        const Outcome o = Run(FAKE_I2C_PROBE, {file, "openat_2", "funcs", "write 41 42", "stat"});
+        const Outcome o = RunPreloaded(FAKE_I2C_SHIM, FAKE_I2C_PROBE,
+                                       {file, "openat_2", "funcs", "write 41 42", "stat"}, {});
         QCOMPARE(o.exitCode, 0);
         QCOMPARE(o.out.split('\n'), (QStringList{"ENOTTY", "ok 2", "not a character device"}));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -297,7 +317,7 @@ private slots:
         const QString sigrok = QStandardPaths::findExecutable("sigrok-cli");
         const QString i2ctransfer = Tool("i2ctransfer");
         if (sigrok.isEmpty() || i2ctransfer.isEmpty())
-            QSKIP("sigrok-cli or i2c-tools is not installed");
+            QSKIP(sigrok.isEmpty() ? "sigrok-cli is not installed" : NoTools);
         const QString trace = dir_->filePath("bus.vcd");
         const Outcome o =
             Run(i2ctransfer, {"-y", "77", "w4@0x61", "0x0a", "0xc8", "0x80", "0x01", "r1@0x61"},
