@@ -57,7 +57,6 @@ FakeI2cConfig FakeI2cConfig::FromEnvironment()
     else if (!mode.empty() && mode != "i2c")
         c.problem += " FAKE_I2C_MODE=" + mode + " (i2c or smbus; i2c taken)";
 
-    c.nackErrno = ENXIO;
     if (const std::string e = Env("FAKE_I2C_NACK_ERRNO"); !e.empty()) {
         if (const int v = ErrnoFromText(e); v != 0)
             c.nackErrno = v;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,7 @@ struct FakeI2cConfig
 
     std::string device;              // FAKE_I2C_DEVICE; empty: the shim fakes nothing
     Mode mode = Mode::I2c;           // FAKE_I2C_MODE: i2c or smbus
-    int nackErrno = 0;               // FAKE_I2C_NACK_ERRNO, a name or a number; ENXIO by default
+    int nackErrno = ENXIO;           // FAKE_I2C_NACK_ERRNO, a name or a number
     std::string logPath;             // FAKE_I2C_LOG; empty: no log
     std::string tracePath;           // FAKE_I2C_TRACE: a VCD file of the reconstructed waveform
     std::uint8_t chipAddress = 0x61; // FAKE_I2C_CHIP_ADDRESS, 7-bit

@@ -181,7 +181,7 @@ long FakeI2cDevice::Smbus(std::uint16_t slave, const i2c_smbus_ioctl_data &reque
         r = Transfer(slave, false, out);
         break;
     }
-    default: // process calls and the like: nothing the chip takes part in
+    default: // process calls and the like: the chip answers none of them
         return -EOPNOTSUPP;
     }
     return r < 0 ? r : 0;

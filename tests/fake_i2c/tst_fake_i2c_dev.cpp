@@ -103,7 +103,7 @@ private slots:
         QTest::addColumn<QStringList>("env");     // on top of the device and the log
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
-        QTest::addColumn<QString>("err"); // a part of what it prints on stderr
+        QTest::addColumn<QString>("err"); // something it prints on stderr
         QTest::addColumn<QStringList>("log");
 
         const QStringList i2c{"FAKE_I2C_MODE=i2c"};
