@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class I2cSystem;
 class LptRegisters;
 class SimulatedSelector;
 
@@ -37,19 +38,23 @@ public:
     Backend(const Backend &) = delete;
     Backend &operator=(const Backend &) = delete;
 
-    BusMaster &master() { return *master_; }
+    BusMaster &master() { return master_ ? *master_ : *bus_; }
     // The simulated selector, for the simulation's own settings; nullptr on hardware.
     SimulatedSelector *simulated() { return simulated_; }
-    // Which device this is, for the user: "/dev/parport0", "модель селектора".
+    // Which device this is, for the user: "параллельный порт /dev/parport0", "модель
+    // селектора", "шина I2C /dev/i2c-7 (CP2112 SMBus Bridge on hidraw0), обмен I2C".
     const std::string &description() const { return description_; }
 
 private:
     friend std::unique_ptr<Backend> OpenBackend(const BackendRequest &request);
     Backend() = default;
 
+    // Destroyed bottom up: the trace before the bus it records, the bus before its device.
+    std::unique_ptr<I2cSystem> system_;
     std::unique_ptr<LptRegisters> device_;
     std::unique_ptr<LptRegisters> tap_;
-    std::unique_ptr<BusMaster> master_;
+    std::unique_ptr<BusMaster> bus_;
+    std::unique_ptr<BusMaster> master_; // bus_ behind a trace, or bus_ itself when untraced
     SimulatedSelector *simulated_ = nullptr;
     std::string description_;
 };

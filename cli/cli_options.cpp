@@ -14,20 +14,19 @@ struct OptionSpec
 };
 
 constexpr OptionSpec Specs[] = {
-    {"simulate", false}, {"port", true},     {"trace", true},    {"i2c", true},
-    {"force", false},    {"address", true},  {"format", true},   {"watch", false},
-    {"divider", true},   {"step", true},     {"cp", true},       {"test", true},
-    {"booster", false},  {"ports", true},    {"if", true},       {"low-max", true},
-    {"mid-max", true},   {"band", true},     {"settle", true},   {"poll", true},
-    {"timeout", true},   {"plot", true},     {"help", false},    {"version", false},
+    {"simulate", false}, {"port", true},    {"trace", true},  {"i2c", true},
+    {"force", false},    {"address", true}, {"format", true}, {"watch", false},
+    {"divider", true},   {"step", true},    {"cp", true},     {"test", true},
+    {"booster", false},  {"ports", true},   {"if", true},     {"low-max", true},
+    {"mid-max", true},   {"band", true},    {"settle", true}, {"poll", true},
+    {"timeout", true},   {"plot", true},    {"help", false},  {"version", false},
 };
 
 // Which options each command takes, besides --help and --format.
 const std::set<std::string> BackendOptions{"simulate", "port", "trace", "i2c", "force"};
 const std::set<std::string> FieldOptions{"divider", "step", "cp", "test", "booster", "ports"};
-const std::set<std::string> ReceiverOptions{"cp",     "test",    "booster", "if",
-                                            "low-max", "mid-max", "band",    "settle",
-                                            "poll",   "timeout"};
+const std::set<std::string> ReceiverOptions{"cp",      "test", "booster", "if",   "low-max",
+                                            "mid-max", "band", "settle",  "poll", "timeout"};
 
 bool Allowed(const std::string &command, const std::string &option)
 {
@@ -292,8 +291,9 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
                 bad(name == "poll" ? "миллисекунды, от 1 до 60000" : "миллисекунды, от 0 до 60000");
                 return r;
             }
-            (name == "settle" ? o.settle : name == "poll" ? o.poll : o.timeout) =
-                std::chrono::milliseconds(*v);
+            (name == "settle" ? o.settle
+             : name == "poll" ? o.poll
+                              : o.timeout) = std::chrono::milliseconds(*v);
         } else if (name == "plot") {
             o.plot = value;
         }
@@ -310,8 +310,8 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
     // Positional arguments of each command.
     const std::size_t n = o.args.size();
     const bool rawWrite = o.command == "write" && n > 0;
-    if (rawWrite && (o.fieldGiven || o.addressGiven || o.booster || o.cpIndex || o.t0 || o.t1 ||
-                     o.t2)) {
+    if (rawWrite &&
+        (o.fieldGiven || o.addressGiven || o.booster || o.cpIndex || o.t0 || o.t1 || o.t2)) {
         r.error = "write: либо пять байтов, либо ключи полей (--divider, --step, --cp, --test, "
                   "--booster, --ports), но не вместе";
         return r;

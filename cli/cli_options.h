@@ -17,7 +17,7 @@ struct CliOptions
 
     BackendRequest backend;
     bool addressGiven = false;
-    std::uint8_t ab = 0xC2; // the chip's write address byte; the panel's default choice
+    std::uint8_t ab = 0xC2;             // the chip's write address byte; the panel's default choice
     std::optional<OutputFormat> format; // unset: a table on a terminal, CSV otherwise
     bool watch = false;
 
@@ -28,7 +28,7 @@ struct CliOptions
     bool t2 = false, t1 = false, t0 = false;
     bool booster = false;
     bool ports[5] = {false, false, false, false, false}; // P0..P4
-    bool fieldGiven = false; // any of --divider, --step, --ports
+    bool fieldGiven = false;                             // any of --divider, --step, --ports
 
     // The receiver page's settings.
     std::int32_t ifKHz = 38000;

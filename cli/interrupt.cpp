@@ -29,9 +29,8 @@ bool Interrupted() { return interrupted; }
 bool SleepUntil(std::chrono::steady_clock::time_point deadline)
 {
     // steady_clock is CLOCK_MONOTONIC in libstdc++.
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        deadline.time_since_epoch())
-                        .count();
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
     timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     while (!interrupted) {
         const int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);

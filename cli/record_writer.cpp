@@ -49,9 +49,8 @@ std::string JsonEscape(const std::string &s)
 // Cyrillic).
 int Width(const std::string &s)
 {
-    return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<int>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 } // namespace
@@ -187,9 +186,9 @@ void RecordWriter::Write(const std::vector<Value> &values)
         case OutputFormat::Table: {
             std::string cell = values[i].AsTable();
             if (i + 1 < columns_.size())
-                cell.append(static_cast<std::size_t>(
-                                std::max(0, columns_[i].width - Width(cell)) + 2),
-                            ' ');
+                cell.append(
+                    static_cast<std::size_t>(std::max(0, columns_[i].width - Width(cell)) + 2),
+                    ' ');
             line += cell;
             break;
         }
@@ -205,13 +204,12 @@ std::string UtcTimestamp()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        now.time_since_epoch())
-                        .count() %
-                    1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    char buf[40];
+    char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                   static_cast<int>(ms));

@@ -46,8 +46,8 @@ LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &fra
         r.answered = true;
         if (StatusLocked(status.SB)) {
             r.locked = true;
-            r.timeToLock = std::chrono::duration_cast<std::chrono::microseconds>(readAt -
-                                                                                 written_at);
+            r.timeToLock =
+                std::chrono::duration_cast<std::chrono::microseconds>(readAt - written_at);
             return r;
         }
         const Clock::time_point now = Clock::now();

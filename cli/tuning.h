@@ -33,8 +33,8 @@ TunePlan PlanTune(std::int32_t frequencyKHz, const ReceiverSettings &settings, i
 
 struct LockTiming
 {
-    std::chrono::microseconds settle{10000};  // wait after the write before the first poll
-    std::chrono::microseconds poll{10000};    // between the end of one status read and the next
+    std::chrono::microseconds settle{10000};   // wait after the write before the first poll
+    std::chrono::microseconds poll{10000};     // between the end of one status read and the next
     std::chrono::microseconds timeout{200000}; // from the end of the write; the last poll is at it
 };
 

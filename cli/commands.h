@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cli/cli_options.h"
+
+class BusMaster;
+
+// The commands of tuner-cli. Each writes its records to standard output, its messages to
+// standard error, and returns the exit code (cli/exit_codes.h).
+struct CommandContext
+{
+    const CliOptions &options;
+    OutputFormat format;
+    BusMaster &bus;
+    bool progress; // standard error is a terminal: show a sweep's progress there
+};
+
+int RunDetect(CommandContext &c);
+int RunStatus(CommandContext &c);
+int RunWrite(CommandContext &c);
+int RunTune(CommandContext &c);
+int RunSweep(CommandContext &c);
+int RunList(const CliOptions &options, OutputFormat format);
+
+// Prints a device fault, if there is a new one; true when there was.
+bool ReportFault(BusMaster &bus);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a person reads at the end of a sweep: how many points, how many locked, and the ranges
+// of receiver frequency where the loop did not lock or the chip did not answer.
+struct SweepPointOutcome
+{
+    std::int32_t frequencyKHz;
+    bool answered;
+    bool locked;
+};
+
+std::string SweepSummary(const std::vector<SweepPointOutcome> &points);
+
+// The receiver frequencies of a sweep: from, from ± step, ... up to and including to, in the
+// direction from `from` to `to`. step > 0.
+std::vector<std::int32_t> SweepFrequencies(std::int32_t from, std::int32_t to, std::int32_t step);
