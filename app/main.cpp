@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <cstdio>
+
 namespace {
 bool AsksForHelpOrVersion(int argc, char *argv[])
 {
