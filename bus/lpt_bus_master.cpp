@@ -2,6 +2,7 @@
 
 bool LptBusMaster::Write(std::uint8_t address, std::span<const std::uint8_t> data)
 {
+    bus_.port().Reconnect();
     bus_.BusStart();
     bool acknowledged = bus_.BusWriteByte(static_cast<std::uint8_t>(address << 1));
     // After a missing acknowledge the bus has been stopped; the rest is clocked out anyway,
@@ -14,6 +15,7 @@ bool LptBusMaster::Write(std::uint8_t address, std::span<const std::uint8_t> dat
 
 BusMaster::ReadResult LptBusMaster::Read(std::uint8_t address)
 {
+    bus_.port().Reconnect();
     bus_.BusStart();
     const bool acknowledged = bus_.BusWriteByte(static_cast<std::uint8_t>((address << 1) | 1));
     // No acknowledge clock here: the stop's first two steps give the ninth clock.

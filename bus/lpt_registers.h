@@ -36,4 +36,7 @@ public:
     // A new fault, in words a user can act on (UTF-8, Russian), once per fault:
     // a port that cannot be opened, or one lost in the middle of a run. Empty otherwise.
     virtual std::optional<std::string> TakeFault() { return std::nullopt; }
+
+    // Called between transactions: a port that was lost may look for its device again here.
+    virtual void Reconnect() {}
 };

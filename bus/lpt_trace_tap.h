@@ -20,6 +20,7 @@ public:
     void WritePort(std::uint16_t address, std::uint8_t value) override;
     // The port's own faults first, then the trace file's.
     std::optional<std::string> TakeFault() override;
+    void Reconnect() override { inner_.Reconnect(); }
 
 private:
     static constexpr int SdaOut = 2;

@@ -48,7 +48,7 @@ std::string OpenFault(const std::string &device, int error)
     case EBUSY:
         return "Порт " + device + " занят" + code +
                ": с ним работает другая программа или драйвер (например, модуль lp: "
-               "sudo rmmod lp). Освободите порт и перезапустите программу.";
+               "sudo rmmod lp). Освободите порт: программа подключится к нему сама.";
     default:
         return "Не удалось открыть порт " + device + code +
                ". Проверьте, что это параллельный порт (/dev/parportN) и что загружен "
@@ -77,23 +77,38 @@ std::string ClaimFault(const std::string &device, int error)
            "): порт занят другой программой (например, модулем lp: sudo rmmod lp; "
            "программы, открывшие порт, покажет fuser -v " +
            device +
-           ") либо такого порта больше нет в системе. Освободите порт и перезапустите "
-           "программу.";
+           ") либо такого порта больше нет в системе. Освободите порт: программа подключится к "
+           "нему сама.";
 }
 
 std::string LostFault(const std::string &device, const char *requestName, int error)
 {
     return "Связь с портом " + device + " потеряна (" + requestName + ": " + ErrorName(error) +
-           "): порт закрыт, обмен с селектором остановлен. Проверьте адаптер LPT и кабель "
-           "и перезапустите программу.";
+           "): порт закрыт, обмен с селектором остановлен. Проверьте адаптер LPT и кабель: "
+           "когда порт снова появится, обмен возобновится сам.";
 }
 
 } // namespace
 
-PpdevPort::PpdevPort(std::string device) : device_(std::move(device))
+PpdevPort::PpdevPort(std::string device, Clock clock)
+    : device_(std::move(device)), clock_(std::move(clock))
 {
     if (device_.empty())
         device_ = FindDevice();
+    lastAttempt_ = clock_();
+    fault_ = Open();
+}
+
+// A port that failed or was lost (a USB parallel-port adapter pulled out) is looked for again,
+// at most once every ReopenInterval and only between transactions, so a bus never resumes in
+// the middle of one. Failures while it stays away are not told again: the user has already
+// been told once what to do.
+void PpdevPort::Reconnect()
+{
+    if (fd_ >= 0 || clock_() - lastAttempt_ < ReopenInterval)
+        return;
+    lastAttempt_ = clock_();
+    ++reopenAttempts_;
     Open();
 }
 
@@ -105,29 +120,25 @@ PpdevPort::~PpdevPort()
     }
 }
 
-// Opened once, here. A port that fails is not tried again on later accesses: the panel
-// polls ten times a second, and the user has to act (load a module, free the port) anyway.
-void PpdevPort::Open()
+std::optional<std::string> PpdevPort::Open()
 {
     const int fd = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        fault_ = OpenFault(ElidePath(device_), errno);
-        return;
-    }
+    if (fd < 0)
+        return OpenFault(ElidePath(device_), errno);
     // A plain PPCLAIM sleeps until every other user of the port lets it go, which would
     // freeze the window for good behind a printer driver. PPEXCL moves the check to the
     // registration that PPCLAIM does first: it fails at once with ENXIO while anyone else
     // is registered on the port, and nobody can register while we hold it, so the claim
     // below never waits. The cost is that lp must be unloaded, as it registers on every port.
     if (::ioctl(fd, PPEXCL) != 0) {
-        fault_ = ExclusiveFault(ElidePath(device_), errno);
+        const int error = errno;
         ::close(fd);
-        return;
+        return ExclusiveFault(ElidePath(device_), error);
     }
     if (::ioctl(fd, PPCLAIM) != 0) {
-        fault_ = ClaimFault(ElidePath(device_), errno);
+        const int error = errno;
         ::close(fd);
-        return;
+        return ClaimFault(ElidePath(device_), error);
     }
     fd_ = fd;
 
@@ -137,6 +148,7 @@ void PpdevPort::Open()
         dataShadow_ = value;
     if (Transfer(PPRCONTROL, "PPRCONTROL", value))
         controlShadow_ = value & WritableControl;
+    return std::nullopt;
 }
 
 bool PpdevPort::Transfer(unsigned long request, const char *requestName, std::uint8_t &value)
@@ -156,6 +168,7 @@ void PpdevPort::CloseAsLost(const char *requestName, int error)
     fault_ = LostFault(ElidePath(device_), requestName, error);
     ::close(fd_);
     fd_ = -1;
+    lastAttempt_ = clock_();
 }
 
 std::uint8_t PpdevPort::ReadPort(std::uint16_t address)

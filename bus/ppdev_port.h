@@ -2,6 +2,8 @@
 
 #include "bus/lpt_registers.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,8 +13,12 @@
 class PpdevPort : public LptRegisters
 {
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::seconds ReopenInterval{1};
+
     // An empty device picks the port whose base address is 0x378, else /dev/parport0.
-    explicit PpdevPort(std::string device = {});
+    explicit PpdevPort(
+        std::string device = {}, Clock clock = [] { return std::chrono::steady_clock::now(); });
     ~PpdevPort() override;
     PpdevPort(const PpdevPort &) = delete;
     PpdevPort &operator=(const PpdevPort &) = delete;
@@ -20,8 +26,10 @@ public:
     std::uint8_t ReadPort(std::uint16_t address) override;
     void WritePort(std::uint16_t address, std::uint8_t value) override;
     std::optional<std::string> TakeFault() override;
+    void Reconnect() override;
 
     bool IsOpen() const { return fd_ >= 0; }
+    int reopenAttempts() const { return reopenAttempts_; }
     const std::string &device() const { return device_; }
 
     // The /dev/parportN whose base address (from procRoot/parportN/base-addr) is 0x378;
@@ -30,12 +38,16 @@ public:
                                   const std::string &devRoot = "/dev");
 
 private:
-    void Open();
+    // The reason when it fails (UTF-8, Russian).
+    std::optional<std::string> Open();
     // One register ioctl on the open port; on failure the port is closed as lost.
     bool Transfer(unsigned long request, const char *requestName, std::uint8_t &value);
     void CloseAsLost(const char *requestName, int error);
 
     std::string device_;
+    Clock clock_;
+    std::chrono::steady_clock::time_point lastAttempt_{};
+    int reopenAttempts_ = 0;
     int fd_ = -1;
     std::optional<std::string> fault_;
     // What the registers were last seen or set to; read back while no port is usable.

@@ -44,6 +44,8 @@ public:
         return std::exchange(fault, std::nullopt);
     }
 
+    void Reconnect() override { inner_.Reconnect(); }
+
     std::vector<Access> log;
     long long accesses = 0;
     std::optional<std::string> fault; // handed out once by the next TakeFault()

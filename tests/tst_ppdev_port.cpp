@@ -1,9 +1,13 @@
 #include "bus/lpt_bus.h"
+#include "bus/lpt_bus_master.h"
 #include "bus/ppdev_port.h"
 
 #include <QtTest>
 
 #include <unistd.h>
+
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -117,6 +121,30 @@ private slots:
             port.WritePort(PortData, 0x08);
             port.ReadPort(PortStatus);
         }
+        QVERIFY(!port.TakeFault());
+    }
+
+    // A port that is missing is looked for again at most once a second, between transactions,
+    // and the attempts that fail say nothing more.
+    void missingPortIsLookedForOnceASecond()
+    {
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        PpdevPort port("/nonexistent/parport5", [&] { return now; });
+        QVERIFY(port.TakeFault());
+        LptBusMaster bus(port, NoBusDelay);
+        for (int i = 0; i < 9; ++i) { // 0.9 s of polling
+            QVERIFY(!bus.Read(0x61).acknowledged);
+            now += std::chrono::milliseconds(100);
+        }
+        QCOMPARE(port.reopenAttempts(), 0);
+        now += std::chrono::milliseconds(100);
+        QVERIFY(!bus.Read(0x61).acknowledged);
+        QCOMPARE(port.reopenAttempts(), 1);
+        QVERIFY(!bus.Read(0x61).acknowledged);
+        QCOMPARE(port.reopenAttempts(), 1);
+        now += std::chrono::seconds(5);
+        bus.Write(0x61, std::vector<std::uint8_t>{0x0A, 0xC8});
+        QCOMPARE(port.reopenAttempts(), 2);
         QVERIFY(!port.TakeFault());
     }
 
