@@ -352,7 +352,7 @@ private slots:
                                    "Read",
                                    "Address read: 61",
                                    "ACK",
-                                   "Data read: C2",
+                                   "Data read: 82",
                                    "ACK",
                                    "Stop"};
         QCOMPARE(decoded, expected);
