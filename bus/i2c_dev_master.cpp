@@ -357,6 +357,11 @@ bool I2cDevMaster::Finish(int error, const char *request, std::uint8_t address)
 
 I2cDevMaster::Outcome I2cDevMaster::Classify(int error)
 {
+    // The kernel's SMBus code (i2c-stub among others) answers ENODEV for an address nobody
+    // serves. SMBus-only adapters are on-board controllers or that stub, never unplugged USB
+    // bridges (those all do plain I2C), so there ENODEV is no answer unless the node has gone.
+    if (error == ENODEV && transfer_ == I2cTransfer::SmbusOnly)
+        return NodeVanished() ? Outcome::Lost : Outcome::Carried;
     if (IsLost(error))
         return Outcome::Lost;
     if (!IsNoAnswer(error))

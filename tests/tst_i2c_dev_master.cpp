@@ -149,7 +149,7 @@ private slots:
                          "I2C_SMBUS read_write=1 command=0x00 size=1 data=given"}));
 
         // A reopened bus is a new descriptor with no address set on it.
-        system.transferErrors = {ENODEV};
+        system.transferErrors = {ESHUTDOWN};
         QVERIFY(!master.Read(0x60).acknowledged);
         clock_.now += 1s;
         const std::size_t reopened = system.calls.size();
@@ -262,7 +262,10 @@ private slots:
         row("EILSEQ", plain, EILSEQ, "EILSEQ", cp2112, "", "lost");
         row("ETIME", plain, ETIME, "ETIME", cp2112, "", "lost");
         row("EBADF", plain, EBADF, "EBADF", cp2112, "", "lost");
-        row("ENODEV on SMBus", smbus, ENODEV, "ENODEV", "", "", "lost");
+        // i2c-stub's answer at an address it does not serve.
+        row("ENODEV on SMBus: nobody at the address", smbus, ENODEV, "ENODEV", "SMBus stub driver",
+            "", "no answer");
+        row("ENODEV on SMBus with the node gone", smbus, ENODEV, "ENODEV", "", node, "lost");
         row("EOPNOTSUPP: the adapter will not do it", plain, EOPNOTSUPP, "EOPNOTSUPP", ft260, "",
             "refused");
         row("EINVAL", plain, EINVAL, "EINVAL", cp2112, "", "refused");
