@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the panel, the command-line tool, the tests and the benchmark
-# need, only those missing.
+# need, only those missing. The qemu test also downloads (never installs) Debian's kernel and
+# busybox-static packages into the build folder: tests/qemu/make-guest.sh.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,8 @@ packages=(
     sigrok-cli
     libbenchmark-dev
     binutils-mingw-w64-x86-64
+    i2c-tools
+    qemu-system-x86 cpio kmod xz-utils
 )
 
 missing=()

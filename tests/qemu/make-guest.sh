@@ -30,8 +30,16 @@ need depmod kmod
 need xz xz-utils
 
 # The metapackage names the current kernel package, e.g. linux-image-6.1.0-58-amd64.
-kpkg=$(apt-cache depends linux-image-amd64 2>/dev/null |
-    awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9].*-amd64$/ { print $2; exit }')
+kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null |
+        awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9].*-amd64$/ { print $2; exit }'
+}
+kpkg=$(kernel_package)
+# A machine whose package lists were cleaned knows no packages yet; as root, fetch the lists.
+if [[ -z $kpkg && $(id -u) == 0 ]]; then
+    apt-get update -qq >&2 || true
+    kpkg=$(kernel_package)
+fi
 [[ -n $kpkg ]] || die "apt knows no linux-image-amd64: run apt-get update first"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/make-guest.XXXXXX")
