@@ -161,6 +161,8 @@ int RunStatus(CommandContext &c)
     if (!c.options.watch) {
         if (faulted)
             return ExitUsageOrDevice;
+        if (!last.acknowledged)
+            Message("tuner-cli: микросхема не ответила (нет связи с селектором)");
         return last.acknowledged ? ExitOk : ExitNoAcknowledge;
     }
     // Until Ctrl+C, which is how a watch ends: exit code 0.
