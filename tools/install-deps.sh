@@ -11,6 +11,7 @@ packages=(
     sigrok-cli
     libbenchmark-dev
     binutils-mingw-w64-x86-64
+    scdoc dpkg-dev file lintian desktop-file-utils bash-completion
 )
 
 missing=()
