@@ -14,6 +14,7 @@ packages=(
     binutils-mingw-w64-x86-64
     i2c-tools
     qemu-system-x86 cpio kmod xz-utils
+    scdoc dpkg-dev file lintian desktop-file-utils bash-completion
 )
 
 missing=()
