@@ -172,7 +172,10 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
     }
 
     int backends = 0;
-    for (const auto &[name, value] : given) {
+    for (const auto &option : given) {
+        // Named, not bound: a lambda below uses them, and clang 14 cannot capture a binding.
+        const std::string &name = option.first;
+        const std::string &value = option.second;
         if (!Allowed(o.command, name)) {
             r.error = "ключ --" + name + " не относится к команде " + o.command;
             return r;
