@@ -228,10 +228,17 @@ private slots:
         panel.setProcessEnvironment(e);
         panel.start(TUNER_PANEL_BINARY, {"--i2c", Bus, "-platform", "offscreen"});
         QVERIFY(panel.waitForStarted());
-        // A few polls, then every one of them is the chip's status read.
-        QTRY_VERIFY_WITH_TIMEOUT(Log().size() >= 3, 10000);
+        // A few polls, then every one of them is the chip's status read. The panel is ended
+        // either way, so that a failure does not leave it running.
+        const bool polled = QTest::qWaitFor([&] { return Log().size() >= 3; }, 10000);
         ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
-        QVERIFY(panel.waitForFinished(20000));
+        if (!panel.waitForFinished(20000)) {
+            panel.kill();
+            panel.waitForFinished();
+            QFAIL("the panel did not end on SIGTERM");
+        }
+        QVERIFY2(polled, qPrintable("no status read reached " + Bus + "; standard error:\n" +
+                                    QString::fromUtf8(panel.readAllStandardError())));
         QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(panel.exitCode(), 0);
         const QStringList log = Log();
