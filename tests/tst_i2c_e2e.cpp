@@ -237,8 +237,8 @@ private slots:
             panel.waitForFinished();
             QFAIL("the panel did not end on SIGTERM");
         }
-        QVERIFY2(polled, qPrintable("no status read reached " + Bus + "; standard error:\n" +
-                                    QString::fromUtf8(panel.readAllStandardError())));
+        const QString err = QString::fromUtf8(panel.readAllStandardError());
+        QVERIFY2(polled, qPrintable("no status read reached " + Bus + "; standard error:\n" + err));
         QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(panel.exitCode(), 0);
         const QStringList log = Log();
@@ -246,7 +246,6 @@ private slots:
         for (const QString &line : log)
             QVERIFY2(line.startsWith("R 61 -> ") && line.endsWith(" ack"), qPrintable(line));
         // It says what it is connected to, as tuner-cli does.
-        const QString err = QString::fromUtf8(panel.readAllStandardError());
         QVERIFY2(err.contains("шина I2C " + Bus), qPrintable(err));
     }
 };
