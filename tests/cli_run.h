@@ -1,0 +1,137 @@
+#pragma once
+
+// Running the built programs from a test, and reading back what tuner-cli prints: CSV as
+// RFC 4180 has it, JSON Lines through Qt's JSON reader. Shared by the tests that start
+// tuner-cli and tuner-panel as a user would.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+struct ProgramRun
+{
+    bool finished = false; // ended by itself, within the time given
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+
+    // Standard error as lines, blank ones dropped.
+    QStringList errLines() const { return err.split('\n', Qt::SkipEmptyParts); }
+};
+
+// env: "NAME=value" entries on top of this process's environment.
+inline ProgramRun RunProgram(const QString &program, const QStringList &args,
+                             const QStringList &env = {}, int timeoutMs = 60000)
+{
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString &kv : env)
+        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    QProcess p;
+    p.setProcessEnvironment(e);
+    p.start(program, args);
+    ProgramRun r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.status = p.exitStatus();
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Records of CSV text: quoted fields may hold commas, doubled quotes and line breaks. Every
+// record, the last too, must end with a line break; *complete is false when one does not, or
+// when a quote is left open.
+inline QList<QStringList> ParseCsv(const QByteArray &bytes, bool *complete = nullptr)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false, wasQuoted = false, lineOpen = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        lineOpen = true;
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            record << field;
+            field.clear();
+            wasQuoted = false;
+        } else if (c == '\n') {
+            record << field;
+            records << record;
+            record.clear();
+            field.clear();
+            wasQuoted = false;
+            lineOpen = false;
+        } else {
+            field += c;
+        }
+    }
+    if (complete != nullptr)
+        *complete = !quoted && !lineOpen;
+    return records;
+}
+
+// One JSON object a line; an empty object for a line that is not one. *keyOrder gets each
+// line's keys in the order written (QJsonObject sorts them).
+inline QList<QJsonObject> ParseJsonLines(const QByteArray &bytes,
+                                         QList<QStringList> *keyOrder = nullptr)
+{
+    QList<QJsonObject> records;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i == lines.size() - 1 && lines[i].isEmpty())
+            break; // after the last line's break
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(lines[i], &error);
+        records << (error.error == QJsonParseError::NoError && doc.isObject() ? doc.object()
+                                                                              : QJsonObject());
+        if (keyOrder != nullptr) {
+            // Keys are the strings followed by a colon outside a string value; the values here
+            // hold no such pattern of their own.
+            QStringList keys;
+            static const QRegularExpression key(R"re([{,]"([a-z_0-9]+)":)re");
+            for (const auto &m : key.globalMatch(QString::fromUtf8(lines[i])))
+                keys << m.captured(1);
+            *keyOrder << keys;
+        }
+    }
+    return records;
+}
+
+// sigrok's I2C annotations for a VCD file, without the per-bit ones and the "i2c-1: " prefix;
+// {"sigrok-cli failed"} when it did not run.
+inline QStringList DecodeI2cTrace(const QString &sigrok, const QString &file)
+{
+    QProcess p;
+    p.start(sigrok, {"-i", file, "-I", "vcd", "-P", "i2c:scl=SCL:sda=SDA", "-A", "i2c"});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {"sigrok-cli failed"};
+    QStringList out;
+    for (QString line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        line.remove(QRegularExpression("^i2c-\\d+: "));
+        if (!line.isEmpty() && line != "0" && line != "1")
+            out << line;
+    }
+    return out;
+}

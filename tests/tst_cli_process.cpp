@@ -1,0 +1,696 @@
+#include "tests/cli_run.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+// The built tuner-cli on the simulated selector, run as a script runs it: records on standard
+// output (read back as CSV and JSON Lines), messages on standard error, and the exit code.
+//
+// What the simulated chip does is written in docs/simulated-selector.md; the expected values
+// below come from there. A fresh chip in every run: status 82 (power-on flag, ADC 2). The
+// receiver page's default tune 100000 kHz with IF 38000 sends the oscillator 138000 kHz:
+// divider 2760 = 0x0AC8 at 50 kHz, CB 0x80, band LOW (BSB 0x01), and locks 7.4 ms after the
+// write (0.5 ms + 138 MHz x 50 us).
+namespace {
+
+const QString Connected = "tuner-cli: подключение: модель селектора";
+
+const QStringList PointColumns{"time",
+                               "frequency_khz",
+                               "oscillator_khz",
+                               "divider",
+                               "ab",
+                               "db1",
+                               "db2",
+                               "cb",
+                               "bsb",
+                               "band",
+                               "answered",
+                               "locked",
+                               "lock_time_ms",
+                               "adc",
+                               "power_on_reset"};
+const QStringList StatusColumns{"time",           "address", "answered", "status",
+                                "power_on_reset", "locked",  "adc"};
+const QStringList WriteColumns{
+    "time", "ab", "db1", "db2", "cb", "bsb", "divider", "oscillator_mhz", "acknowledged"};
+const QStringList DetectColumns{"address", "ab", "as_pin", "status"};
+
+// Settling time of the simulated loop after a jump of the oscillator, in ms.
+double SettlingMs(double jumpMHz, bool chargePump100uA)
+{
+    return 0.5 + jumpMHz * (chargePump100uA ? 0.010 : 0.050);
+}
+
+// lock_time_ms runs from the end of the write to the start of the status read that saw the
+// lock; the chip takes the lock bit a little later, when it has its address. That address
+// byte, and the one decimal printed, may put the time just under the settling time.
+constexpr double LockTimeSlackMs = 0.3;
+
+// A CSV field as the JSON value it stands for: 1/0 for booleans, empty for null.
+bool CsvMatches(const QString &field, const QJsonValue &json)
+{
+    switch (json.type()) {
+    case QJsonValue::Null:
+        return field.isEmpty();
+    case QJsonValue::Bool:
+        return field == (json.toBool() ? "1" : "0");
+    case QJsonValue::Double: {
+        bool ok = false;
+        const double v = field.toDouble(&ok);
+        return ok && v == json.toDouble();
+    }
+    case QJsonValue::String:
+        return field == json.toString();
+    default:
+        return false;
+    }
+}
+
+const QRegularExpression IsoTime(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)");
+
+QJsonObject Object(const char *json) { return QJsonDocument::fromJson(json).object(); }
+
+} // namespace
+
+class TestCliProcess : public QObject
+{
+    Q_OBJECT
+
+private:
+    ProgramRun Cli(const QStringList &args, const QStringList &env = {})
+    {
+        return RunProgram(TUNER_CLI_BINARY, args, env);
+    }
+
+    // Runs args once with --format csv and once with --format jsonl and checks that both give
+    // the same records with exactly these columns; the JSON records.
+    QList<QJsonObject> Records(const QStringList &args, const QStringList &columns, int exitCode)
+    {
+        const ProgramRun csv = Cli(args + QStringList{"--format", "csv"}, {"LC_ALL=ru_RU.UTF-8"});
+        const ProgramRun jsonl =
+            Cli(args + QStringList{"--format", "jsonl"}, {"LC_ALL=ru_RU.UTF-8"});
+        for (const ProgramRun *r : {&csv, &jsonl}) {
+            if (!r->finished || r->status != QProcess::NormalExit || r->exitCode != exitCode) {
+                qWarning() << "exit code" << r->exitCode << r->err;
+                return {};
+            }
+        }
+        bool complete = false;
+        const QList<QStringList> rows = ParseCsv(csv.out, &complete);
+        QList<QStringList> keyOrder;
+        const QList<QJsonObject> objects = ParseJsonLines(jsonl.out, &keyOrder);
+        if (!complete || rows.isEmpty() || rows.first() != columns) {
+            qWarning() << "CSV header" << (rows.isEmpty() ? QStringList{} : rows.first());
+            return {};
+        }
+        if (rows.size() - 1 != objects.size()) {
+            qWarning() << "CSV records" << rows.size() - 1 << "JSON records" << objects.size();
+            return {};
+        }
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            if (keyOrder[i] != columns) {
+                qWarning() << "JSON keys" << keyOrder[i];
+                return {};
+            }
+            if (rows[i + 1].size() != columns.size()) {
+                qWarning() << "CSV fields" << rows[i + 1];
+                return {};
+            }
+            // Two runs: the same record but for the time and the measured lock time.
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                if (columns[c] == "time" || columns[c] == "lock_time_ms")
+                    continue;
+                if (!CsvMatches(rows[i + 1][c], objects[i].value(columns[c]))) {
+                    qWarning() << columns[c] << "CSV" << rows[i + 1][c] << "JSON"
+                               << objects[i].value(columns[c]);
+                    return {};
+                }
+            }
+        }
+        return objects;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void exitCodes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says"); // on standard error; empty: nothing but the connection
+
+        const QStringList sim{"--simulate"};
+        const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
+        const QString noLink = "нет связи с селектором";
+
+        QTest::newRow("detect") << sim + QStringList{"detect"} << 0 << "";
+        QTest::newRow("status") << sim + QStringList{"status"} << 0 << "";
+        QTest::newRow("write five bytes") << sim + bytes << 0 << "";
+        QTest::newRow("write the fields")
+            << sim + QStringList{"write", "--divider", "2000", "--ports", "P0"} << 0 << "";
+        QTest::newRow("tune 100000 locks") << sim + QStringList{"tune", "100000"} << 0 << "";
+        QTest::newRow("sweep, every point locks")
+            << sim + QStringList{"sweep", "100000", "101000", "500"} << 0
+            << "Точек: 3, захват: 3, без захвата: 0.";
+
+        QTest::newRow("usage: no command") << sim << 1 << "не указана команда";
+        QTest::newRow("usage: unknown option")
+            << sim + QStringList{"status", "--verbose"} << 1 << "неизвестный ключ";
+        QTest::newRow("usage: tune without a frequency")
+            << sim + QStringList{"tune"} << 1 << "tune: нужна одна частота";
+        QTest::newRow("usage: tune abc")
+            << sim + QStringList{"tune", "abc"} << 1 << "tune: частота приема";
+        QTest::newRow("usage: tune 1000000, seven digits")
+            << sim + QStringList{"tune", "1000000"} << 1 << "от 0 до 999999";
+        QTest::newRow("usage: sweep step 30")
+            << sim + QStringList{"sweep", "100000", "101000", "30"} << 1 << "кратным 50 кГц";
+        QTest::newRow("usage: sweep step 0")
+            << sim + QStringList{"sweep", "100000", "101000", "0"} << 1 << "кратным 50 кГц";
+        QTest::newRow("port that cannot be opened: status")
+            << QStringList{"--port", "/nonexistent/parport9", "status"} << 1
+            << "/nonexistent/parport9 не найден";
+        QTest::newRow("port that cannot be opened: tune")
+            << QStringList{"--port", "/nonexistent/parport9", "tune", "100000"} << 1
+            << "/nonexistent/parport9 не найден";
+        QTest::newRow("write --divider 0") << sim + QStringList{"write", "--divider", "0"} << 1
+                                           << "Делитель должен быть от 1 до 32767";
+        QTest::newRow("write --divider 32768") << sim + QStringList{"write", "--divider", "32768"}
+                                               << 1 << "Делитель должен быть от 1 до 32767";
+        QTest::newRow("write, a read address first")
+            << sim + QStringList{"write", "0xC3", "0x0A", "0xC8", "0x80", "0x01"} << 1
+            << "первый байт — адрес записи";
+        QTest::newRow("write, a byte above 255")
+            << sim + QStringList{"write", "0xC2", "0x0A", "0x1C8", "0x80", "0x01"} << 1
+            << "«0x1C8»";
+
+        // Nobody at 0x60: every command says so, not only with its code.
+        QTest::newRow("status --address 0x60")
+            << sim + QStringList{"status", "--address", "0x60"} << 2 << noLink;
+        QTest::newRow("write --address 0x60")
+            << sim + QStringList{"write", "--divider", "2000", "--address", "0x60"} << 2 << noLink;
+        QTest::newRow("write to 0xC0")
+            << sim + QStringList{"write", "0xC0", "0x0A", "0xC8", "0x80", "0x01"} << 2 << noLink;
+        QTest::newRow("tune --address 0x60")
+            << sim + QStringList{"tune", "100000", "--address", "0x60"} << 2 << noLink;
+        QTest::newRow("sweep --address 0x60")
+            << sim + QStringList{"sweep", "100000", "100100", "50", "--address", "0x60"} << 2
+            << "Нет ответа: 100.000–100.100 МГц.";
+
+        // 438 MHz is no LOW oscillator (70 to 200 MHz).
+        QTest::newRow("tune 400000 --band LOW")
+            << sim + QStringList{"tune", "400000", "--band", "LOW", "--timeout", "50"} << 3 << "";
+        QTest::newRow("sweep with points not locked")
+            << sim + QStringList{"sweep",  "160000", "170000",    "10000",
+                                 "--band", "LOW",    "--timeout", "50"}
+            << 3 << "Без захвата: 170.000 МГц.";
+    }
+    void exitCodes()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        const ProgramRun r = Cli(args);
+        QVERIFY(r.finished);
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QVERIFY2(
+            r.exitCode == exitCode,
+            qPrintable(QString("exit code %1; standard error:\n%2").arg(r.exitCode).arg(r.err)));
+        if (!says.isEmpty())
+            QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        if (exitCode == 0 && says.isEmpty())
+            QCOMPARE(r.errLines(), QStringList{Connected});
+        // A usage error is found before anything is opened, and prints no records.
+        if (exitCode == 1 && r.err.contains("Справка: tuner-cli --help")) {
+            QVERIFY2(!r.err.contains("подключение"), qPrintable(r.err));
+            QCOMPARE(r.out, QByteArray());
+        }
+        // Messages never go to standard output.
+        QVERIFY2(!QString::fromUtf8(r.out).contains("tuner-cli"), r.out.constData());
+    }
+
+    void records_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("columns");
+        // One object per record; a column missing here is not compared (time, lock time).
+        QTest::addColumn<QJsonArray>("expected");
+
+        const QStringList sim{"--simulate"};
+        QTest::newRow("detect") << sim + QStringList{"detect"} << 0 << DetectColumns
+                                << QJsonArray{Object(R"({"address": "0x61", "ab": "0xC2",
+                                     "as_pin": "(0,2 - 0,3)Vcc или не подключен",
+                                     "status": "10000010"})")};
+        QTest::newRow("status")
+            << sim + QStringList{"status"} << 0 << StatusColumns
+            << QJsonArray{Object(R"({"address": "0x61", "answered": true, "status": "10000010",
+                                     "power_on_reset": true, "locked": false, "adc": 2})")};
+        QTest::newRow("status, nobody at 0x63")
+            << sim + QStringList{"status", "--address", "0xC6"} << 2 << StatusColumns
+            << QJsonArray{Object(R"({"address": "0x63", "answered": false, "status": null,
+                                     "power_on_reset": null, "locked": null, "adc": null})")};
+        QTest::newRow("write five bytes")
+            << sim + QStringList{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"} << 0
+            << WriteColumns
+            << QJsonArray{Object(R"({"ab": "0xC2", "db1": "0x0A", "db2": "0xC8", "cb": "0x80",
+                                     "bsb": "0x01", "divider": null, "oscillator_mhz": null,
+                                     "acknowledged": true})")};
+        // The panel's default fields with P0: 2000 x 50 kHz = 100 MHz.
+        QTest::newRow("write --divider 2000 --ports P0")
+            << sim + QStringList{"write", "--divider", "2000", "--ports", "P0"} << 0 << WriteColumns
+            << QJsonArray{Object(R"({"ab": "0xC2", "db1": "0x07", "db2": "0xD0", "cb": "0x80",
+                                     "bsb": "0x01", "divider": 2000, "oscillator_mhz": 100,
+                                     "acknowledged": true})")};
+        // 62.5 kHz sets CB bits 2 and 1, 100 uA bit 6: 0xC6; 2001 x 62.5 kHz = 125.0625 MHz.
+        QTest::newRow("write --divider 2001 --step 62.5 --cp 100 --ports P1")
+            << sim + QStringList{"write", "--divider", "2001",    "--step", "62.5",
+                                 "--cp",  "100",       "--ports", "P1"}
+            << 0 << WriteColumns
+            << QJsonArray{Object(R"({"ab": "0xC2", "db1": "0x07", "db2": "0xD1", "cb": "0xC6",
+                                     "bsb": "0x02", "divider": 2001, "oscillator_mhz": 125.0625,
+                                     "acknowledged": true})")};
+        // The settle time (10 ms) is past the 7.4 ms the loop needs: the first read locks, and
+        // it still has the power-on flag.
+        QTest::newRow("tune 100000")
+            << sim + QStringList{"tune", "100000"} << 0 << PointColumns
+            << QJsonArray{Object(R"({"frequency_khz": 100000, "oscillator_khz": 138000,
+                                     "divider": 2760, "ab": "0xC2", "db1": "0x0A", "db2": "0xC8",
+                                     "cb": "0x80", "bsb": "0x01", "band": "LOW",
+                                     "answered": true, "locked": true, "adc": 2,
+                                     "power_on_reset": true})")};
+        // 338 MHz: above the LOW/MID limit (184 MHz), not above the MID/HIGH one (478 MHz).
+        QTest::newRow("tune 300000, automatic MID")
+            << sim + QStringList{"tune", "300000"} << 0 << PointColumns
+            << QJsonArray{Object(R"({"frequency_khz": 300000, "oscillator_khz": 338000,
+                                     "divider": 6760, "db1": "0x1A", "db2": "0x68",
+                                     "bsb": "0x02", "band": "MID", "locked": true})")};
+        QTest::newRow("tune 500000, automatic HIGH")
+            << sim + QStringList{"tune", "500000"} << 0 << PointColumns
+            << QJsonArray{Object(R"({"frequency_khz": 500000, "oscillator_khz": 538000,
+                                     "divider": 10760, "db1": "0x2A", "db2": "0x08",
+                                     "bsb": "0x04", "band": "HIGH", "locked": true})")};
+        QTest::newRow("tune with another IF and limits")
+            << sim + QStringList{"tune", "100000", "--if", "0", "--low-max", "90000"} << 3
+            << PointColumns
+            << QJsonArray{Object(R"({"frequency_khz": 100000, "oscillator_khz": 100000,
+                                     "divider": 2000, "band": "MID", "bsb": "0x02",
+                                     "locked": false})")};
+        // Read many times while waiting: the last status byte no longer has the power-on flag.
+        QTest::newRow("tune 400000 --band LOW, not locked")
+            << sim + QStringList{"tune", "400000", "--band", "LOW", "--timeout", "50"} << 3
+            << PointColumns
+            << QJsonArray{Object(R"({"frequency_khz": 400000, "oscillator_khz": 438000,
+                                     "divider": 8760, "db1": "0x22", "db2": "0x38",
+                                     "bsb": "0x01", "band": "LOW", "answered": true,
+                                     "locked": false, "lock_time_ms": null, "adc": 2,
+                                     "power_on_reset": false})")};
+        QTest::newRow("tune, nobody at 0x60")
+            << sim + QStringList{"tune", "100000", "--address", "0x60"} << 2 << PointColumns
+            << QJsonArray{Object(R"({"ab": "0xC0", "answered": false, "locked": false,
+                                     "lock_time_ms": null, "adc": null,
+                                     "power_on_reset": null})")};
+        QTest::newRow("sweep down, 100 uA")
+            << sim + QStringList{"sweep", "100100", "100000", "50", "--cp", "100"} << 0
+            << PointColumns
+            << QJsonArray{Object(R"({"frequency_khz": 100100, "divider": 2762, "cb": "0xC0",
+                                     "locked": true})"),
+                          Object(R"({"frequency_khz": 100050, "divider": 2761, "cb": "0xC0",
+                                     "locked": true})"),
+                          Object(R"({"frequency_khz": 100000, "divider": 2760, "cb": "0xC0",
+                                     "locked": true})")};
+    }
+    void records()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, columns);
+        QFETCH(QJsonArray, expected);
+        const QList<QJsonObject> got = Records(args, columns, exitCode);
+        QCOMPARE(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            const QJsonObject want = expected[i].toObject();
+            QVERIFY2(!want.isEmpty(), "a bad JSON literal in the table");
+            for (auto it = want.begin(); it != want.end(); ++it)
+                QVERIFY2(
+                    got[i].value(it.key()) == it.value(),
+                    qPrintable(QString("record %1, %2: %3")
+                                   .arg(i)
+                                   .arg(it.key(), QString::fromUtf8(QJsonDocument(got[i]).toJson(
+                                                      QJsonDocument::Compact)))));
+            if (columns.contains("time"))
+                QVERIFY2(IsoTime.match(got[i].value("time").toString()).hasMatch(),
+                         qPrintable(got[i].value("time").toString()));
+            // A locked point has a time, at least the settle time (10 ms) here; others none.
+            if (columns.contains("lock_time_ms")) {
+                const QJsonValue t = got[i].value("lock_time_ms");
+                if (got[i].value("locked").toBool())
+                    QVERIFY2(t.isDouble() && t.toDouble() >= 10.0,
+                             qPrintable(t.toVariant().toString()));
+                else
+                    QVERIFY(t.isNull());
+            }
+        }
+    }
+
+    // Which points of a sweep across the receiver range lock follows from the band table: an
+    // oscillator of receiver + 38 MHz inside LOW 70-200, MID 170-500 or HIGH 450-1000 MHz.
+    // The automatic band is LOW below the LOW/MID limit (184 MHz), MID up to the MID/HIGH limit
+    // (478 MHz), HIGH above. Points every 20 MHz from 30 MHz: none lands on an edge.
+    void sweepLocksWhereTheBandCovers_data()
+    {
+        QTest::addColumn<QString>("band"); // forced; empty: automatic
+        QTest::addColumn<int>("firstLockedMHz");
+        QTest::addColumn<int>("lastLockedMHz");
+        QTest::addColumn<QString>("unlocked"); // the summary's line
+
+        QTest::newRow("LOW") << "LOW" << 50 << 150
+                             << "Без захвата: 30.000 МГц, 170.000–990.000 МГц.";
+        QTest::newRow("MID") << "MID" << 150 << 450
+                             << "Без захвата: 30.000–130.000 МГц, 470.000–990.000 МГц.";
+        QTest::newRow("HIGH") << "HIGH" << 430 << 950
+                              << "Без захвата: 30.000–410.000 МГц, 970.000–990.000 МГц.";
+        QTest::newRow("automatic")
+            << "" << 50 << 950 << "Без захвата: 30.000 МГц, 970.000–990.000 МГц.";
+    }
+    void sweepLocksWhereTheBandCovers()
+    {
+        QFETCH(QString, band);
+        QFETCH(int, firstLockedMHz);
+        QFETCH(int, lastLockedMHz);
+        QFETCH(QString, unlocked);
+
+        constexpr int TimeoutMs = 50; // many times the 1.5 ms a 20 MHz step needs
+        QStringList args{"--simulate",
+                         "sweep",
+                         "30000",
+                         "990000",
+                         "20000",
+                         "--settle",
+                         "0",
+                         "--poll",
+                         "1",
+                         "--timeout",
+                         QString::number(TimeoutMs),
+                         "--format",
+                         "jsonl"};
+        if (!band.isEmpty())
+            args << "--band" << band;
+        const ProgramRun r = Cli(args);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 3);
+        const QList<QJsonObject> points = ParseJsonLines(r.out);
+        QCOMPARE(points.size(), 49);
+
+        int locked = 0;
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const QJsonObject &p = points[i];
+            const int mhz = 30 + 20 * static_cast<int>(i);
+            QCOMPARE(p.value("frequency_khz").toInt(), mhz * 1000);
+            QCOMPARE(p.value("oscillator_khz").toInt(), (mhz + 38) * 1000);
+            QCOMPARE(p.value("divider").toInt(), (mhz + 38) * 20); // 50 kHz a unit
+            QCOMPARE(p.value("answered").toBool(), true);
+            const QString expectedBand = !band.isEmpty()   ? band
+                                         : mhz + 38 < 184  ? "LOW"
+                                         : mhz + 38 <= 478 ? "MID"
+                                                           : "HIGH";
+            QCOMPARE(p.value("band").toString(), expectedBand);
+            QCOMPARE(p.value("bsb").toString(), expectedBand == "LOW"   ? "0x01"
+                                                : expectedBand == "MID" ? "0x02"
+                                                                        : "0x04");
+            const bool shouldLock = mhz >= firstLockedMHz && mhz <= lastLockedMHz;
+            QVERIFY2(p.value("locked").toBool() == shouldLock, qPrintable(QString::number(mhz)));
+            if (shouldLock) {
+                ++locked;
+                // Each point is a 20 MHz jump from the one before (the first one, 30 MHz,
+                // never locks): 0.5 ms + 20 x 50 us.
+                const double t = p.value("lock_time_ms").toDouble();
+                QVERIFY2(t >= SettlingMs(20, false) - LockTimeSlackMs && t <= TimeoutMs + 20,
+                         qPrintable(QString("%1 MHz: %2 ms").arg(mhz).arg(t)));
+            }
+        }
+        QVERIFY2(r.err.contains(QString("Точек: 49, захват: %1, без захвата: %2.\n%3")
+                                    .arg(locked)
+                                    .arg(49 - locked)
+                                    .arg(unlocked)),
+                 qPrintable(r.err));
+    }
+
+    // With no settle time and 1 ms polls, the time to lock shows the loop's settling time for
+    // the jump the oscillator made. Only a lower bound and a generous upper one.
+    void lockTimeFollowsTheJump_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QList<double>>("settlingMs"); // per point
+
+        // From power-on the jump is the whole oscillator frequency.
+        QTest::newRow("tune from power-on, 20 uA")
+            << QStringList{"tune", "100000"} << QList<double>{SettlingMs(138, false)};
+        QTest::newRow("tune from power-on, 100 uA")
+            << QStringList{"tune", "100000", "--cp", "100"} << QList<double>{SettlingMs(138, true)};
+        QTest::newRow("sweep from 138 to 938 MHz")
+            << QStringList{"sweep", "100000", "900000", "800000"}
+            << QList<double>{SettlingMs(138, false), SettlingMs(800, false)};
+    }
+    void lockTimeFollowsTheJump()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QList<double>, settlingMs);
+        const ProgramRun r = Cli(
+            QStringList{"--simulate"} + args +
+            QStringList{"--settle", "0", "--poll", "1", "--timeout", "1000", "--format", "jsonl"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        const QList<QJsonObject> points = ParseJsonLines(r.out);
+        QCOMPARE(points.size(), settlingMs.size());
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const double t = points[i].value("lock_time_ms").toDouble();
+            QVERIFY2(
+                t >= settlingMs[i] - LockTimeSlackMs && t <= settlingMs[i] + 200,
+                qPrintable(
+                    QString("point %1: %2 ms, settling %3 ms").arg(i).arg(t).arg(settlingMs[i])));
+        }
+    }
+
+    // Ctrl+C (or SIGTERM) in the middle of a long sweep: what was measured is on standard
+    // output as whole records, the summary counts just those and says the sweep was cut short.
+    void interruptedSweepKeepsWhatItMeasured_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("SIGINT, CSV") << int{SIGINT} << "csv";
+        QTest::newRow("SIGINT, JSON Lines") << int{SIGINT} << "jsonl";
+        QTest::newRow("SIGTERM, CSV") << int{SIGTERM} << "csv";
+    }
+    void interruptedSweepKeepsWhatItMeasured()
+    {
+        QFETCH(int, sig);
+        QFETCH(QString, format);
+        // LOW from 30 MHz in 50 kHz steps: after 160 MHz every point waits its full timeout,
+        // some 20000 of them.
+        QProcess p;
+        p.start(TUNER_CLI_BINARY,
+                {"--simulate", "sweep", "30000", "990000", "50", "--band", "LOW", "--settle", "0",
+                 "--poll", "1", "--timeout", "100", "--format", format});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count('\n') >= 4, 20000);
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        QVERIFY(p.waitForFinished(20000));
+        out += p.readAllStandardOutput();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+
+        QVERIFY(out.endsWith('\n'));
+        qsizetype points = 0;
+        if (format == "csv") {
+            bool complete = false;
+            const QList<QStringList> rows = ParseCsv(out, &complete);
+            QVERIFY(complete);
+            QCOMPARE(rows.first(), PointColumns);
+            for (const QStringList &row : rows.mid(1))
+                QCOMPARE(row.size(), PointColumns.size());
+            points = rows.size() - 1;
+        } else {
+            const QList<QJsonObject> objects = ParseJsonLines(out);
+            for (const QJsonObject &o : objects)
+                QCOMPARE(o.keys().size(), PointColumns.size());
+            points = objects.size();
+        }
+        QVERIFY(points >= 3);
+        QVERIFY2(err.contains(QString("Точек: %1, ").arg(points)), qPrintable(err));
+        QVERIFY2(err.contains("Развертка прервана."), qPrintable(err));
+    }
+
+    // A watch is ended by Ctrl+C, and that is its normal end.
+    void watchEndsWithCtrlC()
+    {
+        QProcess p;
+        p.start(TUNER_CLI_BINARY, {"--simulate", "status", "--watch", "--format", "csv"});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count('\n') >= 3, 20000);
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(20000));
+        out += p.readAllStandardOutput();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        // The first read has the power-on flag, which that read clears: the second line.
+        bool complete = false;
+        const QList<QStringList> rows = ParseCsv(out, &complete);
+        QVERIFY(complete);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].mid(1), (QStringList{"0x61", "1", "10000010", "1", "0", "2"}));
+        QCOMPARE(rows[2].mid(1), (QStringList{"0x61", "1", "00000010", "0", "0", "2"}));
+    }
+
+    void plotFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PNG") << "sweep.png";
+        QTest::newRow("SVG") << "sweep.svg";
+        QTest::newRow("PNG, upper-case extension") << "SWEEP.PNG";
+    }
+    void plotFiles()
+    {
+        QFETCH(QString, name);
+        const QString file = dir_->filePath(name);
+        const ProgramRun r =
+            Cli({"--simulate", "sweep", "100000", "102000", "500", "--plot", file});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (name.endsWith(".svg")) {
+            QXmlStreamReader xml(bytes);
+            QVERIFY(xml.readNextStartElement());
+            QCOMPARE(xml.name(), QStringLiteral("svg"));
+            while (!xml.atEnd())
+                xml.readNext();
+            QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        } else {
+            QVERIFY(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+        }
+    }
+
+    // A plot that cannot be written is said, and the sweep's records are still there.
+    void plotThatCannotBeWritten()
+    {
+        const ProgramRun r = Cli({"--simulate", "sweep", "100000", "100100", "50", "--plot",
+                                  "/nonexistent/dir/sweep.png", "--format", "csv"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("/nonexistent/dir/sweep.png"), qPrintable(r.err));
+        QCOMPARE(ParseCsv(r.out).size(), 4);
+    }
+
+    // The trace of what went over the lines, as sigrok's I2C decoder reads it.
+    void traceDecodesWithSigrok_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("decoded");
+
+        auto write = [](const QStringList &data) {
+            QStringList out{"Start", "Write", "Address write: 61", "ACK"};
+            for (const QString &d : data)
+                out << "Data write: " + d << "ACK";
+            return out << "Stop";
+        };
+        const QStringList statusC2{"Start", "Read", "Address read: 61", "ACK", "Data read: C2",
+                                   "ACK",   "Stop"};
+        // Locked at the first read, 10 ms after the write: one status read.
+        QTest::newRow("tune 100000")
+            << QStringList{"tune", "100000"} << write({"0A", "C8", "80", "01"}) + statusC2;
+        QTest::newRow("write --divider 2000 --ports P0")
+            << QStringList{"write", "--divider", "2000", "--ports", "P0"}
+            << write({"07", "D0", "80", "01"});
+    }
+    void traceDecodesWithSigrok()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, decoded);
+        const QString sigrok = QStandardPaths::findExecutable("sigrok-cli");
+        if (sigrok.isEmpty())
+            QSKIP("sigrok-cli is not installed (Debian: sigrok-cli)");
+        const QString trace = dir_->filePath("bus.vcd");
+        const ProgramRun r = Cli(QStringList{"--simulate", "--trace", trace} + args);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(DecodeI2cTrace(sigrok, trace), decoded);
+    }
+
+    // Every command and option the parser knows is in --help, and the help names none it does
+    // not know. The parser's table is read from its source, so a new option shows up here.
+    void helpListsEverything()
+    {
+        QFile source(CLI_OPTIONS_SOURCE);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString code = QString::fromUtf8(source.readAll());
+        QStringList options;
+        for (const auto &m :
+             QRegularExpression(R"re(\{"([a-z0-9-]+)",\s*(true|false)\})re").globalMatch(code))
+            options << m.captured(1);
+        QStringList shortOptions;
+        for (const auto &m : QRegularExpression(R"re(arg == "(-[A-Za-z])")re").globalMatch(code))
+            shortOptions << m.captured(1);
+        const auto commandSet =
+            QRegularExpression(R"re(Commands\{([^}]*)\})re").match(code).captured(1);
+        QStringList commands;
+        for (const auto &m : QRegularExpression(R"re("([a-z]+)")re").globalMatch(commandSet))
+            commands << m.captured(1);
+        // The patterns must still find the tables, or this test checks nothing.
+        QVERIFY2(options.contains("simulate") && options.contains("plot"), qPrintable(code));
+        QVERIFY(shortOptions.contains("-h"));
+        QVERIFY(commands.contains("sweep"));
+
+        const ProgramRun r = Cli({"--help"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
+        const QString help = QString::fromUtf8(r.out);
+        for (const QString &o : options)
+            QVERIFY2(QRegularExpression("--" + o + "(?![a-z-])").match(help).hasMatch(),
+                     qPrintable("--" + o + " is not in the help"));
+        for (const QString &o : shortOptions)
+            QVERIFY2(QRegularExpression("(^|\\s)" + o + ",").match(help).hasMatch(),
+                     qPrintable(o + " is not in the help"));
+        const QString commandList = help.section("Команды:", 1).section("\n\n", 0, 0);
+        for (const QString &c : commands)
+            QVERIFY2(QRegularExpression("^  " + c + "\\b", QRegularExpression::MultilineOption)
+                         .match(commandList)
+                         .hasMatch(),
+                     qPrintable(c + " is not among the commands in the help"));
+        for (const auto &m :
+             QRegularExpression(R"((?<![\w-])--([a-z][a-z0-9-]*))").globalMatch(help))
+            QVERIFY2(options.contains(m.captured(1)),
+                     qPrintable("the help names --" + m.captured(1) +
+                                ", which the parser does not know"));
+    }
+
+    void version()
+    {
+        const ProgramRun r = Cli({"--version"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(QRegularExpression(R"(^tuner-cli \d+\.\d+\.\d+\.\d+\n$)")
+                     .match(QString::fromUtf8(r.out))
+                     .hasMatch(),
+                 r.out.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliProcess)
+#include "tst_cli_process.moc"
