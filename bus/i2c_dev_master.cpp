@@ -381,7 +381,14 @@ bool I2cDevMaster::NodeVanished()
 {
     if (!system_.Exists(device_))
         return true;
-    return number_ && !system_.Exists(paths_.sysfsRoot + "/i2c-" + std::to_string(*number_));
+    // Only an entry that was there when the bus was opened can vanish: a container may pass
+    // /dev through without the matching /sys.
+    return sysfsEntryAtOpen_ && !system_.Exists(SysfsEntry());
+}
+
+std::string I2cDevMaster::SysfsEntry() const
+{
+    return number_ ? paths_.sysfsRoot + "/i2c-" + std::to_string(*number_) : std::string();
 }
 
 // The descriptor is closed at once: the USB driver's disconnect waits for it, and the adapter
@@ -447,6 +454,7 @@ bool I2cDevMaster::Open()
     fd_ = fd;
     functionality_ = functionality;
     transfer_ = transfer;
+    sysfsEntryAtOpen_ = number_ && system_.Exists(SysfsEntry());
     slave_.reset();
     refusalsTold_.clear();
     return true;

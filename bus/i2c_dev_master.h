@@ -60,6 +60,7 @@ private:
     void Close();
     Outcome Classify(int error);
     bool NodeVanished();
+    std::string SysfsEntry() const; // sysfsRoot/i2c-N; empty when N is not known
     void Lose(const char *request, int error);
     void Refuse(const std::string &message);
     void Tell(const std::string &message) { faults_.push_back(message); }
@@ -78,6 +79,7 @@ private:
 
     std::string device_;
     std::optional<unsigned> number_;
+    bool sysfsEntryAtOpen_ = false;
     std::string adapterName_;
     int fd_ = -1;
     I2cTransfer transfer_ = I2cTransfer::Unusable;

@@ -313,8 +313,10 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
     // Positional arguments of each command.
     const std::size_t n = o.args.size();
     const bool rawWrite = o.command == "write" && n > 0;
-    if (rawWrite &&
-        (o.fieldGiven || o.addressGiven || o.booster || o.cpIndex || o.t0 || o.t1 || o.t2)) {
+    const bool fieldOption = std::any_of(given.begin(), given.end(), [](const auto &option) {
+        return FieldOptions.count(option.first) > 0 || option.first == "address";
+    });
+    if (rawWrite && fieldOption) {
         r.error = "write: либо пять байтов, либо ключи полей (--divider, --step, --cp, --test, "
                   "--booster, --ports), но не вместе";
         return r;

@@ -302,8 +302,8 @@ int RunSweep(CommandContext &c)
         plot.push_back({p.frequencyKHz, r.answered, r.locked, r.timeToLock.count() / 1000.0,
                         StatusAdc(r.sb), p.band});
         if (c.progress) {
-            std::fprintf(stderr, "\r\033[K%zu/%zu  %.3f МГц  %s", i + 1, frequencies.size(),
-                         p.frequencyKHz / 1000.0,
+            std::fprintf(stderr, "\r\033[K%zu/%zu  %s МГц  %s", i + 1, frequencies.size(),
+                         FixedPoint(p.frequencyKHz / 1000.0, 3).c_str(),
                          !r.answered ? "нет ответа"
                          : r.locked  ? "захват"
                                      : "нет захвата");
@@ -314,9 +314,16 @@ int RunSweep(CommandContext &c)
     Message(SweepSummary(outcomes) + (interrupted ? "\nРазвертка прервана." : ""));
 
     if (!o.plot.empty()) {
-        char title[160];
-        std::snprintf(title, sizeof title, "Развертка %.3f–%.3f МГц, шаг %g МГц, ПЧ %g МГц",
-                      *from / 1000.0, *to / 1000.0, *step / 1000.0, o.ifKHz / 1000.0);
+        const auto mhz = [](std::int32_t kHz) {
+            // Three decimals at most, trailing zeros dropped: 38 МГц, 0.05 МГц, 100.025 МГц.
+            std::string t = FixedPoint(kHz / 1000.0, 3);
+            t.erase(t.find_last_not_of('0') + 1);
+            if (t.back() == '.')
+                t.pop_back();
+            return t;
+        };
+        const std::string title = "Развертка " + mhz(*from) + "–" + mhz(*to) + " МГц, шаг " +
+                                  mhz(*step) + " МГц, ПЧ " + mhz(o.ifKHz) + " МГц";
         std::string error;
         if (!WriteSweepPlot(o.plot, plot,
                             {title, std::chrono::duration<double, std::milli>(o.timeout).count()},

@@ -1,19 +1,12 @@
 #include "cli/record_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
 namespace {
-
-// snprintf under the "C" locale, which this program never changes: '.' is the decimal point.
-std::string Format(const char *format, double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, decimals, v);
-    return buf;
-}
 
 std::string JsonEscape(const std::string &s)
 {
@@ -69,7 +62,7 @@ Value Value::Real(double v, int decimals)
         return Null();
     Value x;
     x.kind_ = Kind::Number;
-    x.text_ = Format("%.*f", v, decimals);
+    x.text_ = FixedPoint(v, decimals);
     return x;
 }
 
@@ -198,6 +191,14 @@ void RecordWriter::Write(const std::vector<Value> &values)
         line += "}";
     std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
+}
+
+std::string FixedPoint(double v, int decimals)
+{
+    // to_chars, unlike printf, never follows the locale: a Qt program sets the user's.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr);
 }
 
 std::string UtcTimestamp()

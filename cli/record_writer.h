@@ -67,5 +67,8 @@ private:
     bool headerWritten_ = false;
 };
 
+// v with that many decimals and a point, whatever the locale: "100.050".
+std::string FixedPoint(double v, int decimals);
+
 // "2026-12-14T07:24:19.123Z": now, in UTC.
 std::string UtcTimestamp();

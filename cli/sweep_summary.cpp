@@ -1,15 +1,12 @@
 #include "cli/sweep_summary.h"
 
+#include "cli/record_writer.h"
+
 #include <cstdio>
 
 namespace {
 
-std::string MHz(std::int32_t kHz)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", kHz / 1000.0);
-    return buf;
-}
+std::string MHz(std::int32_t kHz) { return FixedPoint(kHz / 1000.0, 3); }
 
 // Runs of neighbouring points that match, as "a–b МГц" (or "a МГц" for one point).
 template <typename Match>

@@ -35,8 +35,10 @@ LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &fra
             r.interrupted = true;
             return r;
         }
-        const Clock::time_point readAt = Clock::now();
         const StatusRead status = ReadStatus(bus, ab);
+        // The chip latches its status during the read, so the lock is certain only once the
+        // read is over: timed to its end, the figure never undercuts the loop's settling.
+        const Clock::time_point readAt = Clock::now();
         ++r.reads;
         r.sb = status.SB;
         if (!status.acknowledged) {
@@ -50,9 +52,8 @@ LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &fra
                 std::chrono::duration_cast<std::chrono::microseconds>(readAt - written_at);
             return r;
         }
-        const Clock::time_point now = Clock::now();
-        if (now >= giveUp)
+        if (readAt >= giveUp)
             return r;
-        next = std::min(now + timing.poll, giveUp);
+        next = std::min(readAt + timing.poll, giveUp);
     }
 }

@@ -42,7 +42,7 @@ struct LockResult
 {
     bool answered = false; // the write and every status read were acknowledged
     bool locked = false;
-    // From the end of the write to the start of the status read that saw the lock bit.
+    // From the end of the write to the end of the status read that saw the lock bit.
     std::chrono::microseconds timeToLock{0};
     std::uint8_t sb = 0xFF; // the last status byte read
     int reads = 0;          // status reads made

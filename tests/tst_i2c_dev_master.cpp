@@ -272,6 +272,20 @@ private slots:
         row("EOPNOTSUPP on SMBus", smbus, EOPNOTSUPP, "EOPNOTSUPP", "", "", "refused");
     }
 
+    // A container may pass /dev/i2c-N through without /sys: a bus whose sysfs entry was never
+    // there is not taken for lost when nobody answers.
+    void sysfsEntryThatWasNeverThere()
+    {
+        ScriptedI2cSystem system;
+        system.missing.insert(paths_.sysfsRoot + "/i2c-3");
+        I2cDevMaster master("/dev/i2c-3", system, clock_.Function(), paths_);
+        QVERIFY(master.IsOpen());
+        system.transferErrors = {ENXIO};
+        QVERIFY(!master.Read(Tuner).acknowledged);
+        QVERIFY(master.IsOpen());
+        QCOMPARE(Faults(master), QStringList{});
+    }
+
     void errnoOfATransaction()
     {
         QFETCH(qulonglong, functionality);

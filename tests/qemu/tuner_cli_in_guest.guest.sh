@@ -57,10 +57,12 @@ sed 's/^/    /' /tmp/nobody.err
 
 # detect reads every address in turn, the empty ones first.
 /usr/sbin/i2cset -y "$bus" 0x61 0x20
-/bin/tuner-cli --i2c "$bus" detect --format csv >/tmp/detect.csv 2>/tmp/detect.err
+# JSON Lines: the AS-pin column of CSV holds a quoted comma, which cut cannot read.
+/bin/tuner-cli --i2c "$bus" detect --format jsonl >/tmp/detect.jsonl 2>/tmp/detect.err
 check "detect: exit code" 0 $?
-check "detect: the chip at 0x61" "0x61,0xC2,11000010" \
-    "$(sed -n 2p /tmp/detect.csv | cut -d, -f1,2,5)"
+check "detect: only the chip at 0x61" \
+    '{"address":"0x61","ab":"0xC2","as_pin":"(0,2 - 0,3)Vcc или не подключен","status":"11000010"}' \
+    "$(cat /tmp/detect.jsonl)"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
