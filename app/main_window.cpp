@@ -405,9 +405,14 @@ void TForm1::ShowConnections()
 
 void TForm1::ShowConnectionState(bool failed)
 {
+    // "Недоступно" after a fault: the device did not open, or was lost, and the panel does not
+    // retry it until the user picks it again.
     const QString what = QString::fromStdString(connection_->description());
-    ui->Connection_Label->setText(
-        (failed ? QStringLiteral("Недоступно: ") : QStringLiteral("Используется: ")) + what);
+    const QString text =
+        (failed ? QStringLiteral("Недоступно: ") : QStringLiteral("Используется: ")) + what;
+    ui->Connection_Label->setText(text);
+    // Two lines hold any adapter's name; a bus typed on the command line may be longer.
+    ui->Connection_Label->setToolTip(text);
 }
 
 void TForm1::Connection_ComboBoxSelect(int index)
