@@ -47,8 +47,8 @@ int main(int argc, char *argv[])
     const ConnectionChoice choice = StartingChoice(options, QSettings());
     // --force only ever applies to the bus named on the same command line: a remembered
     // SMBus controller is refused at start, and the settings page asks again.
-    const bool force = choice.kind == BackendRequest::Kind::I2c && !options.i2c.isEmpty() &&
-                       !options.simulate && options.force;
+    const bool force =
+        options.force && choice.kind == BackendRequest::Kind::I2c && !options.i2c.isEmpty();
     auto connection = std::make_unique<TConnection>(choice, force, base);
     std::fprintf(stderr, "tuner-panel: подключение: %s\n", connection->description().c_str());
 
