@@ -1,10 +1,14 @@
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/connection.h"
+#include "app/connection_settings.h"
 #include "app/main_window.h"
 #include "app/quit_on_signal.h"
 #include "backend/backend.h"
+#include "backend/device_list.h"
 
 #include <QByteArray>
+#include <QSettings>
 
 #include <cstdio>
 
@@ -24,6 +28,8 @@ bool AsksForHelpOrVersion(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     CatchTerminationSignals(); // before anything slow
+    // The remembered connection lives in ~/.config/tuner-panel/tuner-panel.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("tuner-panel"));
     QCoreApplication::setApplicationName(QStringLiteral("tuner-panel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TUNER_PANEL_VERSION));
     if (AsksForHelpOrVersion(argc, argv)) {
@@ -36,14 +42,18 @@ int main(int argc, char *argv[])
     QuitOnTerminationSignals();
     const PanelOptions options = ParseCommandLine(app);
 
-    BackendRequest request;
-    request.kind =
-        options.simulate ? BackendRequest::Kind::Simulated : BackendRequest::Kind::ParallelPort;
-    request.device = options.port.toStdString();
-    request.tracePath = options.trace.toStdString();
-    const auto backend = OpenBackend(request);
+    BackendRequest base;
+    base.tracePath = options.trace.toStdString();
+    const ConnectionChoice choice = StartingChoice(options, QSettings());
+    // --force only ever applies to the bus named on the same command line: a remembered
+    // SMBus controller is refused at start, and the settings page asks again.
+    const bool force =
+        options.force && choice.kind == BackendRequest::Kind::I2c && !options.i2c.isEmpty();
+    auto connection = std::make_unique<TConnection>(choice, force, base);
+    std::fprintf(stderr, "tuner-panel: подключение: %s\n", connection->description().c_str());
 
-    TForm1 Form1(backend->master());
+    SystemDeviceList devices;
+    TForm1 Form1(std::move(connection), devices);
     Form1.show();
     return app.exec();
 }

@@ -4,10 +4,14 @@
 // Ticks of Timer1 and clicks enter here; each handler reads the controls, composes bytes and
 // applies the receiver's rules with tuner/ (tuner_bytes.h, receiver.h), runs one transaction
 // (tuner/transactions.h) on a bus master with the timer off around it, and writes the results
-// back into the controls. Which bus that is (the parallel port, the simulated selector, with
-// or without a trace) was decided by backend/ before the window was made; the window does not
-// know. docs/architecture.md shows the layers.
+// back into the controls. The bus comes from a TConnection (app/connection.h), which owns
+// what backend/ opened; the window asks it for the bus at every transaction and never knows
+// what is behind it. The settings page's "Подключение" group lists what can be chosen
+// (backend/device_list.h, read again every second) and switches the TConnection between two
+// ticks. docs/architecture.md shows the layers.
 
+#include "app/connection.h"
+#include "app/connection_entries.h"
 #include "bus/bus_master.h"
 
 #include <QPixmap>
@@ -16,8 +20,10 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
 class QLabel;
@@ -31,7 +37,13 @@ class TForm1 : public QWidget
 
 public:
     static constexpr int PollIntervalMs = 100;
+    // How often the connection list looks for adapters plugged in or out.
+    static constexpr std::chrono::milliseconds DeviceRefreshInterval{1000};
 
+    // On `connection`, choosing among `devices`, which must outlive the window.
+    TForm1(std::unique_ptr<TConnection> connection, DeviceList &devices, QWidget *parent = nullptr);
+    // On a bus the caller owns, shown as the simulated selector (tests, benchmarks, the page
+    // renderer all run on one), choosing among this machine's devices.
     explicit TForm1(BusMaster &bus, QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -45,6 +57,9 @@ public:
     bool NoLink = true;
 
     QTimer *Timer1 = nullptr;
+    QTimer *Connection_Timer = nullptr; // refreshes the connection list
+
+    TConnection &Connection() { return *connection_; }
 
 public:
     // Handlers, as the timer and the controls call them.
@@ -54,6 +69,8 @@ public:
     void DivDown_SpeedButtonClick();
     void RX_ButtonClick(QObject *Sender); // Sender's "tag": 1 up, -1 down, 0 set
     void AutoBS_CheckBoxClick();
+    void Connection_ComboBoxSelect(int index); // the user picked a line of the list
+    void Connection_TimerTimer();              // reads the device list again
 
 private:
     void ComposeMainPageBytes();
@@ -63,9 +80,15 @@ private:
     void TakeFault();
     void SetUpLook();
     void ConnectHandlers();
+    void Build();
+    void ShowConnections();
+    void ShowConnectionState(bool failed);
 
     std::unique_ptr<Ui::TForm1> ui;
-    BusMaster &bus_;
+    std::unique_ptr<SystemDeviceList> ownDevices_; // for the constructor that is given none
+    std::unique_ptr<TConnection> connection_;
+    DeviceList *devices_ = nullptr;
+    std::vector<ConnectionEntry> connections_; // the lines of Connection_ComboBox, in order
     // The radio groups' item indexes are their buttons' ids, 0..n-1.
     QButtonGroup *AS_Items = nullptr;
     QButtonGroup *CP_Items = nullptr;

@@ -1,6 +1,7 @@
 #include "app/message_dialog.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -8,6 +9,12 @@ namespace {
 MessageSink &Sink()
 {
     static MessageSink sink;
+    return sink;
+}
+
+QuestionSink &Questions()
+{
+    static QuestionSink sink;
     return sink;
 }
 } // namespace
@@ -32,3 +39,21 @@ void ShowMessage(QWidget *parent, MessageKind kind, const QString &text)
 }
 
 MessageSink SetMessageSink(MessageSink sink) { return std::exchange(Sink(), std::move(sink)); }
+
+bool AskQuestion(QWidget *parent, const QString &text)
+{
+    if (Questions())
+        return Questions()(text);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    // Qt's own captions are English unless its translations are installed and loaded.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QuestionSink SetQuestionSink(QuestionSink sink)
+{
+    return std::exchange(Questions(), std::move(sink));
+}

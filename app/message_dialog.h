@@ -22,3 +22,9 @@ void ShowMessage(QWidget *parent, MessageKind kind, const QString &text);
 
 // Replaces the dialogs; an empty sink brings them back. Returns the previous sink.
 MessageSink SetMessageSink(MessageSink sink);
+
+// A yes/no question, through the same path: true for "Да". "Нет" is the default button, so
+// Enter pressed by habit does not agree to something risky.
+using QuestionSink = std::function<bool(const QString &text)>;
+bool AskQuestion(QWidget *parent, const QString &text);
+QuestionSink SetQuestionSink(QuestionSink sink);

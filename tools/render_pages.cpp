@@ -2,12 +2,18 @@
 //   render_pages OUTPUT_DIR
 // Runs on the offscreen platform against the simulated selector, so it needs no display.
 #include "app/application.h"
+#include "app/connection.h"
 #include "app/main_window.h"
+#include "backend/device_list.h"
 #include "bus/lpt_bus_master.h"
 #include "sim/simulated_selector.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -16,11 +22,39 @@
 #include <cstdio>
 
 namespace {
+// What the settings page lists in the pictures, whatever this machine has: a port, a USB
+// adapter and the model, which is in use.
+struct PictureDevices : DeviceList
+{
+    std::vector<FoundDevice> Find() override
+    {
+        return {{{BackendRequest::Kind::ParallelPort, "/dev/parport0"}, 0x378, {}},
+                {{BackendRequest::Kind::I2c, "/dev/i2c-7"}, {}, "CP2112 SMBus Bridge on hidraw0"}};
+    }
+};
+
 void Save(TForm1 &form, int page, const QString &path)
 {
     form.findChild<QTabWidget *>("PageControl")->setCurrentIndex(page);
     QApplication::processEvents();
     if (!form.grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+// The settings page with the connection list dropped down. The list is a window of its own,
+// so it is painted onto the page's picture where it would appear on the screen.
+void SaveConnectionList(TForm1 &form, const QString &path)
+{
+    form.findChild<QTabWidget *>("PageControl")->setCurrentIndex(1);
+    auto *box = form.findChild<QComboBox *>("Connection_ComboBox");
+    box->showPopup();
+    QApplication::processEvents();
+    QPixmap page = form.grab();
+    if (QWidget *popup = box->view()->window(); popup != &form) {
+        QPainter painter(&page);
+        painter.drawPixmap(form.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    box->hidePopup();
+    if (!page.save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 } // namespace
@@ -35,7 +69,11 @@ int main(int argc, char *argv[])
     // Connected but not locked: nothing has been written to the chip yet.
     SimulatedSelector sim;
     LptBusMaster bus(sim, NoBusDelay);
-    TForm1 form(bus);
+    PictureDevices devices;
+    TForm1 form(
+        std::make_unique<TConnection>(bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}}),
+        devices);
+    form.Connection_Timer->stop();
     form.Timer1->stop();
     form.show();
     form.Timer1Timer();
@@ -43,6 +81,7 @@ int main(int argc, char *argv[])
     form.Timer1->stop();
     Save(form, 0, out.filePath("main.png"));
     Save(form, 1, out.filePath("settings.png"));
+    SaveConnectionList(form, out.filePath("settings-connection-list.png"));
     Save(form, 2, out.filePath("receiver-not-locked.png"));
     Save(form, 3, out.filePath("information.png"));
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "backend/backend.h"
+#include "bus/i2c_bus_list.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the panel can be connected to, and the devices of this machine it can choose from.
+
+// One connection as the user picks it: a kind of backend and its device node. The simulated
+// selector has no device.
+struct ConnectionChoice
+{
+    BackendRequest::Kind kind = BackendRequest::Kind::ParallelPort;
+    std::string device; // /dev/parportN or /dev/i2c-N; empty for the simulated selector
+
+    bool operator==(const ConnectionChoice &) const = default;
+};
+
+// A parallel port or an I2C bus found on the machine.
+struct FoundDevice
+{
+    ConnectionChoice choice;
+    std::optional<unsigned long> baseAddress; // a parallel port's I/O base, when known
+    std::string adapterName;                  // an I2C bus's adapter, as its name file says
+};
+
+// Where the kernel lists the devices; tests point these at folders of their own.
+struct DeviceRoots
+{
+    std::string parportProc = "/proc/sys/dev/parport";
+    I2cPaths i2c; // /sys/class/i2c-dev and /dev
+    std::string dev = "/dev";
+};
+
+// The devices present now: parallel ports first, then I2C buses, each lowest number first.
+// Behind an interface so that the window's tests can plug adapters in and out at will.
+class DeviceList
+{
+public:
+    virtual ~DeviceList() = default;
+    virtual std::vector<FoundDevice> Find() = 0;
+};
+
+// This machine's devices. Reading them is a handful of small procfs and sysfs files, cheap
+// enough to repeat every second.
+class SystemDeviceList final : public DeviceList
+{
+public:
+    explicit SystemDeviceList(DeviceRoots roots = {}) : roots_(std::move(roots)) {}
+    std::vector<FoundDevice> Find() override;
+
+private:
+    DeviceRoots roots_;
+};
