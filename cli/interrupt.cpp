@@ -28,16 +28,20 @@ bool Interrupted() { return interrupted; }
 
 bool SleepUntil(std::chrono::steady_clock::time_point deadline)
 {
+    // The kernel wakes a sleeper some tens of microseconds late, every time; a sweep point
+    // sleeps once per poll. So sleep until shortly before the deadline and spin the rest.
+    constexpr std::chrono::microseconds SpinLead{200};
+    const auto wake = deadline - SpinLead;
     // steady_clock is CLOCK_MONOTONIC in libstdc++.
     const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
-    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    while (!interrupted) {
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
+    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    while (!interrupted && std::chrono::steady_clock::now() < wake) {
         const int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-        if (rc == 0)
-            return true;
-        if (rc != EINTR)
-            return !interrupted;
+        if (rc != 0 && rc != EINTR)
+            break;
     }
-    return false;
+    while (!interrupted && std::chrono::steady_clock::now() < deadline) {
+    }
+    return !interrupted;
 }

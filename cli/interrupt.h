@@ -7,6 +7,6 @@
 void CatchInterrupts();
 bool Interrupted();
 
-// Sleeps until the deadline on the monotonic clock; false, at once, when interrupted. Timer
-// slack is cut to 1 us at start-up, so the wake-up is as punctual as the kernel allows.
+// Waits until the deadline on the monotonic clock, sleeping, then spinning its last 200 us so
+// it ends on time; false, at once, when interrupted. Timer slack is cut to 1 us at start-up.
 bool SleepUntil(std::chrono::steady_clock::time_point deadline);
