@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the panel and starts it on the simulated selector (no hardware needed).
 # Extra arguments go to the program, e.g. ./run-panel.sh --trace bus.vcd
 set -euo pipefail

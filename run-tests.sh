@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the panel and runs every test: once with g++, once with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer (which also runs the parser's fuzz target).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/connection_settings.h"
 
 #include "bus/i2c_bus_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/guarded_handler.h"
 
 #include "app/message_dialog.h"

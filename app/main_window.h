@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TForm1 is the whole panel: one window of four pages built from main_window.ui.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // SIGINT (Ctrl+C in the terminal) and SIGTERM close the program the way closing its window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timing of the bus on this machine: the pause between line changes (the chip's bus must not
 // be clocked faster than 100 kHz, so one BusDelay must last at least 5 us), the two
 // transactions as the program runs them, and the bus code's own cost per port access.

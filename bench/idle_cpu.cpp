@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running panel's CPU while it only polls, set against the CPU its bus delays take in the
 // same period. The window is built as tuner-panel builds it (on the simulated selector, with
 // the connection list and its refresh timer) and runs its event loop; every bus delay is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one sweep point costs beyond what it must: its bus transactions' delays, the settle
 // time and the poll intervals it needed. Runs the real tuner-cli point (write, settle, poll)
 // on the simulated selector with the real bus delay, and times the delays themselves as they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU cost of one polling tick of the window, beyond its bus delays: the bus runs with no
 // pause against the simulated selector, and every tick is followed by the repaint it causes
 // (the offscreen platform paints into memory as a screen would).

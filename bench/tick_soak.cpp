@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak: the panel on the simulated selector, ticked as fast as it goes, must not grow.
 //   tick_soak [TICKS]      (default 100000)
 // Prints the resident size after a warm-up and at the end; exits 1 when it grew by more than

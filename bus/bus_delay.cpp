@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus_delay.h"
 
 // Aligned so that the loop sits at the same place in every program that links it: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The pause after every change of SCL or SDA. The bus takes it as a function so that tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/lpt_bus.h"
 
 void LptBus::SetDataPortBit(int bit, int level)

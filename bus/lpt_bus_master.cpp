@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/lpt_bus_master.h"
 
 bool LptBusMaster::Write(std::uint8_t address, std::span<const std::uint8_t> data)

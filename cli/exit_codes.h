@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // tuner-cli's exit codes: i2c-tools' own, plus one for a loop that did not lock.

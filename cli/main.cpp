@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tuner-cli: the chip's logic from scripts. Shares the chip rules, the buses and the simulated
 // selector with tuner-panel (through backend/), and speaks as i2c-tools do: data on standard
 // output, messages on standard error, exit codes in cli/exit_codes.h.

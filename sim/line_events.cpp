@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/line_events.h"
 
 LineEvents::Event LineEvents::Update(bool scl, bool sda)

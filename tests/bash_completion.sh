@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tuner-cli's bash completion, run as bash runs it: the words of a command line in COMP_WORDS,
 # the completion function called, COMPREPLY compared with what tuner-cli takes there.
 #   bash_completion.sh packaging/tuner-cli.bash-completion build/cli/tuner-cli

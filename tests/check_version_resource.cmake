@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles the Windows version record with windres and reads it back:
 #   cmake -DWINDRES=... -DRC=... -DOUT=... -DVERSION=2.0.0.0 -P check_version_resource.cmake
 execute_process(COMMAND ${WINDRES} --preprocessor=cpp -c 65001 -i ${RC} -O res -o ${OUT}

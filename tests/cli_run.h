@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Running the built programs from a test, and reading back what tuner-cli prints: CSV as

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build tree and checks it without installing it: unpacked
 # into a throwaway folder, its programs run, its desktop file validated, lintian over the .deb.
 #   debian_package.sh BUILD_DIR VERSION DESCRIPTION_FILE

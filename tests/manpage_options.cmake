@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every option a program's --help lists is described in the OPTIONS section of its manual page,
 # and every option described there is one --help lists: the two are written by hand in different
 # places, and this is where they would drift apart.

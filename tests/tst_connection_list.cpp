@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/connection_entries.h"
 #include "backend/device_list.h"
 #include "tests/connection_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/i2c_bus_list.h"
 #include "bus/parport_list.h"
 #include "tests/scripted_i2c_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/panel_fixture.h"
 #include "tests/panel_test_main.h"
 

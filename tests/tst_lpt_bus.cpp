@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/lpt_bus.h"
 #include "sim/recording_port.h"
 #include "sim/simulated_selector.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program as a user starts it: on the simulated selector, offscreen.
 #include <QFile>
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/lpt_bus.h"
 #include "bus/lpt_bus_master.h"
 #include "bus/ppdev_port.h"

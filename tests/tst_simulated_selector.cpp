@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/lpt_bus.h"
 #include "sim/manual_clock.h"
 #include "sim/simulated_selector.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the panel, the command-line tool, the tests and the benchmark
 # need, only those missing. The qemu test also downloads (never installs) Debian's kernel and
 # busybox-static packages into the build folder: tests/qemu/make-guest.sh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every page of the panel to PNG, for the README and for checking the look:
 //   render_pages OUTPUT_DIR
 // Runs on the offscreen platform against the simulated selector, so it needs no display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tuner/receiver.h"
 
 std::optional<std::int32_t> SteppedFrequency(std::int32_t fKHz, int direction, std::int32_t stepKHz)

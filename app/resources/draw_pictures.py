@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the pictures of the tuner control panel into this folder.
 
 Only the Python 3 standard library is needed (zlib, struct), so the

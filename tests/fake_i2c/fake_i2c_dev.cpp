@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LD_PRELOAD shim: one /dev/i2c-N that exists only in this process, with the simulated
 // selector on its bus. The real programs (tuner-cli, the panel, i2c-tools) run unchanged and
 // make their real system calls; only those on the one path named by FAKE_I2C_DEVICE, and on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/fake_i2c/fake_i2c_device.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a path one way and makes i2c-dev calls on it, one per argument, printing one line per
 // call: what came back, or the errno's name. Run under the shim by tst_fake_i2c_dev for the
 // calls i2c-tools never makes. Plain system calls only, as a program written against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows how an i2c-dev bus answers: the transfers its adapter claims (I2C_FUNCS) and the errno
 // of each kind of access to an address where a chip answers and to one where none does. Telling
 // "no chip there" from "this adapter cannot do that" rests on these errno values.

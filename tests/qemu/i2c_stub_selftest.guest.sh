@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs in the test guest (see i2c_stub_selftest.sh). i2c-stub stands in for the tuner's PLL at
 # 0x61 and nothing answers at 0x60. Prints what it sees; exits 1 if anything differs from what
 # the tuner's guest tests will rely on.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Self-test of the qemu harness: a guest script's output and exit status come back to the host,
 # and in the guest i2c-tools and a program built here reach i2c-stub through i2c-dev the way
 # the tuner's guest tests will. Exit 0: passed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fills CACHE_DIR (default build/qemu-cache) with what the test guest boots: Debian's own kernel,
 # the I2C modules the tests load and a static busybox. The packages are only unpacked, never
 # installed, so the host's kernel and tools stay as they are. A filled cache is left alone:

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs in the test guest (see tuner_cli_in_guest.sh): the host's tuner-cli on i2c-stub, an
 # SMBus-only adapter with a chip at 0x61 and nobody at 0x60. Prints what it sees; exits 1 if
 # anything differs.

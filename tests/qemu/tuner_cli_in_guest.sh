@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tuner-cli on a kernel I2C adapter: boots Debian's kernel in qemu with i2c-stub at 0x61 and
 # runs the built program there (tuner_cli_in_guest.guest.sh). Exit 0: passed; 77: skipped, no
 # qemu or i2c-tools on this machine.
