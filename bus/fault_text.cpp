@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/fault_text.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,29 @@ std::string ErrorName(int error)
         return name;
 #endif
     return "errno " + std::to_string(error);
+}
+
+std::string FileWriteCause(int err, const std::string &exampleName)
+{
+    switch (err) {
+    case ENOENT:
+        return "такой папки нет. Укажите файл в существующей папке";
+    case EACCES:
+    case EPERM:
+        return "нет прав на запись. Укажите файл в папке, куда вы можете писать "
+               "(например, в домашней)";
+    case EROFS:
+        return "файловая система доступна только для чтения. Укажите файл на другом диске";
+    case EISDIR:
+        return "это папка. Укажите имя файла, например " + exampleName;
+    case ENOSPC:
+    case EDQUOT:
+        return "на диске нет места. Освободите место или укажите файл на другом диске";
+    case ENAMETOOLONG:
+        return "слишком длинное имя. Укажите более короткий путь";
+    default:
+        return "ошибка " + ErrorName(err) + ". Проверьте диск или укажите другой файл";
+    }
 }
 
 std::string ElidePath(const std::string &path, std::size_t maxChars)

@@ -10,6 +10,11 @@
 // strerror() would follow the user's locale and its encoding, not necessarily UTF-8.
 std::string ErrorName(int error);
 
+// Why a file could not be written, and what to do about it, for an errno of open or write:
+// "на диске нет места. Освободите место или укажите файл на другом диске". exampleName shows
+// what a file name looks like, for the case of a folder given instead.
+std::string FileWriteCause(int error, const std::string &exampleName);
+
 // A device or file name as a message shows it: at most maxChars characters (UTF-8 code
 // points), long ones cut in the middle with "…", so both the folder it starts in and the
 // file name stay readable and a dialog never grows wider than the screen.

@@ -14,30 +14,6 @@ std::string WireId(std::size_t wire) { return std::string(1, static_cast<char>('
 
 std::string Quoted(const std::string &path) { return "«" + ElidePath(path) + "»"; }
 
-// Why, and what to do about it.
-std::string Cause(int err)
-{
-    switch (err) {
-    case ENOENT:
-        return "такой папки нет. Укажите файл в существующей папке";
-    case EACCES:
-    case EPERM:
-        return "нет прав на запись. Укажите файл в папке, куда вы можете писать "
-               "(например, в домашней)";
-    case EROFS:
-        return "файловая система доступна только для чтения. Укажите файл на другом диске";
-    case EISDIR:
-        return "это папка. Укажите имя файла, например bus.vcd";
-    case ENOSPC:
-    case EDQUOT:
-        return "на диске нет места. Освободите место или укажите файл на другом диске";
-    case ENAMETOOLONG:
-        return "слишком длинное имя. Укажите более короткий путь";
-    default:
-        return "ошибка " + ErrorName(err) + ". Проверьте диск или укажите другой файл";
-    }
-}
-
 } // namespace
 
 VcdWriter::VcdWriter(const std::string &path, const std::string &scope,
@@ -131,11 +107,12 @@ void VcdWriter::CheckWrite(int result)
 void VcdWriter::Fail(bool opening, int err)
 {
     if (opening) {
-        fault_ = "Не удалось создать файл трассы шины " + Quoted(path_) + ": " + Cause(err) +
-                 ". Панель работает без записи трассы.";
+        fault_ = "Не удалось создать файл трассы шины " + Quoted(path_) + ": " +
+                 FileWriteCause(err, "bus.vcd") + ". Панель работает без записи трассы.";
         return;
     }
-    fault_ = "Запись трассы шины в файл " + Quoted(path_) + " прекращена: " + Cause(err) +
+    fault_ = "Запись трассы шины в файл " + Quoted(path_) +
+             " прекращена: " + FileWriteCause(err, "bus.vcd") +
              ". Записанное до этого момента в файле сохранено.";
     std::fclose(file_);
     file_ = nullptr;

@@ -713,28 +713,6 @@ bool Fail(const std::string &path, const std::string &why, std::string *error)
     return false;
 }
 
-// Why, and what to do about it.
-std::string Cause(int err)
-{
-    switch (err) {
-    case ENOENT:
-        return "такой папки нет. Укажите файл в существующей папке";
-    case EACCES:
-    case EPERM:
-        return "нет прав на запись. Укажите файл в папке, куда вы можете писать "
-               "(например, в домашней)";
-    case EROFS:
-        return "файловая система доступна только для чтения. Укажите файл на другом диске";
-    case EISDIR:
-        return "это папка. Укажите имя файла, например sweep.png";
-    case ENOSPC:
-    case EDQUOT:
-        return "на диске нет места. Освободите место или укажите файл на другом диске";
-    default:
-        return "ошибка " + ErrorName(err) + ". Укажите другой файл";
-    }
-}
-
 enum class Format
 {
     Png,
@@ -769,7 +747,7 @@ bool WriteFile(const std::string &path, const std::string &bytes, std::string *e
 {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
-        return Fail(path, Cause(errno), error);
+        return Fail(path, FileWriteCause(errno, "sweep.png"), error);
     int err = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
         err = errno;
@@ -779,7 +757,7 @@ bool WriteFile(const std::string &path, const std::string &bytes, std::string *e
         return true;
     // A cut-off picture would open as a broken one; better no file and the message.
     std::remove(path.c_str());
-    return Fail(path, Cause(err), error);
+    return Fail(path, FileWriteCause(err, "sweep.png"), error);
 }
 
 } // namespace

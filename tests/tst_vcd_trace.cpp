@@ -5,12 +5,14 @@
 #include "sim/simulated_selector.h"
 #include "tuner/transactions.h"
 
+#include "tests/sigrok_decode.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <cerrno>
@@ -51,25 +53,7 @@ class TestVcdTrace : public QObject
     Q_OBJECT
 
 private:
-    // sigrok's I2C annotations for the file, without the per-bit ones and the "i2c-1: " prefix.
-    QStringList Decode(const QString &file)
-    {
-        QProcess p;
-        p.start(sigrok_, {"-i", file, "-I", "vcd", "-P", "i2c:scl=SCL:sda=SDA", "-A", "i2c"});
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
-            p.exitCode() != 0) {
-            qWarning() << "sigrok-cli:" << p.readAllStandardError();
-            return {"sigrok-cli failed"};
-        }
-        QStringList out;
-        const auto lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
-        for (QString line : lines) {
-            line.remove(QRegularExpression("^i2c-\\d+: "));
-            if (!line.isEmpty() && line != "0" && line != "1")
-                out << line;
-        }
-        return out;
-    }
+    QStringList Decode(const QString &file) { return DecodeI2cTrace(sigrok_, file); }
 
     static QStringList StatusRead(std::uint8_t sb)
     {

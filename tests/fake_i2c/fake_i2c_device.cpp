@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/fake_i2c/fake_i2c_device.h"
 
+#include <chrono>
+
 #include <cerrno>
 #include <cstdio>
 #include <linux/i2c-dev.h>
@@ -40,6 +42,12 @@ std::string Hex(unsigned v)
 FakeI2cDevice::FakeI2cDevice(FakeI2cConfig config) : config_(std::move(config))
 {
     selector_.chip().SetWriteAddress(static_cast<std::uint8_t>(config_.chipAddress << 1));
+    // The loop settles before the next transaction, however soon it comes: what runs over this
+    // fake is checked for its bytes, and a machine under load must not change the answers.
+    // Each look at the clock is an hour after the last.
+    selector_.chip().SetClock([t = std::chrono::steady_clock::time_point{}]() mutable {
+        return t += std::chrono::hours(1);
+    });
     if (!config_.tracePath.empty()) {
         trace_ = std::make_unique<ReconstructedTraceMaster>(lpt_, config_.tracePath);
         master_ = trace_.get();

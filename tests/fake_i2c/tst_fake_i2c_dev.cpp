@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/sigrok_decode.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -125,11 +127,9 @@ private slots:
                                                         << "" << QStringList{frame};
         QTest::newRow("i2c: i2ctransfer, one message") << transfer << i2c << 0 << ""
                                                        << "" << QStringList{frame};
-        // A read right after the write: the loop has not settled yet, so no lock bit
-        // (docs/simulated-selector.md).
         QTest::newRow("i2c: i2ctransfer, write then read")
-            << transfer + QStringList{"r1@0x61"} << i2c << 0 << "0x82"
-            << "" << QStringList{frame, "R 61 -> 82 ack"};
+            << transfer + QStringList{"r1@0x61"} << i2c << 0 << "0xc2"
+            << "" << QStringList{frame, "R 61 -> C2 ack"};
         QTest::newRow("smbus: i2ctransfer refused")
             << transfer << smbus << 1 << ""
             << "does not have I2C transfers capability" << QStringList{};
@@ -244,15 +244,15 @@ private slots:
             << QStringList{"EOPNOTSUPP", "ok", "EOPNOTSUPP", "EOPNOTSUPP"} << QStringList{};
         QTest::newRow("smbus: the chip's two transactions")
             << QStringList{"slave 61", "smbus-i2c-block-write 0a c8 80 01", "smbus-receive"}
-            << smbus << QStringList{"ok", "ok", "ok 82"}
-            << QStringList{"W 61 0A C8 80 01 ack", "R 61 -> 82 ack"};
+            << smbus << QStringList{"ok", "ok", "ok C2"}
+            << QStringList{"W 61 0A C8 80 01 ack", "R 61 -> C2 ack"};
         QTest::newRow("i2c: SMBus emulated")
             << QStringList{"slave 61", "smbus-i2c-block-write 0a c8 80 01", "smbus-receive"} << i2c
-            << QStringList{"ok", "ok", "ok 82"}
-            << QStringList{"W 61 0A C8 80 01 ack", "R 61 -> 82 ack"};
+            << QStringList{"ok", "ok", "ok C2"}
+            << QStringList{"W 61 0A C8 80 01 ack", "R 61 -> C2 ack"};
         QTest::newRow("i2c: two messages, two transactions")
-            << QStringList{"rdwr w61=0a.c8.80.01 r61=1"} << i2c << QStringList{"ok 2 82"}
-            << QStringList{"W 61 0A C8 80 01 ack", "R 61 -> 82 ack"};
+            << QStringList{"rdwr w61=0a.c8.80.01 r61=1"} << i2c << QStringList{"ok 2 C2"}
+            << QStringList{"W 61 0A C8 80 01 ack", "R 61 -> C2 ack"};
         QTest::newRow("i2c: an empty write")
             << QStringList{"rdwr w61="} << i2c << QStringList{"ok 1"} << QStringList{"W 61 ack"};
         QTest::newRow("i2c: the first message not answered ends the transfer")
@@ -260,8 +260,8 @@ private slots:
             << QStringList{"W 60 0A nack"};
         QTest::newRow("i2c: write() and read() at the I2C_SLAVE address")
             << QStringList{"slave 61", "write 0a c8 80 01", "read 1", "slave 62", "read 1"} << i2c
-            << QStringList{"ok", "ok 4", "ok 1 82", "ok", "ENXIO"}
-            << QStringList{"W 61 0A C8 80 01 ack", "R 61 -> 82 ack", "R 62 nack"};
+            << QStringList{"ok", "ok 4", "ok 1 C2", "ok", "ENXIO"}
+            << QStringList{"W 61 0A C8 80 01 ack", "R 61 -> C2 ack", "R 62 nack"};
         QTest::newRow("i2c: reads longer than the status byte refused")
             << QStringList{"rdwr r61=2", "slave 61", "read 2"} << i2c
             << QStringList{"EOPNOTSUPP", "ok", "EOPNOTSUPP"} << QStringList{};
@@ -327,15 +327,7 @@ private slots:
                 {"FAKE_I2C_TRACE=" + trace});
         QCOMPARE(o.exitCode, 0);
 
-        QProcess p;
-        p.start(sigrok, {"-i", trace, "-I", "vcd", "-P", "i2c:scl=SCL:sda=SDA", "-A", "i2c"});
-        QVERIFY(p.waitForFinished(60000));
-        QStringList decoded;
-        for (QString line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
-            line.remove(QRegularExpression("^i2c-\\d+: "));
-            if (!line.isEmpty() && line != "0" && line != "1")
-                decoded << line;
-        }
+        const QStringList decoded = DecodeI2cTrace(sigrok, trace);
         const QStringList expected{"Start",
                                    "Write",
                                    "Address write: 61",
@@ -353,7 +345,7 @@ private slots:
                                    "Read",
                                    "Address read: 61",
                                    "ACK",
-                                   "Data read: 82",
+                                   "Data read: C2",
                                    "ACK",
                                    "Stop"};
         QCOMPARE(decoded, expected);
