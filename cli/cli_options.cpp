@@ -8,13 +8,13 @@
 
 namespace {
 
-struct OptionSpec
+struct KnownOption
 {
     const char *name;
     bool takesValue;
 };
 
-constexpr OptionSpec Specs[] = {
+constexpr KnownOption KnownOptions[] = {
     {"simulate", false}, {"port", true},    {"trace", true},  {"i2c", true},
     {"force", false},    {"address", true}, {"format", true}, {"watch", false},
     {"divider", true},   {"step", true},    {"cp", true},     {"test", true},
@@ -132,19 +132,19 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const auto spec = std::find_if(std::begin(Specs), std::end(Specs),
-                                       [&](const OptionSpec &s) { return name == s.name; });
-        if (spec == std::end(Specs)) {
+        const auto known = std::find_if(std::begin(KnownOptions), std::end(KnownOptions),
+                                        [&](const KnownOption &s) { return name == s.name; });
+        if (known == std::end(KnownOptions)) {
             r.error = "неизвестный ключ " + Quoted(args[i]);
             return r;
         }
-        if (spec->takesValue && !value) {
+        if (known->takesValue && !value) {
             if (i + 1 >= args.size()) {
                 r.error = "после ключа --" + name + " нужно значение";
                 return r;
             }
             value = args[++i];
-        } else if (!spec->takesValue && value) {
+        } else if (!known->takesValue && value) {
             r.error = "ключ --" + name + " не принимает значения";
             return r;
         }
