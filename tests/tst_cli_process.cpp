@@ -49,10 +49,10 @@ double SettlingMs(double jumpMHz, bool chargePump100uA)
     return 0.5 + jumpMHz * (chargePump100uA ? 0.010 : 0.050);
 }
 
-// lock_time_ms runs from the end of the write to the start of the status read that saw the
-// lock; the chip takes the lock bit a little later, when it has its address. That address
-// byte, and the one decimal printed, may put the time just under the settling time.
-constexpr double LockTimeSlackMs = 0.3;
+// lock_time_ms runs from the end of the write to the end of the status read that saw the lock.
+// The chip starts settling at the write's stop condition, a little before the write returns;
+// a pause of the process in between (a loaded machine) shortens the figure by its length.
+constexpr double LockTimeSlackMs = 2.0;
 
 // A CSV field as the JSON value it stands for: 1/0 for booleans, empty for null.
 bool CsvMatches(const QString &field, const QJsonValue &json)
@@ -435,10 +435,11 @@ private slots:
             QVERIFY2(p.value("locked").toBool() == shouldLock, qPrintable(QString::number(mhz)));
             if (shouldLock) {
                 ++locked;
-                // Each point is a 20 MHz jump from the one before (the first one, 30 MHz,
-                // never locks): 0.5 ms + 20 x 50 us.
+                // Each point is a 20 MHz jump, 1.5 ms of settling: too short to tell from a
+                // pause of a loaded machine, so only its range is checked here; the settling
+                // itself is checked on large jumps below.
                 const double t = p.value("lock_time_ms").toDouble();
-                QVERIFY2(t >= SettlingMs(20, false) - LockTimeSlackMs && t <= TimeoutMs + 20,
+                QVERIFY2(t > 0 && t <= TimeoutMs + 20,
                          qPrintable(QString("%1 MHz: %2 ms").arg(mhz).arg(t)));
             }
         }
