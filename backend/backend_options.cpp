@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "backend/backend_options.h"
+
+#include "backend/connection_kinds.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace {
+
+constexpr std::string_view ForceName = "force";
+constexpr std::string_view TraceName = "trace";
+
+std::string ConnectionOptionList()
+{
+    std::string list;
+    const auto kinds = ConnectionKinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == kinds.size() ? " и " : ", ";
+        list += "--" + std::string(kinds[i].word);
+    }
+    return list;
+}
+
+// The row an argument names ("--port", "--port=x", "-f"), and the value given with '='.
+struct Named
+{
+    const BackendOptionRow *row = nullptr;
+    std::optional<std::string> value;
+};
+
+Named Find(const std::vector<BackendOptionRow> &rows, const std::string &arg)
+{
+    Named n;
+    if (arg.size() == 2 && arg[0] == '-' && arg[1] != '-') {
+        for (const BackendOptionRow &r : rows)
+            if (r.shortName == arg[1])
+                n.row = &r;
+        return n;
+    }
+    if (arg.rfind("--", 0) != 0)
+        return n;
+    std::string name = arg.substr(2);
+    if (const auto eq = name.find('='); eq != std::string::npos) {
+        n.value = name.substr(eq + 1);
+        name.resize(eq);
+    }
+    for (const BackendOptionRow &r : rows)
+        if (r.name == name)
+            n.row = &r;
+    return n;
+}
+
+} // namespace
+
+std::vector<BackendOptionRow> BackendOptionRows()
+{
+    std::vector<BackendOptionRow> rows;
+    for (const ConnectionKind &k : ConnectionKinds())
+        rows.push_back({k.word, 0, k.valueName, k.help});
+    rows.push_back({ForceName, 'f', "",
+                    "использовать шину I2C, даже если это контроллер SMBus компьютера"});
+    rows.push_back(
+        {TraceName, 0, "FILE", "записывать линии SCL и SDA в файл VCD (PulseView, sigrok-cli)"});
+    return rows;
+}
+
+BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
+{
+    const std::vector<BackendOptionRow> rows = BackendOptionRows();
+    BackendOptionsParse r;
+    BackendRequest &request = r.options.request;
+    std::set<std::string_view> seen;
+    bool forceGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "--") {
+            r.rest.insert(r.rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        Named n = Find(rows, arg);
+        if (!n.row) {
+            r.rest.push_back(arg);
+            continue;
+        }
+        const std::string option = "--" + std::string(n.row->name);
+        if (n.row->valueName.empty() && n.value) {
+            r.error = "ключ " + option + " не принимает значения";
+            return r;
+        }
+        if (!n.row->valueName.empty() && !n.value) {
+            if (i + 1 >= args.size()) {
+                r.error = "после ключа " + option + " нужно значение";
+                return r;
+            }
+            n.value = args[++i];
+        }
+        if (!seen.insert(n.row->name).second) {
+            r.error = "ключ " + option + " указан дважды";
+            return r;
+        }
+        if (n.row->name == ForceName) {
+            forceGiven = true;
+        } else if (n.row->name == TraceName) {
+            request.tracePath = *n.value;
+        } else {
+            if (r.options.connectionGiven) {
+                r.error = "ключи " + ConnectionOptionList() + " исключают друг друга";
+                return r;
+            }
+            r.options.connectionGiven = true;
+            request.kind = KindRowByWord(n.row->name)->kind;
+            request.device = n.value.value_or("");
+        }
+    }
+    if (forceGiven && !(r.options.connectionGiven && request.kind == BackendRequest::Kind::I2c)) {
+        r.error = "ключ --force относится только к шине I2C (--i2c)";
+        return r;
+    }
+    request.force = forceGiven;
+    return r;
+}

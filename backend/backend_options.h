@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "backend/backend.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The connection options both programs take, parsed by one set of rules:
+//   --simulate | --port DEVICE | --i2c BUS   at most one of them, once;
+//   -f, --force                              only together with --i2c;
+//   --trace FILE                             once.
+// A value goes after the option or after '=' (--i2c=7). Everything else on the line is left to
+// the program's own parser, in its order; "--" ends the options.
+
+struct BackendOptionRow
+{
+    std::string_view name;      // long form, without "--"
+    char shortName = 0;         // 0: none
+    std::string_view valueName; // empty: a switch
+    std::string_view help;
+};
+
+// --simulate, --port, --i2c (from the table of connection kinds), then --force and --trace.
+std::vector<BackendOptionRow> BackendOptionRows();
+
+struct BackendOptions
+{
+    bool connectionGiven = false; // one of --simulate, --port, --i2c was on the line
+    // kind and device as given (the default: the parallel port at 0x378), force, tracePath.
+    BackendRequest request;
+};
+
+struct BackendOptionsParse
+{
+    BackendOptions options;
+    std::vector<std::string> rest; // the arguments that are not connection options, in order
+    std::string error;             // a usage error; empty when the options are good
+};
+
+// argv without the program name.
+BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args);
