@@ -14,7 +14,7 @@ std::vector<std::string> Std(const QStringList &list)
     return v;
 }
 
-QStringList Qt(const std::vector<std::string> &v)
+QStringList QtList(const std::vector<std::string> &v)
 {
     QStringList list;
     for (const std::string &s : v)
@@ -87,7 +87,7 @@ private slots:
         QTEST(QString::fromStdString(p.options.request.device), "device");
         QTEST(p.options.request.force, "force");
         QTEST(QString::fromStdString(p.options.request.tracePath), "trace");
-        QTEST(Qt(p.rest), "rest");
+        QTEST(QtList(p.rest), "rest");
     }
 
     // One rule for several connections and one for --force, the same in both programs.
