@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/connection.h"
 
+#include "backend/connection_kinds.h"
+
 #include <utility>
 
 TConnection::TConnection(const ConnectionChoice &choice, bool force, BackendRequest base,
@@ -20,7 +22,7 @@ std::string TConnection::description() const
 {
     if (backend_)
         return backend_->description();
-    return choice_.kind == BackendRequest::Kind::Simulated ? "модель селектора" : choice_.device;
+    return KindRow(choice_.kind).describe(choice_.device);
 }
 
 void TConnection::Open(const ConnectionChoice &choice, bool force)
