@@ -36,9 +36,9 @@ private slots:
     void switchBetweenTicks()
     {
         ConnectionPanel p({Port0(), Cp2112()}, Port0().choice);
-        p.selectorA.chip().SetPresent(false); // nothing answers on the old bus
+        p.sim.chip().SetPresent(false); // nothing answers on the old bus
         p.tick();
-        QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+        QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         QCOMPARE(p.get<QLineEdit>("Status_Edit")->text(), QString("  НЕТ СВЯЗИ С СЕЛЕКТОРОМ!"));
         QVERIFY(p.form->NoLink);
 
@@ -50,11 +50,11 @@ private slots:
         QVERIFY(p.questions.isEmpty()); // an adapter is used without asking
         QVERIFY(p.opened());
         QCOMPARE(Addresses(*p.opened()), QList<int>());
-        QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+        QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         QCOMPARE(p.current(), QString("I2C: /dev/i2c-7 — CP2112 SMBus Bridge on hidraw0"));
 
         p.tick();
-        QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+        QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         QCOMPARE(Addresses(*p.opened()), QList<int>({StatusReadAddress}));
         QVERIFY(!p.form->NoLink);
         QCOMPARE(p.get<QLineEdit>("Status_Edit")->text(), QString("    СК: НЕТ ЗАХВАТА ФАПЧ!"));
@@ -62,7 +62,7 @@ private slots:
         // A frame sent from the main page goes the same way.
         QTest::mouseClick(p.get<QPushButton>("Send_Button"), Qt::LeftButton);
         QCOMPARE(Addresses(*p.opened()), QList<int>({StatusReadAddress, 0xC2}));
-        QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+        QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         QVERIFY(p.messages.empty());
     }
 
@@ -139,14 +139,14 @@ private slots:
             QCOMPARE(QSettings().value("connection/device").toString(), QString("/dev/i2c-0"));
             p.tick();
             QCOMPARE(Addresses(*p.opened()), QList<int>({StatusReadAddress}));
-            QCOMPARE(Addresses(p.selectorA), QList<int>());
+            QCOMPARE(Addresses(p.sim), QList<int>());
         } else {
             QVERIFY(p.requests.empty());
             QCOMPARE(p.current(), QString("Модель селектора"));
             QVERIFY(!p.opened());
             QVERIFY(QSettings().allKeys().isEmpty());
             p.tick();
-            QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+            QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         }
     }
 };
