@@ -6,6 +6,7 @@
 #include "bus/lpt_bus_master.h"
 #include "sim/manual_clock.h"
 #include "sim/simulated_selector.h"
+#include "tests/losable_port.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -18,9 +19,10 @@
 #include <vector>
 
 // What every window test stands on: the simulated selector with no bus delay, whose chip's time
-// moves 100 ms with every tick a test asks for, as it would between two real ticks; and the
-// window's messages and questions captured (a question gets `answer`). A fixture built on it
-// makes the window, over `master` or over a connection of its own, and hands it to Watch().
+// moves 100 ms with every tick a test asks for, as it would between two real ticks, on a port
+// the test can pull out and plug in again; and the window's messages and questions captured (a
+// question gets `answer`). A fixture built on it makes the window, over `master` or over a
+// connection of its own, and hands it to Watch().
 struct WindowFixture
 {
     struct Message
@@ -31,7 +33,8 @@ struct WindowFixture
 
     ManualClock clock;
     SimulatedSelector sim;
-    LptBusMaster master{sim, NoBusDelay};
+    LosablePort port{sim};
+    LptBusMaster master{port, NoBusDelay};
     std::vector<Message> messages;
     QStringList questions;
     bool answer = false;
