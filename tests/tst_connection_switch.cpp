@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/connection_group.h"
 #include "app/connection_settings.h"
 #include "tests/connection_fixture.h"
 #include "tests/panel_test_main.h"
 
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 // Choosing a connection on the settings page: the switch between two ticks, a device that
@@ -148,6 +150,60 @@ private slots:
             p.tick();
             QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         }
+    }
+
+    // An adapter may call itself anything: a 3,000-character name is cut in the middle in the
+    // question, which stays narrower than the screen.
+    void smbusQuestionWithVeryLongName()
+    {
+        const FoundDevice smbus{{BackendRequest::Kind::I2c, "/dev/i2c-0"},
+                                std::nullopt,
+                                "SMBus " + std::string(2994, 'x')};
+        ConnectionPanel p({smbus}, Model());
+        QVERIFY(p.choose("I2C: /dev/i2c-0 — SMBus " + QString(2994, 'x')));
+        QCOMPARE(p.questions.size(), 1);
+        const QString head = "I2C: /dev/i2c-0 — SMBus " + QString(5, 'x') + "…" + QString(30, 'x') +
+                             " — собственный контроллер SMBus компьютера.";
+        QVERIFY2(p.questions[0].startsWith(head), qPrintable(p.questions[0]));
+        QVERIFY(!p.questions[0].contains(QString(31, 'x')));
+    }
+
+    // The group needs no panel: on a window of its own controls it lists, switches and says
+    // what is in use, and tells whoever listens that the connection changed.
+    void groupOnAnotherWindow()
+    {
+        QWidget window;
+        auto *box = new QComboBox(&window);
+        auto *label = new QLabel(&window);
+        SimulatedSelector sim;
+        LptBusMaster bus(sim, NoBusDelay);
+        FakeDeviceList devices;
+        devices.devices = {Cp2112()};
+        std::vector<BackendRequest> requests;
+        TConnection connection(bus, Model(), {}, [&requests](const BackendRequest &r) {
+            requests.push_back(r);
+            return OpenBackend(ConnectionPanel::Base()); // the simulated selector
+        });
+        ConnectionGroup group(connection, devices, box, label, &window);
+        QSignalSpy changed(&group, &ConnectionGroup::connectionChanged);
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(0), QString("I2C: /dev/i2c-7 — CP2112 SMBus Bridge on hidraw0"));
+        QCOMPARE(box->currentText(), QString("Модель селектора"));
+        QCOMPARE(label->text(), QString("Используется: модель селектора"));
+
+        box->setCurrentIndex(0);
+        emit box->activated(0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(requests.size(), std::size_t{1});
+        QCOMPARE(requests[0].device, std::string("/dev/i2c-7"));
+        QVERIFY(connection.choice() == Cp2112().choice);
+        QCOMPARE(box->currentText(), QString("I2C: /dev/i2c-7 — CP2112 SMBus Bridge on hidraw0"));
+        QCOMPARE(QSettings().value("connection/device").toString(), QString("/dev/i2c-7"));
+
+        devices.devices = {};
+        group.Connection_TimerTimer();
+        QCOMPARE(box->currentText(),
+                 QString("I2C: /dev/i2c-7 — CP2112 SMBus Bridge on hidraw0 (отключен)"));
     }
 };
 
