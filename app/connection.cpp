@@ -22,7 +22,10 @@ std::string TConnection::description() const
 {
     if (backend_)
         return backend_->description();
-    return KindRow(choice_.kind).describe(choice_.device);
+    // A borrowed bus is named by its device, as its line in the list is; a kind without
+    // devices (the simulated selector) by its description.
+    const ConnectionKind &kind = KindRow(choice_.kind);
+    return kind.hasDevices() ? choice_.device : kind.describe({});
 }
 
 void TConnection::Open(const ConnectionChoice &choice, bool force)

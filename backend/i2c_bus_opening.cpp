@@ -12,7 +12,7 @@ namespace {
 
 std::string RefusedSmbus(const std::string &device, const std::string &adapter)
 {
-    return "Шина " + ElidePath(device) + " («" + adapter +
+    return "Шина " + ElidePath(device) + " («" + ElidePath(adapter) +
            "») — собственный контроллер SMBus компьютера. На ней работают другие устройства "
            "(модули памяти, датчики, иногда зарядное устройство батареи), и запись, "
            "предназначенная селектору, может попасть в одно из них. Выберите шину адаптера "

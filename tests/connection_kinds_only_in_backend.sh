@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A kind of connection is described in one place, its row in backend/connection_kinds.cpp, and
 # its bus is reached through backend/: app/ and cli/ name no kind and include nothing of bus/
-# but the BusMaster interface. So a new kind is a BusMaster and a row (docs/architecture.md).
+# but the BusMaster interface and the texts of its faults. So a new kind is a BusMaster and a
+# row (docs/architecture.md).
 #   tests/connection_kinds_only_in_backend.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -18,10 +19,9 @@ cli_not_yet_on_the_table=(
     'cli/commands.cpp: #include "bus/i2c_bus_list.h"'
     'cli/commands.cpp: #include "bus/i2c_system.h"'
     'cli/commands.cpp: #include "bus/parport_list.h"'
-    'cli/sweep_plot.cpp: #include "bus/fault_text.h"'
 )
-# The window's constructor for a bus its caller owns (tests, the page renderer), which shows
-# that bus as the simulated selector; the window is being reworked on its own branch.
+# The window's constructor for a bus its caller owns (tests, benchmarks, the page renderer),
+# which shows that bus as the simulated selector, as such a bus always is.
 app_exceptions=(
     'app/main_window.cpp: bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}})),'
 )
@@ -29,7 +29,7 @@ allowed=("${cli_not_yet_on_the_table[@]}" "${app_exceptions[@]}")
 
 hits=$(grep -rnE --include='*.cpp' --include='*.h' \
     'Kind::(ParallelPort|I2c|Simulated)\b|#include "bus/' app cli |
-    grep -v '#include "bus/bus_master.h"' || true)
+    grep -vE '#include "bus/(bus_master|fault_text)\.h"' || true)
 
 failed=0
 declare -A seen=()
