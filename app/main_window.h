@@ -37,7 +37,6 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int PollIntervalMs = 100;
     // How often the connection list looks for adapters plugged in or out.
     static constexpr std::chrono::milliseconds DeviceRefreshInterval{1000};
 

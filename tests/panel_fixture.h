@@ -6,6 +6,7 @@
 #include "bus/lpt_bus_master.h"
 #include "sim/manual_clock.h"
 #include "sim/simulated_selector.h"
+#include "tuner/transactions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,7 @@ struct Panel
     void ticks(int n)
     {
         for (int i = 0; i < n; ++i) {
-            clock.Advance(std::chrono::milliseconds(TForm1::PollIntervalMs));
+            clock.Advance(StatusPollInterval);
             form.Timer1Timer();
         }
     }
