@@ -3,6 +3,8 @@
 #include "tests/panel_fixture.h"
 #include "tests/panel_test_main.h"
 #include "tuner/int_text.h"
+#include "tuner/receiver.h"
+#include "tuner/rule_texts.h"
 
 #include <QGroupBox>
 
@@ -27,6 +29,23 @@ class TestReceiver : public QObject
     }
 
 private slots:
+    // The page's layout holds its own starting texts; they must be the rules' defaults that
+    // tuner-cli starts from, and the AS captions the ones it prints.
+    void layoutTextsAreTheRulesDefaults()
+    {
+        Panel p;
+        QCOMPARE(MaskedText(p.get<QLineEdit>("RX_IF_MaskEdit")), QString::number(DefaultIfKHz));
+        QCOMPARE(MaskedText(p.get<QLineEdit>("LOW_Max_Freq_MaskEdit")),
+                 QString::number(DefaultLowMaxKHz));
+        QCOMPARE(MaskedText(p.get<QLineEdit>("MID_Max_Freq_MaskEdit")),
+                 QString::number(DefaultMidMaxKHz));
+        for (std::size_t i = 0; i < AsPinTexts.size(); ++i) {
+            const QString item = QString("AS_RadioGroup_%1").arg(i);
+            QCOMPARE(p.get<QRadioButton>(item.toLatin1().constData())->text(),
+                     QString::fromUtf8(AsPinTexts[i].data(), qsizetype(AsPinTexts[i].size())));
+        }
+    }
+
     void setWithDefaults()
     {
         Panel p;
