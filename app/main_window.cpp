@@ -40,6 +40,10 @@ const QString LockedRxText = QStringLiteral("  СК: ПЕТЛЯ ФАПЧ ЗАМ�
 const QString NotLockedText = QStringLiteral("    СК: НЕТ ЗАХВАТА ФАПЧ!");
 const QString NotLockedRxText = QStringLiteral("     СК: НЕТ ЗАХВАТА ФАПЧ!");
 
+// What the panel does after any fault the bus reports: the fault says what failed and what to
+// do, the panel adds that it stays open and keeps polling.
+const QString GoesOnText = QStringLiteral(" Панель продолжает работу.");
+
 QString SmbusQuestion(const ConnectionEntry &entry)
 {
     return QStringLiteral(
@@ -307,7 +311,7 @@ void TForm1::TakeFault()
     if (auto fault = connection_->master().TakeFault()) {
         ShowConnectionState(true);
         // Shown after the handler has finished, once per fault.
-        const QString text = QString::fromStdString(*fault);
+        const QString text = QString::fromStdString(*fault) + GoesOnText;
         QTimer::singleShot(0, this, [this, text] { ShowMessage(this, MessageKind::Error, text); });
     }
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "backend/backend.h"
 
-#include "bus/fault_text.h"
 #include "bus/i2c_bus_list.h"
 #include "bus/i2c_dev_master.h"
+#include "bus/i2c_fault_text.h"
 #include "bus/i2c_system.h"
 #include "bus/lpt_bus_master.h"
 #include "bus/lpt_trace_tap.h"
@@ -15,16 +15,6 @@
 Backend::~Backend() = default;
 
 namespace {
-
-std::string RefusedSmbus(const std::string &device, const std::string &adapter)
-{
-    return "Шина " + ElidePath(device) + " («" + adapter +
-           "») — собственный контроллер SMBus компьютера. На ней работают другие устройства "
-           "(модули памяти, датчики, иногда зарядное устройство батареи), и запись, "
-           "предназначенная селектору, может попасть в одно из них. Выберите шину адаптера "
-           "(tuner-cli list); если селектор действительно подключен к этой шине, запустите "
-           "программу с ключом --force.";
-}
 
 std::string TransferName(I2cTransfer t)
 {
@@ -51,7 +41,7 @@ void OpenI2c(const BackendRequest &request, std::unique_ptr<I2cSystem> &system,
     }
     const std::string adapter = choice.number ? ReadAdapterName(*choice.number) : std::string();
     if (IsPcSmbusController(adapter) && !request.force) {
-        bus = std::make_unique<UnavailableBus>(RefusedSmbus(choice.device, adapter));
+        bus = std::make_unique<UnavailableBus>(I2cSmbusRefusal(choice.device, adapter));
         description = "шина I2C " + choice.device + " (" + adapter + "), не используется";
         return;
     }

@@ -112,11 +112,11 @@ std::optional<std::int32_t> Frequency(const std::string &text, std::int32_t min)
 
 } // namespace
 
-bool ReportFault(BusMaster &bus)
+bool ReportFault(BusMaster &bus, const std::string &next)
 {
     bool any = false;
     while (auto fault = bus.TakeFault()) {
-        Message("tuner-cli: " + *fault);
+        Message("tuner-cli: " + *fault + (next.empty() ? "" : " " + next));
         any = true;
     }
     return any;

@@ -174,14 +174,27 @@ private slots:
             << sim + QStringList{"sweep", "100000", "101000", "30"} << 1 << "кратным 50 кГц";
         QTest::newRow("usage: sweep step 0")
             << sim + QStringList{"sweep", "100000", "101000", "0"} << 1 << "кратным 50 кГц";
+        // The receiver page's warning on one line, then what tuner-cli asks for besides.
+        QTest::newRow("usage: sweep step 75, the whole message")
+            << sim + QStringList{"sweep", "100000", "101000", "75"} << 1
+            << "tuner-cli: sweep: Внимание! Указан неверный шаг. Шаг должен быть кратным 50 кГц. "
+               "Шаг должен быть больше нуля.\n";
+        // The cause, then what tuner-cli does about it: nothing.
+        QTest::newRow("trace file that cannot be created")
+            << sim + QStringList{"--trace", "/nonexistent/bus.vcd", "status"} << 1
+            << "tuner-cli: Не удалось создать файл трассы шины «/nonexistent/bus.vcd»: такой "
+               "папки нет. Укажите файл в существующей папке. Трасса шины не записывается. "
+               "Команда не выполнена.\n";
         QTest::newRow("port that cannot be opened: status")
             << QStringList{"--port", "/nonexistent/parport9", "status"} << 1
             << "/nonexistent/parport9 не найден";
         QTest::newRow("port that cannot be opened: tune")
             << QStringList{"--port", "/nonexistent/parport9", "tune", "100000"} << 1
             << "/nonexistent/parport9 не найден";
-        QTest::newRow("write --divider 0") << sim + QStringList{"write", "--divider", "0"} << 1
-                                           << "Делитель должен быть от 1 до 32767";
+        QTest::newRow("write --divider 0")
+            << sim + QStringList{"write", "--divider", "0"} << 1
+            << "tuner-cli: Внимание! Введено недопустимое значение делителя! Делитель должен быть "
+               "от 1 до 32767.\n";
         QTest::newRow("write --divider 32768") << sim + QStringList{"write", "--divider", "32768"}
                                                << 1 << "Делитель должен быть от 1 до 32767";
         QTest::newRow("write, a read address first")
