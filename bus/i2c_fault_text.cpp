@@ -69,7 +69,8 @@ std::string I2cOpenFault(const std::string &device, int error, const OwnerGroupL
                I2cListAdvice;
     default:
         return "Не удалось открыть шину I2C " + ElidePath(device) + code +
-               ". Укажите номер шины, имя адаптера или устройство вида /dev/i2c-N. " + I2cListAdvice;
+               ". Укажите номер шины, имя адаптера или устройство вида /dev/i2c-N. " +
+               I2cListAdvice;
     }
 }
 
@@ -104,7 +105,7 @@ std::string I2cLostFault(const std::string &label, const char *request, int erro
 }
 
 std::string I2cBusyAddressFault(const std::string &label, std::optional<unsigned> number,
-                             std::uint8_t address)
+                                std::uint8_t address)
 {
     std::string remedy = "Отвяжите от адреса драйвер ядра или выберите другой адрес селектора.";
     if (number) {
@@ -120,7 +121,7 @@ std::string I2cBusyAddressFault(const std::string &label, std::optional<unsigned
 }
 
 std::string I2cRefusalFault(const std::string &label, const char *request, int error,
-                         std::uint8_t address)
+                            std::uint8_t address)
 {
     return "Шина I2C " + label + " не выполнила обмен с адресом " + Hex(address) + " (" + request +
            ": " + ErrorName(error) +

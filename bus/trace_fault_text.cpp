@@ -17,6 +17,7 @@ std::string TraceOpenFault(const std::string &path, int error)
 
 std::string TraceWriteFault(const std::string &path, int error)
 {
-    return "Запись трассы шины в файл " + Quoted(path) + " прекращена: " +
-           FileWriteCause(error, "bus.vcd") + ". Записанное до этого момента в файле сохранено.";
+    return "Запись трассы шины в файл " + Quoted(path) +
+           " прекращена: " + FileWriteCause(error, "bus.vcd") +
+           ". Записанное до этого момента в файле сохранено.";
 }

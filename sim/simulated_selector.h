@@ -40,7 +40,7 @@ private:
     bool MasterSdaReleased() const { return SdaOutReleased(control_); }
 
     std::uint8_t data_ = WithScl(0, true); // SCL high at rest
-    std::uint8_t control_ = 0x0C; // INIT and SELECT IN as a BIOS leaves them; SDA released
+    std::uint8_t control_ = 0x0C;          // INIT and SELECT IN as a BIOS leaves them; SDA released
     bool scl_ = true;
     bool sda_ = true;
     LineEvents events_;

@@ -15,8 +15,8 @@ struct ReceiverSettings
     std::int32_t ifKHz = DefaultIfKHz;
     std::int32_t lowMaxKHz = DefaultLowMaxKHz; // not read when the band is forced
     std::int32_t midMaxKHz = DefaultMidMaxKHz; // not read when the band is forced
-    std::optional<int> forcedBand; // unset: chosen from the two limits by AutomaticBand
-    std::uint8_t cb = 0x80;        // the main page's control byte; its reference bits are cleared
+    std::optional<int> forcedBand;             // unset: chosen from the two limits by AutomaticBand
+    std::uint8_t cb = 0x80; // the main page's control byte; its reference bits are cleared
 };
 
 struct TunePlan
