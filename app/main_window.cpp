@@ -9,7 +9,9 @@
 #include "app/window_look.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
+#include "tuner/rule_texts.h"
 #include "tuner/transactions.h"
+#include "tuner/tune.h"
 #include "tuner/tuner_bytes.h"
 #include "ui_main_window.h"
 
@@ -36,16 +38,21 @@ const QString LockedText = QStringLiteral(" СК: ПЕТЛЯ ФАПЧ ЗАМКН
 const QString LockedRxText = QStringLiteral("  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА");
 const QString NotLockedText = QStringLiteral("    СК: НЕТ ЗАХВАТА ФАПЧ!");
 const QString NotLockedRxText = QStringLiteral("     СК: НЕТ ЗАХВАТА ФАПЧ!");
-const QString BadDividerText =
-    QStringLiteral("   Внимание! Введено недопустимое значение делителя!");
-const QString BadStepText =
-    QStringLiteral("Внимание! Указан неверный шаг.\nШаг должен быть кратным 50 кГц.");
+
+// What the panel does after any fault the bus reports: the fault says what failed and what to
+// do, the panel adds that it stays open and keeps polling.
+const QString GoesOnText = QStringLiteral(" Панель продолжает работу.");
 
 constexpr int DefaultRxStepKHz = ReceiverStepKHz; // what the step box falls back to
 
 QString BinaryText(std::uint8_t value) { return QString::fromStdString(ByteToBinaryText(value)); }
 
 std::string Utf8(const QString &text) { return text.toUtf8().toStdString(); }
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The item index of a radio group: the id of its checked button, -1 when none is.
 QButtonGroup *MakeRadioGroup(QWidget *group, const QString &name, int items)
@@ -88,7 +95,7 @@ void TForm1::Build()
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
-    Timer1->setInterval(PollIntervalMs);
+    Timer1->setInterval(StatusPollInterval);
     connect(Timer1, &QTimer::timeout, this,
             [this] { RunHandler(this, [this] { Timer1Timer(); }); });
     Timer1->start();
@@ -284,14 +291,14 @@ void TForm1::ShowStatusPicture(int index)
 void TForm1::TakeFault()
 {
     while (auto fault = connection_->master().TakeFault())
-        faultDialogs_->Post(QString::fromStdString(*fault));
+        faultDialogs_->Post(QString::fromStdString(*fault) + GoesOnText);
     connectionGroup_->ShowDeviceState();
 }
 
 void TForm1::Send_ButtonClick()
 {
     if (!IsValidDivider(Divider)) {
-        ShowMessage(this, MessageKind::Error, BadDividerText);
+        ShowMessage(this, MessageKind::Error, FromUtf8(BadDividerText));
         return;
     }
     Timer1->stop();
@@ -323,9 +330,10 @@ void TForm1::RX_ButtonClick(QObject *Sender)
     const int tag = Sender->property("tag").toInt();
 
     std::int32_t F = StrToInt(Utf8(MaskedText(ui->RX_F_MaskEdit)));
-    const std::int32_t Step = StrToIntDef(Utf8(ui->RX_Step_ComboBox->currentText()), 50);
+    const std::int32_t Step =
+        StrToIntDef(Utf8(ui->RX_Step_ComboBox->currentText()), DefaultRxStepKHz);
     if (!IsValidReceiverStep(Step)) {
-        ShowMessage(this, MessageKind::Warning, BadStepText);
+        ShowMessage(this, MessageKind::Warning, FromUtf8(BadStepText));
         ui->RX_Step_ComboBox->setEditText(QString::number(DefaultRxStepKHz));
         return;
     }
@@ -350,7 +358,12 @@ void TForm1::RX_ButtonClick(QObject *Sender)
                      [this](int band) { Band_Items->button(band)->setChecked(true); });
     }
 
-    const ReceiverFrame frame = MakeReceiverFrame(Fosc, Band_Items->checkedId(), CB);
+    // The band is settled above, by the tests or by the user: the tune takes it as given.
+    ReceiverSettings settings;
+    settings.ifKHz = IF;
+    settings.forcedBand = Band_Items->checkedId();
+    settings.cb = CB;
+    const ReceiverFrame frame = PlanTune(F, settings, Band_Items->checkedId()).frame;
     Timer1->stop();
     NoLink = !WriteFrame(connection_->master(), AB, frame.DB1, frame.DB2, frame.CB, frame.BSB);
     Timer1->start();

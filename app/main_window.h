@@ -37,7 +37,6 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int PollIntervalMs = 100;
 
     // On `connection`, choosing among `devices`, which must outlive the window.
     TForm1(std::unique_ptr<TConnection> connection, DeviceList &devices, QWidget *parent = nullptr);

@@ -4,21 +4,12 @@
 #include "bus/fault_text.h"
 #include "bus/i2c_bus_list.h"
 #include "bus/i2c_dev_master.h"
+#include "bus/i2c_fault_text.h"
 #include "bus/i2c_system.h"
 #include "bus/reconstructed_trace.h"
 #include "bus/unavailable_bus.h"
 
 namespace {
-
-std::string RefusedSmbus(const std::string &device, const std::string &adapter)
-{
-    return "Шина " + ElidePath(device) + " («" + ElidePath(adapter) +
-           "») — собственный контроллер SMBus компьютера. На ней работают другие устройства "
-           "(модули памяти, датчики, иногда зарядное устройство батареи), и запись, "
-           "предназначенная селектору, может попасть в одно из них. Выберите шину адаптера "
-           "(tuner-cli list); если селектор действительно подключен к этой шине, запустите "
-           "программу с ключом --force.";
-}
 
 std::string TransferName(I2cTransfer t)
 {
@@ -45,7 +36,7 @@ BusMaster &OpenBus(const BackendRequest &request, BackendParts &parts)
     if (IsPcSmbusController(adapter) && !request.force) {
         parts.description =
             I2cBusDescription(choice.device) + " (" + adapter + "), не используется";
-        return parts.Keep(std::make_unique<UnavailableBus>(RefusedSmbus(choice.device, adapter)));
+        return parts.Keep(std::make_unique<UnavailableBus>(I2cSmbusRefusal(choice.device, adapter)));
     }
     I2cSystem &system = parts.Keep<I2cSystem>(std::make_unique<LinuxI2cSystem>());
     I2cDevMaster &master = parts.Keep(std::make_unique<I2cDevMaster>(request.device, system));

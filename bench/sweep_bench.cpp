@@ -11,6 +11,7 @@
 #include "cli/tuning.h"
 #include "sim/simulated_selector.h"
 #include "tuner/receiver.h"
+#include "tuner/tune.h"
 
 #include <benchmark/benchmark.h>
 

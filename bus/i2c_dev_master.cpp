@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/i2c_dev_master.h"
 
-#include "bus/fault_text.h"
+#include "bus/i2c_fault_text.h"
 #include "bus/i2c_system.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -24,134 +23,6 @@ constexpr std::size_t MaxMessage = 8192;
 
 // An SMBus I2C-block write carries a command byte and at most I2C_SMBUS_BLOCK_MAX (32) more.
 constexpr std::size_t MaxSmbusWrite = 1 + I2C_SMBUS_BLOCK_MAX;
-
-const std::string ListAdvice = "Список шин и адаптеров покажет команда tuner-cli list.";
-
-std::string Hex(std::uint8_t address)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", address);
-    return text;
-}
-
-// The bus's own words in a message: "/dev/i2c-3 (CP2112 SMBus Bridge on hidraw0)".
-std::string BusLabel(const std::string &device, const std::string &adapterName)
-{
-    std::string label = ElidePath(device);
-    if (!adapterName.empty())
-        label += " (" + ElidePath(adapterName) + ")";
-    return label;
-}
-
-// Debian's i2c-tools ships a udev rule that gives every /dev/i2c-N to group i2c, mode 0660.
-// Without it the kernel's own node belongs to root alone, and there is no group to join.
-std::string AccessFault(const std::string &device, int error,
-                        const std::optional<std::string> &group)
-{
-    const std::string head =
-        "Нет доступа к шине I2C " + ElidePath(device) + " (" + ErrorName(error) + "): ";
-    const std::string relogin = " и войдите в систему заново.";
-    if (group && *group != "root" && *group != "0") {
-        return head + "устройство принадлежит группе " + *group +
-               ". Добавьте пользователя в эту группу (sudo usermod -aG " + *group + " $USER)" +
-               relogin;
-    }
-    return head +
-           "устройство доступно только root. Установите i2c-tools (sudo apt install "
-           "i2c-tools): его правило udev отдаёт шины I2C группе i2c. Затем добавьте "
-           "пользователя в эту группу (sudo usermod -aG i2c $USER)" +
-           relogin;
-}
-
-std::string OpenFault(I2cSystem &system, const std::string &device, int error)
-{
-    const std::string code = " (" + ErrorName(error) + ")";
-    switch (error) {
-    case ENOENT:
-        return "Шина I2C " + ElidePath(device) + " не найдена" + code +
-               ": такой шины нет, адаптер не подключён или не загружен модуль i2c-dev. "
-               "Загрузите модуль (sudo modprobe i2c-dev) и проверьте номер шины. " +
-               ListAdvice;
-    case EACCES:
-    case EPERM:
-        return AccessFault(device, error, system.OwnerGroup(device));
-    case ENODEV:
-    case ENXIO:
-        return "Шина I2C " + ElidePath(device) + " недоступна" + code +
-               ": файл устройства есть, но адаптера за ним нет. Проверьте, что адаптер "
-               "подключён, и выберите шину из списка. " +
-               ListAdvice;
-    default:
-        return "Не удалось открыть шину I2C " + ElidePath(device) + code +
-               ". Укажите номер шины, имя адаптера или устройство вида /dev/i2c-N. " + ListAdvice;
-    }
-}
-
-std::string FunctionalityFault(const std::string &device, int error)
-{
-    const std::string code = " (I2C_FUNCS: " + ErrorName(error) + ")";
-    if (error == ENOTTY || error == EINVAL) {
-        return ElidePath(device) + " не является шиной I2C: драйвер не принял запрос" + code +
-               ". Укажите устройство вида /dev/i2c-N. " + ListAdvice;
-    }
-    return "Шина I2C " + ElidePath(device) + " не сообщила свои возможности" + code +
-           ". Переподключите адаптер и перезапустите программу.";
-}
-
-std::string UnusableFault(const std::string &label)
-{
-    return "Адаптер шины I2C " + label +
-           " не подходит для селектора: он не умеет ни обычный обмен I2C, ни запись блока "
-           "SMBus с чтением байта, а без них нельзя передать кадр из четырёх байтов и прочитать "
-           "байт состояния. Подключите селектор через адаптер USB–I2C (например, i2c-tiny-usb, "
-           "CP2112, MCP2221 или FT260) и укажите его шину. " +
-           ListAdvice;
-}
-
-std::string LostFault(const std::string &label, const char *request, int error)
-{
-    return "Связь с шиной I2C " + label + " потеряна (" + request + ": " + ErrorName(error) +
-           "): адаптер отключён или перестал отвечать. Проверьте адаптер и его кабель: когда "
-           "шина появится снова, программа продолжит работу сама. Если после подключения "
-           "адаптер получил другой номер шины, перезапустите программу с новым номером. " +
-           ListAdvice;
-}
-
-// i2c-dev refuses I2C_SLAVE on an address that a kernel driver has bound, so that user space
-// does not talk to a chip under the driver's feet. The driver shows as N-00AA on the bus.
-std::string BusyAddressFault(const std::string &label, std::optional<unsigned> number,
-                             std::uint8_t address)
-{
-    std::string remedy = "Отвяжите от адреса драйвер ядра или выберите другой адрес селектора.";
-    if (number) {
-        char client[32];
-        std::snprintf(client, sizeof client, "%u-%04x", *number, address);
-        remedy = std::string("Посмотрите, какой драйвер его занял (ls -l /sys/bus/i2c/devices/") +
-                 client + "/driver), и отвяжите его (echo " + client +
-                 " | sudo tee /sys/bus/i2c/devices/" + client +
-                 "/driver/unbind) или выберите другой адрес селектора.";
-    }
-    return "Адрес " + Hex(address) + " на шине I2C " + label +
-           " занят драйвером ядра (I2C_SLAVE: EBUSY). " + remedy;
-}
-
-std::string RefusalFault(const std::string &label, const char *request, int error,
-                         std::uint8_t address)
-{
-    return "Шина I2C " + label + " не выполнила обмен с адресом " + Hex(address) + " (" + request +
-           ": " + ErrorName(error) +
-           "): адаптер или его драйвер отклонил запрос. С этим адаптером селектор работать не "
-           "сможет; подключите его через другой адаптер. " +
-           ListAdvice;
-}
-
-std::string SmbusFormFault(const std::string &label, std::size_t length)
-{
-    return "Адаптер шины I2C " + label +
-           " умеет только SMBus и не может передать одной посылкой запись такой длины (байтов: " +
-           std::to_string(length) + "). Подключите селектор через адаптер с обычным обменом I2C. " +
-           ListAdvice;
-}
 
 // Codes with which the bus ran the transaction and nobody acknowledged, or which leave the bus
 // as it was for the next try. Drivers differ (see the research notes on i2c adapters):
@@ -293,7 +164,7 @@ bool I2cDevMaster::WriteSmbus(std::uint8_t address, std::span<const std::uint8_t
     } else if (data.empty() && (functionality_ & I2C_FUNC_SMBUS_QUICK)) {
         transfer.size = I2C_SMBUS_QUICK;
     } else {
-        Refuse(SmbusFormFault(BusLabel(device_, adapterName_), data.size()));
+        Refuse(I2cSmbusFormFault(I2cBusLabel(device_, adapterName_), data.size()));
         return false;
     }
     if (!SelectSlave(address))
@@ -328,11 +199,11 @@ bool I2cDevMaster::SelectSlave(std::uint8_t address)
         return true;
     }
     if (error == EBUSY)
-        Refuse(BusyAddressFault(BusLabel(device_, adapterName_), number_, address));
+        Refuse(I2cBusyAddressFault(I2cBusLabel(device_, adapterName_), number_, address));
     else if (IsLost(error))
         Lose("I2C_SLAVE", error);
     else
-        Refuse(RefusalFault(BusLabel(device_, adapterName_), "I2C_SLAVE", error, address));
+        Refuse(I2cRefusalFault(I2cBusLabel(device_, adapterName_), "I2C_SLAVE", error, address));
     return false;
 }
 
@@ -350,7 +221,7 @@ bool I2cDevMaster::Finish(int error, const char *request, std::uint8_t address)
         Lose(request, error);
         return false;
     case Outcome::Refused:
-        Refuse(RefusalFault(BusLabel(device_, adapterName_), request, error, address));
+        Refuse(I2cRefusalFault(I2cBusLabel(device_, adapterName_), request, error, address));
         return false;
     }
     return false;
@@ -397,7 +268,7 @@ std::string I2cDevMaster::SysfsEntry() const
 void I2cDevMaster::Lose(const char *request, int error)
 {
     if (!lossTold_)
-        Tell(LostFault(BusLabel(device_, adapterName_), request, error));
+        Tell(I2cLostFault(I2cBusLabel(device_, adapterName_), request, error));
     lossTold_ = true;
     Close();
     lastOpenAttempt_ = clock_();
@@ -437,19 +308,19 @@ bool I2cDevMaster::Open()
 
     int fd = -1;
     if (const int error = system_.Open(device_, O_RDWR | O_CLOEXEC, fd)) {
-        OpenFailed(OpenFault(system_, device_, error));
+        OpenFailed(I2cOpenFault(device_, error, [this] { return system_.OwnerGroup(device_); }));
         return false;
     }
     unsigned long functionality = 0;
     if (const int error = system_.Functionality(fd, functionality)) {
         system_.Close(fd);
-        OpenFailed(FunctionalityFault(device_, error));
+        OpenFailed(I2cFunctionalityFault(device_, error));
         return false;
     }
     const I2cTransfer transfer = TransferFor(functionality);
     if (transfer == I2cTransfer::Unusable) {
         system_.Close(fd);
-        OpenFailed(UnusableFault(BusLabel(device_, adapterName_)));
+        OpenFailed(I2cUnusableFault(I2cBusLabel(device_, adapterName_)));
         return false;
     }
     fd_ = fd;

@@ -1,34 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/lpt_bus.h"
 
-void LptBus::SetDataPortBit(int bit, int level)
-{
-    unsigned v = port_.ReadPort(PortData);
-    if (level != 0)
-        v |= 1u << bit;
-    else
-        v &= ~(1u << bit);
-    port_.WritePort(PortData, static_cast<std::uint8_t>(v & 0xFF));
-}
-
 void LptBus::SetScl(int level)
 {
-    SetDataPortBit(SclBit, level);
+    port_.WritePort(PortData, WithScl(port_.ReadPort(PortData), level != 0));
     delay_();
 }
 
 void LptBus::SetSda(int level)
 {
-    unsigned v = port_.ReadPort(PortControl);
-    if (level != 0)
-        v &= ~unsigned{SdaOutMask}; // release: the diode stops conducting, SDA floats high
-    else
-        v |= SdaOutMask; // ~STROBE low pulls SDA low through the diode
-    port_.WritePort(PortControl, static_cast<std::uint8_t>(v & 0xFF));
+    // Released, the diode stops conducting and SDA floats high; else ~STROBE pulls it low.
+    port_.WritePort(PortControl, WithSdaOutReleased(port_.ReadPort(PortControl), level != 0));
     delay_();
 }
 
-bool LptBus::GetSda() { return (port_.ReadPort(PortStatus) & SdaInMask) != 0; }
+bool LptBus::GetSda() { return SdaInHigh(port_.ReadPort(PortStatus)); }
 
 void LptBus::BusStart()
 {

@@ -16,7 +16,6 @@ public:
     {
     }
 
-    void SetDataPortBit(int bit, int level);
     void SetScl(int level);
     void SetSda(int level); // any non-zero level releases SDA (high)
     bool GetSda();

@@ -23,6 +23,26 @@ inline constexpr std::uint8_t SclMask = 1u << SclBit;
 inline constexpr std::uint8_t SdaOutMask = 0x01;
 inline constexpr std::uint8_t SdaInMask = 0x20;
 
+// The lines in the register values, read and written through the masks above only.
+constexpr bool SclHigh(std::uint8_t data) { return (data & SclMask) != 0; }
+constexpr bool SdaInHigh(std::uint8_t status) { return (status & SdaInMask) != 0; }
+// The PC does not pull SDA: the diode is off and the line follows the pull-up (or the chip).
+constexpr bool SdaOutReleased(std::uint8_t control) { return (control & SdaOutMask) == 0; }
+
+// A register value with one line set and every other bit as it was.
+constexpr std::uint8_t WithScl(std::uint8_t data, bool high)
+{
+    return static_cast<std::uint8_t>(high ? data | SclMask : data & ~SclMask);
+}
+constexpr std::uint8_t WithSdaOutReleased(std::uint8_t control, bool released)
+{
+    return static_cast<std::uint8_t>(released ? control & ~SdaOutMask : control | SdaOutMask);
+}
+constexpr std::uint8_t WithSdaIn(std::uint8_t status, bool high)
+{
+    return static_cast<std::uint8_t>(high ? status | SdaInMask : status & ~SdaInMask);
+}
+
 // Byte-wide access to the port's register addresses. A backend never throws out of
 // ReadPort/WritePort; when it cannot reach the port it keeps working as an unconnected port
 // would (SDA reads high) and tells why through TakeFault().

@@ -6,8 +6,8 @@ namespace {
 // at the moment the trace starts.
 std::vector<bool> LevelsNow(LptRegisters &port)
 {
-    return {(port.ReadPort(PortData) & SclMask) != 0, (port.ReadPort(PortStatus) & SdaInMask) != 0,
-            (port.ReadPort(PortControl) & SdaOutMask) == 0};
+    return {SclHigh(port.ReadPort(PortData)), SdaInHigh(port.ReadPort(PortStatus)),
+            SdaOutReleased(port.ReadPort(PortControl))};
 }
 } // namespace
 
@@ -20,11 +20,11 @@ std::uint8_t LptTraceTap::ReadPort(std::uint16_t address)
 {
     const std::uint8_t v = inner_.ReadPort(address);
     if (address == PortStatus)
-        writer_.Change(VcdWriter::Sda, (v & SdaInMask) != 0);
+        writer_.Change(VcdWriter::Sda, SdaInHigh(v));
     else if (address == PortData)
-        writer_.Change(VcdWriter::Scl, (v & SclMask) != 0);
+        writer_.Change(VcdWriter::Scl, SclHigh(v));
     else if (address == PortControl)
-        writer_.Change(SdaOut, (v & SdaOutMask) == 0);
+        writer_.Change(SdaOut, SdaOutReleased(v));
     return v;
 }
 
@@ -34,11 +34,11 @@ void LptTraceTap::WritePort(std::uint16_t address, std::uint8_t value)
     if (!writer_.IsOpen())
         return; // untraced: the port sees exactly the caller's accesses
     if (address == PortData)
-        writer_.Change(VcdWriter::Scl, (value & SclMask) != 0);
+        writer_.Change(VcdWriter::Scl, SclHigh(value));
     else if (address == PortControl)
-        writer_.Change(SdaOut, (value & SdaOutMask) == 0);
+        writer_.Change(SdaOut, SdaOutReleased(value));
     // The chip answers a clock edge on SDA; the status register shows whether it did.
-    writer_.Change(VcdWriter::Sda, (inner_.ReadPort(PortStatus) & SdaInMask) != 0);
+    writer_.Change(VcdWriter::Sda, SdaInHigh(inner_.ReadPort(PortStatus)));
 }
 
 std::optional<std::string> LptTraceTap::TakeFault()

@@ -3,6 +3,7 @@
 
 #include "bus/fault_text.h"
 #include "bus/parport_list.h"
+#include "bus/ppdev_fault_text.h"
 
 #include <cerrno>
 #include <utility>
@@ -24,70 +25,6 @@ constexpr std::uint8_t IdleStatus = 0x7F;
 // PPWCONTROL takes these four bits only; bit 5 would turn the data lines into inputs and
 // SCL would stop being driven.
 constexpr std::uint8_t WritableControl = 0x0F; // STROBE, AUTOFD, INIT, SELECT
-
-const std::string LoadPpdevAdvice =
-    "Загрузите модуль ppdev (sudo modprobe ppdev) и проверьте, что порт LPT есть в системе "
-    "(ls /dev/parport*).";
-
-std::string OpenFault(const std::string &device, int error)
-{
-    const std::string code = " (" + ErrorName(error) + ")";
-    switch (error) {
-    case ENOENT:
-        return "Порт " + device + " не найден" + code + ": такого устройства нет. " +
-               LoadPpdevAdvice;
-    case ENXIO:
-    case ENODEV:
-        return "Порт " + device + " недоступен" + code +
-               ": в системе нет такого параллельного порта или не загружен модуль ppdev. " +
-               LoadPpdevAdvice;
-    case EACCES:
-    case EPERM:
-        return "Нет доступа к порту " + device + code +
-               ": добавьте пользователя в группу lp (sudo usermod -aG lp $USER) "
-               "и войдите в систему заново.";
-    case EBUSY:
-        return "Порт " + device + " занят" + code +
-               ": с ним работает другая программа или драйвер (например, модуль lp: "
-               "sudo rmmod lp). Освободите порт: программа подключится к нему сама.";
-    default:
-        return "Не удалось открыть порт " + device + code +
-               ". Проверьте, что это параллельный порт (/dev/parportN) и что загружен "
-               "модуль ppdev (sudo modprobe ppdev).";
-    }
-}
-
-std::string ExclusiveFault(const std::string &device, int error)
-{
-    const std::string code = " (PPEXCL: " + ErrorName(error) + ")";
-    if (error == ENOTTY || error == EINVAL) {
-        return device + " не является параллельным портом: драйвер ppdev не принял запрос" + code +
-               ". Укажите устройство вида /dev/parport0.";
-    }
-    return "Не удалось получить порт " + device + " в монопольное пользование" + code +
-           ". Перезапустите программу; если ошибка повторится, проверьте, что загружен "
-           "модуль ppdev (lsmod | grep ppdev).";
-}
-
-// With PPEXCL the driver refuses the claim at once (ENXIO) when any other driver or
-// program is registered on the port, so this is almost always a busy port; a node whose
-// port has gone away gives the same code.
-std::string ClaimFault(const std::string &device, int error)
-{
-    return "Не удалось захватить порт " + device + " (PPCLAIM: " + ErrorName(error) +
-           "): порт занят другой программой (например, модулем lp: sudo rmmod lp; "
-           "программы, открывшие порт, покажет fuser -v " +
-           device +
-           ") либо такого порта больше нет в системе. Освободите порт: программа подключится к "
-           "нему сама.";
-}
-
-std::string LostFault(const std::string &device, const char *requestName, int error)
-{
-    return "Связь с портом " + device + " потеряна (" + requestName + ": " + ErrorName(error) +
-           "): порт закрыт, обмен с селектором остановлен. Проверьте адаптер LPT и кабель: "
-           "когда порт снова появится, обмен возобновится сам.";
-}
 
 } // namespace
 
@@ -125,7 +62,7 @@ std::optional<std::string> PpdevPort::Open()
 {
     const int fd = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        return OpenFault(ElidePath(device_), errno);
+        return PpdevOpenFault(ElidePath(device_), errno);
     // A plain PPCLAIM sleeps until every other user of the port lets it go, which would
     // freeze the window for good behind a printer driver. PPEXCL moves the check to the
     // registration that PPCLAIM does first: it fails at once with ENXIO while anyone else
@@ -134,12 +71,12 @@ std::optional<std::string> PpdevPort::Open()
     if (::ioctl(fd, PPEXCL) != 0) {
         const int error = errno;
         ::close(fd);
-        return ExclusiveFault(ElidePath(device_), error);
+        return PpdevExclusiveFault(ElidePath(device_), error);
     }
     if (::ioctl(fd, PPCLAIM) != 0) {
         const int error = errno;
         ::close(fd);
-        return ClaimFault(ElidePath(device_), error);
+        return PpdevClaimFault(ElidePath(device_), error);
     }
     fd_ = fd;
 
@@ -166,7 +103,7 @@ bool PpdevPort::Transfer(unsigned long request, const char *requestName, std::ui
 // descriptor is closed (the driver releases the port with it) and the port reads as idle.
 void PpdevPort::CloseAsLost(const char *requestName, int error)
 {
-    fault_ = LostFault(ElidePath(device_), requestName, error);
+    fault_ = PpdevLostFault(ElidePath(device_), requestName, error);
     ::close(fd_);
     fd_ = -1;
     lastAttempt_ = clock_();

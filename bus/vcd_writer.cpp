@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/vcd_writer.h"
 
-#include "bus/fault_text.h"
+#include "bus/trace_fault_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +11,6 @@ namespace {
 
 // Short printable identifiers, one per wire.
 std::string WireId(std::size_t wire) { return std::string(1, static_cast<char>('!' + wire)); }
-
-std::string Quoted(const std::string &path) { return "«" + ElidePath(path) + "»"; }
 
 } // namespace
 
@@ -107,13 +105,10 @@ void VcdWriter::CheckWrite(int result)
 void VcdWriter::Fail(bool opening, int err)
 {
     if (opening) {
-        fault_ = "Не удалось создать файл трассы шины " + Quoted(path_) + ": " +
-                 FileWriteCause(err, "bus.vcd") + ". Панель работает без записи трассы.";
+        fault_ = TraceOpenFault(path_, err);
         return;
     }
-    fault_ = "Запись трассы шины в файл " + Quoted(path_) +
-             " прекращена: " + FileWriteCause(err, "bus.vcd") +
-             ". Записанное до этого момента в файле сохранено.";
+    fault_ = TraceWriteFault(path_, err);
     std::fclose(file_);
     file_ = nullptr;
 }

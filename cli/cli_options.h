@@ -3,6 +3,7 @@
 
 #include "backend/backend.h"
 #include "cli/record_writer.h"
+#include "tuner/receiver.h"
 
 #include <chrono>
 #include <cstdint>
@@ -32,9 +33,9 @@ struct CliOptions
     bool fieldGiven = false;                             // any of --divider, --step, --ports
 
     // The receiver page's settings.
-    std::int32_t ifKHz = 38000;
-    std::int32_t lowMaxKHz = 184000;
-    std::int32_t midMaxKHz = 478000;
+    std::int32_t ifKHz = DefaultIfKHz;
+    std::int32_t lowMaxKHz = DefaultLowMaxKHz;
+    std::int32_t midMaxKHz = DefaultMidMaxKHz;
     std::optional<int> band; // forced; unset: chosen from the two limits
 
     std::chrono::milliseconds settle{10};

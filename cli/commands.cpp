@@ -12,27 +12,33 @@
 #include "cli/tuning.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
+#include "tuner/rule_texts.h"
 #include "tuner/transactions.h"
+#include "tuner/tune.h"
 #include "tuner/tuner_bytes.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds WatchInterval{100}; // the panel's polling period
-
-// The AS pin voltages that select each address, as the panel's settings page names them.
-constexpr std::array<const char *, 4> AsPinTexts{"0 V - 0,1Vcc", "(0,2 - 0,3)Vcc или не подключен",
-                                                 "(0,4 - 0,6)Vcc", "(0,9 - 1,0)Vcc"};
-
 const char *const BandNames[] = {"LOW", "MID", "HIGH"};
 
 void Message(const std::string &text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+// One of the panel's texts on one line of standard error: no leading blanks, no line breaks.
+std::string OneLine(std::string_view text)
+{
+    std::string line(text.substr(std::min(text.find_first_not_of(' '), text.size())));
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
 
 Value Address7(std::uint8_t ab) { return Value::Hex(ChipAddress7(ab)); }
 
@@ -106,11 +112,11 @@ std::optional<std::int32_t> Frequency(const std::string &text, std::int32_t min)
 
 } // namespace
 
-bool ReportFault(BusMaster &bus)
+bool ReportFault(BusMaster &bus, const std::string &next)
 {
     bool any = false;
     while (auto fault = bus.TakeFault()) {
-        Message("tuner-cli: " + *fault);
+        Message("tuner-cli: " + *fault + (next.empty() ? "" : " " + next));
         any = true;
     }
     return any;
@@ -127,7 +133,7 @@ int RunDetect(CommandContext &c)
             continue;
         ++found;
         out.Write({Address7(ab), Value::Hex(ab),
-                   Value::Text(AsPinTexts[static_cast<std::size_t>(index)]),
+                   Value::Text(std::string(AsPinTexts[static_cast<std::size_t>(index)])),
                    Value::Text(ByteToBinaryText(r.SB))});
     }
     if (ReportFault(c.bus))
@@ -167,9 +173,9 @@ int RunStatus(CommandContext &c)
         return last.acknowledged ? ExitOk : ExitNoAcknowledge;
     }
     // Until Ctrl+C, which is how a watch ends: exit code 0.
-    Clock::time_point next = Clock::now() + WatchInterval;
+    Clock::time_point next = Clock::now() + StatusPollInterval;
     while (SleepUntil(next)) {
-        next += WatchInterval;
+        next += StatusPollInterval;
         const StatusRead r = ReadStatus(c.bus, c.options.ab);
         ReportFault(c.bus);
         if (r.acknowledged != last.acknowledged || (r.acknowledged && r.SB != last.SB))
@@ -204,8 +210,8 @@ int RunWrite(CommandContext &c)
         divider = *o.divider;
         if (!IsValidDivider(*divider)) {
             // The panel's own words for it, then the range.
-            Message("tuner-cli: Внимание! Введено недопустимое значение делителя! Делитель должен "
-                    "быть от 1 до 32767.");
+            Message("tuner-cli: " + OneLine(BadDividerText) + " Делитель должен быть от 1 до " +
+                    std::to_string(MaxDivider) + ".");
             return ExitUsageOrDevice;
         }
         const DividerBytes d = MakeDividerBytes(*divider);
@@ -270,8 +276,7 @@ int RunSweep(CommandContext &c)
         return ExitUsageOrDevice;
     }
     if (!step || *step <= 0 || !IsValidReceiverStep(*step)) {
-        Message("tuner-cli: sweep: Внимание! Указан неверный шаг. Шаг должен быть кратным 50 кГц "
-                "и больше нуля.");
+        Message("tuner-cli: sweep: " + OneLine(BadStepText) + " Шаг должен быть больше нуля.");
         return ExitUsageOrDevice;
     }
     const std::vector<std::int32_t> frequencies = SweepFrequencies(*from, *to, *step);

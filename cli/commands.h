@@ -3,6 +3,8 @@
 
 #include "cli/cli_options.h"
 
+#include <string>
+
 class BusMaster;
 
 // The commands of tuner-cli. Each writes its records to standard output, its messages to
@@ -22,5 +24,6 @@ int RunTune(CommandContext &c);
 int RunSweep(CommandContext &c);
 int RunList(const CliOptions &options, OutputFormat format);
 
-// Prints a device fault, if there is a new one; true when there was.
-bool ReportFault(BusMaster &bus);
+// Prints every new device fault, each followed by next (what tuner-cli does now), when given;
+// true when there was one.
+bool ReportFault(BusMaster &bus, const std::string &next = {});

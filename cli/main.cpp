@@ -39,8 +39,8 @@ int main(int argc, char *argv[])
 
     const auto backend = OpenBackend(o.backend);
     std::fprintf(stderr, "tuner-cli: подключение: %s\n", backend->description().c_str());
-    if (ReportFault(backend->master()))
-        return ExitUsageOrDevice; // the device cannot be opened
+    if (ReportFault(backend->master(), "Команда не выполнена."))
+        return ExitUsageOrDevice; // the device or the trace file cannot be opened
 
     CommandContext c{o, format, backend->master(), isatty(STDERR_FILENO) == 1};
     if (o.command == "detect")

@@ -2,23 +2,9 @@
 #include "cli/tuning.h"
 
 #include "cli/interrupt.h"
-#include "tuner/receiver.h"
 #include "tuner/transactions.h"
 
 #include <algorithm>
-
-TunePlan PlanTune(std::int32_t frequencyKHz, const ReceiverSettings &settings, int previousBand)
-{
-    TunePlan p;
-    p.frequencyKHz = frequencyKHz;
-    p.oscillatorKHz = OscillatorKHz(frequencyKHz, settings.ifKHz);
-    p.band = settings.forcedBand ? *settings.forcedBand
-                                 : AutomaticBand(p.oscillatorKHz, settings.lowMaxKHz,
-                                                 settings.midMaxKHz, previousBand);
-    p.divider = ReceiverDivider(p.oscillatorKHz);
-    p.frame = MakeReceiverFrame(p.oscillatorKHz, p.band, settings.cb);
-    return p;
-}
 
 LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &frame,
                        const LockTiming &timing)

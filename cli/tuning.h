@@ -6,31 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
-// Tuning the selector in kHz exactly as the panel's receiver page does, then waiting for the
-// loop to lock.
-
-struct ReceiverSettings
-{
-    std::int32_t ifKHz = 38000;
-    std::int32_t lowMaxKHz = 184000;
-    std::int32_t midMaxKHz = 478000;
-    std::optional<int> forcedBand; // unset: chosen from the two limits
-    std::uint8_t cb = 0x80;        // the main page's control byte; its reference bits are cleared
-};
-
-struct TunePlan
-{
-    std::int32_t frequencyKHz;
-    std::int32_t oscillatorKHz;
-    std::int32_t divider;
-    int band;
-    ReceiverFrame frame;
-};
-
-// previousBand is what the band stays at when no limit test picks one (the page's radio group).
-TunePlan PlanTune(std::int32_t frequencyKHz, const ReceiverSettings &settings, int previousBand);
+// Tuning the selector (tuner/tune.h), then waiting for the loop to lock.
 
 struct LockTiming
 {

@@ -9,7 +9,7 @@ std::uint8_t SimulatedSelector::ReadPort(std::uint16_t address)
     case PortData:
         return data_;
     case PortStatus:
-        return static_cast<std::uint8_t>(IdleStatus | (sda_ ? SdaInMask : 0));
+        return WithSdaIn(IdleStatus, sda_);
     case PortControl:
         return control_;
     default:

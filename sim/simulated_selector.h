@@ -36,11 +36,11 @@ public:
 
 private:
     void UpdateLines();
-    bool MasterSclHigh() const { return (data_ & SclMask) != 0; }
-    bool MasterSdaReleased() const { return (control_ & SdaOutMask) == 0; }
+    bool MasterSclHigh() const { return SclHigh(data_); }
+    bool MasterSdaReleased() const { return SdaOutReleased(control_); }
 
-    std::uint8_t data_ = SclMask; // SCL high at rest
-    std::uint8_t control_ = 0x0C; // INIT and SELECT IN as a BIOS leaves them; SDA released
+    std::uint8_t data_ = WithScl(0, true); // SCL high at rest
+    std::uint8_t control_ = 0x0C;          // INIT and SELECT IN as a BIOS leaves them; SDA released
     bool scl_ = true;
     bool sda_ = true;
     LineEvents events_;

@@ -18,7 +18,7 @@ public:
 
     void PullOut() { plugged_ = false; }
     void PlugIn() { plugged_ = true; }
-    std::string lossText = "Параллельный порт потерян";
+    std::string lossText = "Параллельный порт потерян.";
 
     std::uint8_t ReadPort(std::uint16_t address) override
     {

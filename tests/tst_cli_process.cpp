@@ -43,12 +43,6 @@ const QStringList WriteColumns{
     "time", "ab", "db1", "db2", "cb", "bsb", "divider", "oscillator_mhz", "acknowledged"};
 const QStringList DetectColumns{"address", "ab", "as_pin", "status"};
 
-// Settling time of the simulated loop after a jump of the oscillator, in ms.
-double SettlingMs(double jumpMHz, bool chargePump100uA)
-{
-    return 0.5 + jumpMHz * (chargePump100uA ? 0.010 : 0.050);
-}
-
 // lock_time_ms runs from the end of the write to the end of the status read that saw the lock.
 // The chip starts settling at the write's stop condition, a little before the write returns;
 // a pause of the process in between (a loaded machine) shortens the figure by its length.
@@ -180,14 +174,27 @@ private slots:
             << sim + QStringList{"sweep", "100000", "101000", "30"} << 1 << "кратным 50 кГц";
         QTest::newRow("usage: sweep step 0")
             << sim + QStringList{"sweep", "100000", "101000", "0"} << 1 << "кратным 50 кГц";
+        // The receiver page's warning on one line, then what tuner-cli asks for besides.
+        QTest::newRow("usage: sweep step 75, the whole message")
+            << sim + QStringList{"sweep", "100000", "101000", "75"} << 1
+            << "tuner-cli: sweep: Внимание! Указан неверный шаг. Шаг должен быть кратным 50 кГц. "
+               "Шаг должен быть больше нуля.\n";
+        // The cause, then what tuner-cli does about it: nothing.
+        QTest::newRow("trace file that cannot be created")
+            << sim + QStringList{"--trace", "/nonexistent/bus.vcd", "status"} << 1
+            << "tuner-cli: Не удалось создать файл трассы шины «/nonexistent/bus.vcd»: такой "
+               "папки нет. Укажите файл в существующей папке. Трасса шины не записывается. "
+               "Команда не выполнена.\n";
         QTest::newRow("port that cannot be opened: status")
             << QStringList{"--port", "/nonexistent/parport9", "status"} << 1
             << "/nonexistent/parport9 не найден";
         QTest::newRow("port that cannot be opened: tune")
             << QStringList{"--port", "/nonexistent/parport9", "tune", "100000"} << 1
             << "/nonexistent/parport9 не найден";
-        QTest::newRow("write --divider 0") << sim + QStringList{"write", "--divider", "0"} << 1
-                                           << "Делитель должен быть от 1 до 32767";
+        QTest::newRow("write --divider 0")
+            << sim + QStringList{"write", "--divider", "0"} << 1
+            << "tuner-cli: Внимание! Введено недопустимое значение делителя! Делитель должен быть "
+               "от 1 до 32767.\n";
         QTest::newRow("write --divider 32768") << sim + QStringList{"write", "--divider", "32768"}
                                                << 1 << "Делитель должен быть от 1 до 32767";
         QTest::newRow("write, a read address first")
@@ -457,14 +464,15 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QList<double>>("settlingMs"); // per point
 
-        // From power-on the jump is the whole oscillator frequency.
+        // From power-on the jump is the whole oscillator frequency: 100 MHz + 38 MHz IF.
+        // 0.5 ms + 138 x 50 us = 7.4 ms at 20 uA; 0.5 ms + 138 x 10 us = 1.88 ms at 100 uA.
         QTest::newRow("tune from power-on, 20 uA")
-            << QStringList{"tune", "100000"} << QList<double>{SettlingMs(138, false)};
+            << QStringList{"tune", "100000"} << QList<double>{7.4};
         QTest::newRow("tune from power-on, 100 uA")
-            << QStringList{"tune", "100000", "--cp", "100"} << QList<double>{SettlingMs(138, true)};
+            << QStringList{"tune", "100000", "--cp", "100"} << QList<double>{1.88};
+        // Then 138 to 938 MHz: 0.5 ms + 800 x 50 us = 40.5 ms.
         QTest::newRow("sweep from 138 to 938 MHz")
-            << QStringList{"sweep", "100000", "900000", "800000"}
-            << QList<double>{SettlingMs(138, false), SettlingMs(800, false)};
+            << QStringList{"sweep", "100000", "900000", "800000"} << QList<double>{7.4, 40.5};
     }
     void lockTimeFollowsTheJump()
     {
@@ -484,6 +492,37 @@ private slots:
                 qPrintable(
                     QString("point %1: %2 ms, settling %3 ms").arg(i).arg(t).arg(settlingMs[i])));
         }
+    }
+
+    // The charge pump current sets how fast the loop settles. Tuned to 900000 kHz from power-on
+    // the oscillator jumps 938 MHz: 0.5 ms + 938 x 50 us = 47.4 ms at 20 uA, 0.5 ms + 938 x
+    // 10 us = 9.88 ms at 100 uA. A loaded machine only ever lengthens a figure (its polls wake
+    // late), so the shortest of three runs is the one compared: 100 uA must lock before 28 ms,
+    // between the two, and 20 uA at least 20 ms after it.
+    void chargePumpCurrentSetsTheLockTime()
+    {
+        const auto shortestLockMs = [this](const QStringList &cp) {
+            double shortest = 1e9;
+            for (int run = 0; run < 3; ++run) {
+                const ProgramRun r =
+                    Cli(QStringList{"--simulate", "tune", "900000", "--settle", "0", "--poll", "1",
+                                    "--timeout", "1000", "--format", "jsonl"} +
+                        cp);
+                if (!r.finished || r.exitCode != 0)
+                    return -1.0;
+                const QList<QJsonObject> points = ParseJsonLines(r.out);
+                if (points.size() != 1)
+                    return -1.0;
+                shortest = std::min(shortest, points[0].value("lock_time_ms").toDouble());
+            }
+            return shortest;
+        };
+        const double slow = shortestLockMs({"--cp", "20"});
+        const double fast = shortestLockMs({"--cp", "100"});
+        const QString figures = QString("20 uA: %1 ms, 100 uA: %2 ms").arg(slow).arg(fast);
+        QVERIFY2(slow >= 47.4 - LockTimeSlackMs, qPrintable(figures));
+        QVERIFY2(fast >= 9.88 - LockTimeSlackMs && fast < 28, qPrintable(figures));
+        QVERIFY2(slow - fast > 20, qPrintable(figures));
     }
 
     // Ctrl+C (or SIGTERM) in the middle of a long sweep: what was measured is on standard

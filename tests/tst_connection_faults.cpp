@@ -14,7 +14,8 @@
 // A device lost while in use: the "Подключение" line while it is away and once it is back, and
 // the fault messages of a device that keeps dropping out.
 namespace {
-const QString Lost = QStringLiteral("Параллельный порт потерян"); // tests/losable_port.h
+// The port's fault (tests/losable_port.h) as the panel shows it: followed by what it does next.
+const QString Lost = QStringLiteral("Параллельный порт потерян. Панель продолжает работу.");
 
 // The window on an i2c-dev adapter whose kernel the test scripts: while the adapter is there,
 // every transaction is acknowledged and a read gives 0x5A.
@@ -166,13 +167,13 @@ private slots:
         p.ticks(1);
         p.port.PlugIn();
         p.ticks(1);
-        p.port.lossText = "Параллельный порт потерян снова";
+        p.port.lossText = "Параллельный порт потерян снова.";
         p.port.PullOut();
         p.ticks(1);
         QCoreApplication::processEvents();
         QCOMPARE(p.messages.size(), std::size_t{2});
         QCOMPARE(p.messages[0].text, Lost);
-        QCOMPARE(p.messages[1].text, QString("Параллельный порт потерян снова"));
+        QCOMPARE(p.messages[1].text, QString("Параллельный порт потерян снова. Панель продолжает работу."));
     }
 
     // A bus remembered or typed under a 3,000-character name, chosen again: the message names

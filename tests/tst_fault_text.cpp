@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/fault_text.h"
+#include "bus/trace_fault_text.h"
 
 #include <QtTest>
 
@@ -30,6 +31,19 @@ private slots:
         const std::string out = ElidePath(path.toStdString(), static_cast<std::size_t>(max));
         QCOMPARE(QString::fromStdString(out), shown);
         QVERIFY(QString::fromStdString(out).size() <= max);
+    }
+
+    // A trace file's faults give the file, the cause and what to do; what the program does
+    // next is its own to say.
+    void traceFaults()
+    {
+        QCOMPARE(QString::fromStdString(TraceOpenFault("/tmp/нет/bus.vcd", ENOENT)),
+                 QString("Не удалось создать файл трассы шины «/tmp/нет/bus.vcd»: такой папки "
+                         "нет. Укажите файл в существующей папке. Трасса шины не записывается."));
+        QCOMPARE(QString::fromStdString(TraceWriteFault("/dev/full", ENOSPC)),
+                 QString("Запись трассы шины в файл «/dev/full» прекращена: на диске нет места. "
+                         "Освободите место или укажите файл на другом диске. Записанное до "
+                         "этого момента в файле сохранено."));
     }
 
     void errorNames()

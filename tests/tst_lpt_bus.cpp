@@ -58,6 +58,52 @@ private slots:
         QCOMPARE(sim.chip().divider(), std::uint16_t{0});
     }
 
+    // The wiring: SCL is data bit 3, SDA out control bit 0 (set: the PC pulls SDA low), SDA in
+    // status bit 5.
+    void linesInRegisterValues_data()
+    {
+        QTest::addColumn<int>("data");
+        QTest::addColumn<int>("control");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("scl");
+        QTest::addColumn<bool>("sdaOutReleased");
+        QTest::addColumn<bool>("sdaIn");
+        QTest::newRow("only the three bits") << 0x08 << 0x00 << 0x20 << true << true << true;
+        QTest::newRow("all but the three bits") << 0xF7 << 0x01 << 0xDF << false << false << false;
+        QTest::newRow("mixed") << 0xA5 << 0x5A << 0x7F << false << true << true;
+    }
+    void linesInRegisterValues()
+    {
+        QFETCH(int, data);
+        QFETCH(int, control);
+        QFETCH(int, status);
+        QTEST(SclHigh(static_cast<std::uint8_t>(data)), "scl");
+        QTEST(SdaOutReleased(static_cast<std::uint8_t>(control)), "sdaOutReleased");
+        QTEST(SdaInHigh(static_cast<std::uint8_t>(status)), "sdaIn");
+    }
+
+    void settingALineKeepsTheOtherBits_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("level");
+        QTest::addColumn<int>("data");    // WithScl
+        QTest::addColumn<int>("control"); // WithSdaOutReleased
+        QTest::addColumn<int>("status");  // WithSdaIn
+        QTest::newRow("0x00, high") << 0x00 << true << 0x08 << 0x00 << 0x20;
+        QTest::newRow("0x00, low") << 0x00 << false << 0x00 << 0x01 << 0x00;
+        QTest::newRow("0xFF, high") << 0xFF << true << 0xFF << 0xFE << 0xFF;
+        QTest::newRow("0xFF, low") << 0xFF << false << 0xF7 << 0xFF << 0xDF;
+    }
+    void settingALineKeepsTheOtherBits()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, level);
+        const auto v = static_cast<std::uint8_t>(before);
+        QTEST(int{WithScl(v, level)}, "data");
+        QTEST(int{WithSdaOutReleased(v, level)}, "control");
+        QTEST(int{WithSdaIn(v, level)}, "status");
+    }
+
     void otherRegisterBitsAreKept_data()
     {
         QTest::addColumn<int>("data");

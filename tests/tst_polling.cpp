@@ -252,6 +252,30 @@ private slots:
         }
         SetMessageSink({});
     }
+
+    // The trace's fault says what failed and what to do; the panel adds that it goes on.
+    void traceFileThatCannotBeCreatedIsReportedOnce()
+    {
+        BackendRequest request;
+        request.kind = BackendRequest::Kind::Simulated;
+        request.tracePath = "/nonexistent/bus.vcd";
+        request.delay = NoBusDelay;
+        const auto backend = OpenBackend(request);
+        std::vector<QString> messages;
+        SetMessageSink([&](MessageKind, const QString &t) { messages.push_back(t); });
+        {
+            TForm1 form(backend->master());
+            form.Timer1->setInterval(1);
+            QTest::qWait(100);
+            QCOMPARE(messages.size(), std::size_t{1});
+            QCOMPARE(messages[0], QString("Не удалось создать файл трассы шины "
+                                          "«/nonexistent/bus.vcd»: такой папки нет. Укажите файл "
+                                          "в существующей папке. Трасса шины не записывается. "
+                                          "Панель продолжает работу."));
+            QVERIFY(!form.NoLink); // the selector answers all the same
+        }
+        SetMessageSink({});
+    }
 };
 
 PANEL_TEST_MAIN(TestPolling)

@@ -3,6 +3,8 @@
 #include "tests/panel_fixture.h"
 #include "tests/panel_test_main.h"
 #include "tuner/int_text.h"
+#include "tuner/receiver.h"
+#include "tuner/rule_texts.h"
 
 #include <QGroupBox>
 
@@ -17,11 +19,6 @@ class TestReceiver : public QObject
         return {p.text("RX_AB_Label"), p.text("RX_DB1_Label"), p.text("RX_DB2_Label"),
                 p.text("RX_CB_Label"), p.text("RX_BSB_Label")};
     }
-    static std::vector<int> Frame(int fosc, int bsb, int cb = 0x80)
-    {
-        const int n = fosc / 50;
-        return {0xC2, (n >> 8) & 0x7F, n & 0xFF, cb, bsb};
-    }
     static void SetStep(Panel &p, const QString &step)
     {
         p.get<QComboBox>("RX_Step_ComboBox")->setEditText(step);
@@ -32,6 +29,23 @@ class TestReceiver : public QObject
     }
 
 private slots:
+    // The page's layout holds its own starting texts; they must be the rules' defaults that
+    // tuner-cli starts from, and the AS captions the ones it prints.
+    void layoutTextsAreTheRulesDefaults()
+    {
+        Panel p;
+        QCOMPARE(MaskedText(p.get<QLineEdit>("RX_IF_MaskEdit")), QString::number(DefaultIfKHz));
+        QCOMPARE(MaskedText(p.get<QLineEdit>("LOW_Max_Freq_MaskEdit")),
+                 QString::number(DefaultLowMaxKHz));
+        QCOMPARE(MaskedText(p.get<QLineEdit>("MID_Max_Freq_MaskEdit")),
+                 QString::number(DefaultMidMaxKHz));
+        for (std::size_t i = 0; i < AsPinTexts.size(); ++i) {
+            const QString item = QString("AS_RadioGroup_%1").arg(i);
+            QCOMPARE(p.get<QRadioButton>(item.toLatin1().constData())->text(),
+                     QString::fromUtf8(AsPinTexts[i].data(), qsizetype(AsPinTexts[i].size())));
+        }
+    }
+
     void setWithDefaults()
     {
         Panel p;
@@ -48,50 +62,66 @@ private slots:
         QCOMPARE(p.text("RX_Status_Label"), QString("  СК: ПЕТЛЯ ФАПЧ ЗАМКНУТА"));
     }
 
+    // Each frame worked out by hand: oscillator = frequency + 38000 kHz IF, divider = oscillator
+    // / 50 kHz, band LOW below 184000 kHz, MID up to 478000, HIGH above; CB 0x80.
     void stepping_data()
     {
         QTest::addColumn<int>("start");
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<int>("fosc");
+        QTest::addColumn<std::vector<int>>("frame");
+        // 138050 kHz: divider 2761 = 0x0AC9, LOW.
         QTest::newRow("up 50") << 100000 << "50"
                                << "RX_F_Up_BitBtn"
-                               << "100050 kHz" << 138050;
-        QTest::newRow("down 50 to five digits") << 100000 << "50"
-                                                << "RX_F_Down_BitBtn"
-                                                << " 99950 kHz" << 137950;
-        QTest::newRow("down from 30000 stays") << 30000 << "50"
-                                               << "RX_F_Down_BitBtn"
-                                               << " 30000 kHz" << 68000;
-        QTest::newRow("down to 30000 exactly") << 30050 << "50"
-                                               << "RX_F_Down_BitBtn"
-                                               << " 30000 kHz" << 68000;
-        QTest::newRow("up 10000 from 985000 stays") << 985000 << "10000"
-                                                    << "RX_F_Up_BitBtn"
-                                                    << "985000 kHz" << 1023000;
-        QTest::newRow("up to 990000 exactly") << 980000 << "10000"
-                                              << "RX_F_Up_BitBtn"
-                                              << "990000 kHz" << 1028000;
-        QTest::newRow("step 0 does not move") << 100000 << "0"
-                                              << "RX_F_Up_BitBtn"
-                                              << "100000 kHz" << 138000;
-        QTest::newRow("step -50: up goes down") << 100000 << "-50"
-                                                << "RX_F_Up_BitBtn"
-                                                << " 99950 kHz" << 137950;
-        QTest::newRow("text abc is step 50") << 100000 << "abc"
-                                             << "RX_F_Up_BitBtn"
-                                             << "100050 kHz" << 138050;
-        QTest::newRow("set keeps the frequency") << 100000 << "500"
-                                                 << "Button1"
-                                                 << "100000 kHz" << 138000;
+                               << "100050 kHz" << std::vector<int>{0xC2, 0x0A, 0xC9, 0x80, 0x01};
+        // 137950 kHz: 2759 = 0x0AC7, LOW.
+        QTest::newRow("down 50 to five digits")
+            << 100000 << "50"
+            << "RX_F_Down_BitBtn"
+            << " 99950 kHz" << std::vector<int>{0xC2, 0x0A, 0xC7, 0x80, 0x01};
+        // 68000 kHz: 1360 = 0x0550, LOW.
+        QTest::newRow("down from 30000 stays")
+            << 30000 << "50"
+            << "RX_F_Down_BitBtn"
+            << " 30000 kHz" << std::vector<int>{0xC2, 0x05, 0x50, 0x80, 0x01};
+        QTest::newRow("down to 30000 exactly")
+            << 30050 << "50"
+            << "RX_F_Down_BitBtn"
+            << " 30000 kHz" << std::vector<int>{0xC2, 0x05, 0x50, 0x80, 0x01};
+        // 1023000 kHz: 20460 = 0x4FEC, HIGH.
+        QTest::newRow("up 10000 from 985000 stays")
+            << 985000 << "10000"
+            << "RX_F_Up_BitBtn"
+            << "985000 kHz" << std::vector<int>{0xC2, 0x4F, 0xEC, 0x80, 0x04};
+        // 1028000 kHz: 20560 = 0x5050, HIGH.
+        QTest::newRow("up to 990000 exactly")
+            << 980000 << "10000"
+            << "RX_F_Up_BitBtn"
+            << "990000 kHz" << std::vector<int>{0xC2, 0x50, 0x50, 0x80, 0x04};
+        // 138000 kHz: 2760 = 0x0AC8, LOW.
+        QTest::newRow("step 0 does not move")
+            << 100000 << "0"
+            << "RX_F_Up_BitBtn"
+            << "100000 kHz" << std::vector<int>{0xC2, 0x0A, 0xC8, 0x80, 0x01};
+        QTest::newRow("step -50: up goes down")
+            << 100000 << "-50"
+            << "RX_F_Up_BitBtn"
+            << " 99950 kHz" << std::vector<int>{0xC2, 0x0A, 0xC7, 0x80, 0x01};
+        QTest::newRow("text abc is step 50")
+            << 100000 << "abc"
+            << "RX_F_Up_BitBtn"
+            << "100050 kHz" << std::vector<int>{0xC2, 0x0A, 0xC9, 0x80, 0x01};
+        QTest::newRow("set keeps the frequency")
+            << 100000 << "500"
+            << "Button1"
+            << "100000 kHz" << std::vector<int>{0xC2, 0x0A, 0xC8, 0x80, 0x01};
     }
     void stepping()
     {
         QFETCH(int, start);
         QFETCH(QString, step);
         QFETCH(QString, button);
-        QFETCH(int, fosc);
         Panel p;
         p.ticks(2);
         SetFrequency(p, start);
@@ -99,8 +129,7 @@ private slots:
         p.click(button.toLatin1().constData());
         QVERIFY(p.messages.empty());
         QTEST(p.get<QLineEdit>("RX_F_MaskEdit")->displayText(), "shown");
-        const int band = fosc < 184000 ? 0x01 : fosc <= 478000 ? 0x02 : 0x04;
-        QCOMPARE(p.lastWrite(), Frame(fosc, band));
+        QTEST(p.lastWrite(), "frame");
     }
 
     // Down to five digits and back: Qt would fill a mask from the left.
@@ -157,26 +186,27 @@ private slots:
         }
     }
 
+    // The default limits 184000 and 478000 kHz on the oscillator, IF 38000 kHz.
     void automaticBand_data()
     {
-        QTest::addColumn<int>("fosc");
-        QTest::addColumn<int>("band");
-        QTest::newRow("183999 LOW") << 183999 << 0;
-        QTest::newRow("184000 MID") << 184000 << 1;
-        QTest::newRow("478000 MID") << 478000 << 1;
-        QTest::newRow("478001 HIGH") << 478001 << 2;
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("bsb");
+        QTest::newRow("oscillator 183999 LOW") << 145999 << "RX_Band_RadioGroup_0" << 0x01;
+        QTest::newRow("oscillator 184000 MID") << 146000 << "RX_Band_RadioGroup_1" << 0x02;
+        QTest::newRow("oscillator 478000 MID") << 440000 << "RX_Band_RadioGroup_1" << 0x02;
+        QTest::newRow("oscillator 478001 HIGH") << 440001 << "RX_Band_RadioGroup_2" << 0x04;
     }
     void automaticBand()
     {
-        QFETCH(int, fosc);
-        QFETCH(int, band);
+        QFETCH(int, frequency);
+        QFETCH(QString, item);
         Panel p;
         p.ticks(1);
-        SetFrequency(p, fosc - 38000);
+        SetFrequency(p, frequency);
         p.click("Button1");
-        const QString item = QString("RX_Band_RadioGroup_%1").arg(band);
         QVERIFY(p.get<QRadioButton>(item.toLatin1().constData())->isChecked());
-        QCOMPARE(p.lastWrite().back(), band == 0 ? 1 : 2 * band);
+        QTEST(p.lastWrite().back(), "bsb");
     }
 
     void manualBand()
@@ -197,7 +227,7 @@ private slots:
         low->setText("1");
         p.click("Button1");
         QVERIFY(p.messages.empty());
-        QCOMPARE(p.lastWrite(), Frame(138000, 0x04));
+        QCOMPARE(p.lastWrite(), std::vector<int>({0xC2, 0x0A, 0xC8, 0x80, 0x04}));
         p.click("AutoBS_CheckBox");
         QVERIFY(autoBs->isChecked() && !bands->isEnabled());
         QVERIFY(low->isEnabled() && mid->isEnabled());

@@ -7,6 +7,7 @@
 #include "sim/manual_clock.h"
 #include "sim/simulated_selector.h"
 #include "tests/losable_port.h"
+#include "tuner/transactions.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ struct WindowFixture
     void ticks(int n)
     {
         for (int i = 0; i < n; ++i) {
-            clock.Advance(std::chrono::milliseconds(TForm1::PollIntervalMs));
+            clock.Advance(StatusPollInterval);
             window_->Timer1Timer();
         }
     }

@@ -8,6 +8,7 @@
 #include "backend/device_list.h"
 #include "bus/lpt_bus_master.h"
 #include "sim/simulated_selector.h"
+#include "tuner/transactions.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -89,7 +90,7 @@ int main(int argc, char *argv[])
 
     // Receiver tuned: the chip locks once its loop has settled.
     form.findChild<QPushButton *>("Button1")->click();
-    QThread::msleep(TForm1::PollIntervalMs);
+    QThread::msleep(static_cast<unsigned long>(StatusPollInterval.count()));
     form.Timer1Timer();
     form.Timer1->stop();
     Save(form, 2, out.filePath("receiver-locked.png"));

@@ -3,10 +3,15 @@
 
 #include "bus/bus_master.h"
 
+#include <chrono>
 #include <cstdint>
 
 // The two transactions with the chip, on any bus master. Addresses are the chip's write
 // address byte AB as the panel composes it (0xC0..0xC6); the bus sees its 7-bit form.
+
+// How often the status is read while nothing else happens: the panel's timer, tuner-cli's
+// status --watch.
+inline constexpr std::chrono::milliseconds StatusPollInterval{100};
 
 constexpr std::uint8_t ChipAddress7(std::uint8_t ab) { return static_cast<std::uint8_t>(ab >> 1); }
 
