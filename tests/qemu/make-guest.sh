@@ -9,7 +9,7 @@
 set -euo pipefail
 
 cache=${1:-$(dirname "$0")/../../build/qemu-cache}
-modules=(i2c-dev i2c-stub)
+modules=(i2c-dev i2c-stub uhid hid-cp2112)
 PATH=$PATH:/usr/sbin:/sbin # depmod, for a user without sbin in PATH
 
 die() { echo "make-guest: $*" >&2; exit 1; }
