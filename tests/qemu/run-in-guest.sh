@@ -16,6 +16,9 @@
 # The guest has busybox's applets in /bin, except its i2c ones: the real i2c-tools are in
 # /usr/sbin as on the host. A script may rmmod i2c_stub and insmod /modules/i2c-stub.ko again
 # with other parameters. Exit 124: timeout; 125: the harness or the guest failed.
+#
+# KVM is used when /dev/kvm is writable; TUNER_QEMU_ACCEL=tcg (or kvm) chooses, for a host whose
+# KVM does not boot the guest (a nested one may hang in the firmware).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,6 +91,7 @@ done
 
 accel=tcg
 [[ -w /dev/kvm ]] && accel=kvm
+accel=${TUNER_QEMU_ACCEL:-$accel}
 status=0
 timeout "$timeout" qemu-system-x86_64 -accel "$accel" -nographic -nodefaults -no-reboot -m 256M \
     -kernel "$cache/kernel" -initrd "$work/initramfs.cpio" \
