@@ -13,10 +13,11 @@
 // ".0001") change too. What stays: the name without those counters, and the device the adapter
 // hangs off: its USB port path, interface, and the HID bus, vendor and product.
 //
-// sysfsRoot/i2c-N/device is the adapter; its parent is that device, e.g.
-//   /sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:10C4:EA90.0005 (a CP2112 on port 1-2)
-//   /sys/devices/virtual/misc/uhid/0003:10C4:EA90.0001                         (one made by uhid)
-//   /sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0                      (i2c-tiny-usb)
+// sysfsRoot/i2c-N/device is the adapter; its parent is that device. A CP2112 on USB port 1-2,
+// one made by uhid, and an i2c-tiny-usb:
+//   /sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:10C4:EA90.0005
+//   /sys/devices/virtual/misc/uhid/0003:10C4:EA90.0001
+//   /sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0
 struct I2cAdapterIdentity
 {
     std::string name;   // adapter name with its device counters as '*'
@@ -39,4 +40,5 @@ std::optional<I2cAdapterIdentity> ReadAdapterIdentity(unsigned number, const I2c
 // The bus that carries the adapter now: the one with the same name and parent device, or else
 // the one adapter present with the same name and model (plugged into another port). Nothing
 // when there is none, or more than one to choose from.
-std::optional<I2cBusInfo> FindAdapter(const I2cAdapterIdentity &identity, const I2cPaths &paths = {});
+std::optional<I2cBusInfo> FindAdapter(const I2cAdapterIdentity &identity,
+                                      const I2cPaths &paths = {});

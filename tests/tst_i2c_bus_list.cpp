@@ -253,15 +253,17 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
 
-        QTest::newRow("CP2112: the hidraw number")
-            << "CP2112 SMBus Bridge on hidraw12" << "CP2112 SMBus Bridge on hidraw*";
+        QTest::newRow("CP2112: the hidraw number") << "CP2112 SMBus Bridge on hidraw12"
+                                                   << "CP2112 SMBus Bridge on hidraw*";
         QTest::newRow("i2c-tiny-usb: the USB device number, not the bus")
-            << "i2c-tiny-usb at bus 001 device 005" << "i2c-tiny-usb at bus 001 device *";
+            << "i2c-tiny-usb at bus 001 device 005"
+            << "i2c-tiny-usb at bus 001 device *";
         QTest::newRow("MCP2221: nothing counts") << "MCP2221 usb-i2c bridge"
                                                  << "MCP2221 usb-i2c bridge";
-        QTest::newRow("a PC's SMBus: its address stays")
-            << "SMBus I801 adapter at efa0" << "SMBus I801 adapter at efa0";
-        QTest::newRow("hidraw with no number") << "on hidraw" << "on hidraw";
+        QTest::newRow("a PC's SMBus: its address stays") << "SMBus I801 adapter at efa0"
+                                                         << "SMBus I801 adapter at efa0";
+        QTest::newRow("hidraw with no number") << "on hidraw"
+                                               << "on hidraw";
     }
     void adapterNamePattern()
     {
@@ -288,7 +290,8 @@ private slots:
             << "i2c-tiny-usb at bus 001 device 005" << TinyUsb
             << "i2c-tiny-usb at bus 001 device *|pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0|1-2:1.0";
         QTest::newRow("no device link: none") << "MCP2221 usb-i2c bridge"
-                                              << "" << "";
+                                              << ""
+                                              << "";
         QTest::newRow("no name: none") << "" << Port12 << "";
     }
     void adapterIdentity()
@@ -323,8 +326,8 @@ private slots:
         const QString cp1 = "CP2112 SMBus Bridge on hidraw1";
         const QString cp2 = "CP2112 SMBus Bridge on hidraw2";
         QTest::newRow("back on the same port with another number and hidraw")
-            << QStringList{"1|" + cp0 + "|" + Port12}
-            << QStringList{"4|" + cp1 + "|" + Port12Again} << 4;
+            << QStringList{"1|" + cp0 + "|" + Port12} << QStringList{"4|" + cp1 + "|" + Port12Again}
+            << 4;
         QTest::newRow("its old number now another adapter's")
             << QStringList{"1|" + cp0 + "|" + Port12}
             << QStringList{"1|SMBus stub driver|", "2|" + cp1 + "|" + Port12Again} << 2;
@@ -335,16 +338,16 @@ private slots:
             << QStringList{"1|" + cp0 + "|" + Port12, "2|" + cp1 + "|" + Port13}
             << QStringList{"2|" + cp1 + "|" + Port13, "5|" + cp2 + "|" + Port12Again} << 5;
         QTest::newRow("moved to another port, the only CP2112")
-            << QStringList{"1|" + cp0 + "|" + Port12}
-            << QStringList{"3|" + cp1 + "|" + Port13} << 3;
+            << QStringList{"1|" + cp0 + "|" + Port12} << QStringList{"3|" + cp1 + "|" + Port13}
+            << 3;
         QTest::newRow("moved, but two CP2112s elsewhere: neither")
             << QStringList{"1|" + cp0 + "|" + Port12}
             << QStringList{"2|" + cp1 + "|" + Port13, "3|" + cp2 + "|" + Uhid} << -1;
         QTest::newRow("another model on the same port: no")
             << QStringList{"1|" + cp0 + "|" + Port12}
             << QStringList{"1|i2c-tiny-usb at bus 001 device 007|" + TinyUsb} << -1;
-        QTest::newRow("not back yet") << QStringList{"1|" + cp0 + "|" + Port12}
-                                      << QStringList{"0|SMBus stub driver|"} << -1;
+        QTest::newRow("not back yet")
+            << QStringList{"1|" + cp0 + "|" + Port12} << QStringList{"0|SMBus stub driver|"} << -1;
     }
     void replugFoundByIdentity()
     {

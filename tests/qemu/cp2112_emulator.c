@@ -227,7 +227,9 @@ static unsigned feature(unsigned char id, unsigned char *out)
     case MANUFACTURER_STRING:
     case PRODUCT_STRING:
     case SERIAL_STRING: { // length, USB string descriptor type, UTF-16LE
-        const char *text = id == SERIAL_STRING ? "0001" : id == PRODUCT_STRING ? product : "Silicon Labs";
+        const char *text = id == SERIAL_STRING    ? "0001"
+                           : id == PRODUCT_STRING ? product
+                                                  : "Silicon Labs";
         unsigned n = strlen(text);
         out[1] = (unsigned char)(2 + 2 * n);
         out[2] = 0x03;

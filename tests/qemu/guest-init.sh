@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# PID 1 of the test guest (busybox sh). Loads the I2C and HID modules, runs /test.sh with its output on
-# the second serial port and ends that output with GUEST-EXIT=<status>, then powers off.
+# PID 1 of the test guest (busybox sh). Loads the I2C and HID modules, runs /test.sh with its
+# output on the second serial port and ends that output with GUEST-EXIT=<status>, then powers off.
 # Messages of its own go to the console (first serial port), which the host shows on failure.
 export PATH=/bin:/usr/sbin:/usr/bin HOME=/tmp
 

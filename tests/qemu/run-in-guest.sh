@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Boots the cached Debian kernel in qemu with a busybox initramfs, loads i2c-dev and i2c-stub
-# (a chip at 0x61), runs a POSIX sh script there and exits with that script's status. The
+# Boots the cached Debian kernel in qemu with a busybox initramfs, loads i2c-dev, i2c-stub
+# (a chip at 0x61), uhid and hid-cp2112 (for cp2112_emulator.c), runs a POSIX sh script there
+# and exits with that script's status. The
 # script's output (stdout and stderr) is printed on stdout; the harness's own messages on stderr.
 #
 #   tests/qemu/run-in-guest.sh --script FILE [--cache DIR] [--bin PATH]... [--timeout SECONDS]
