@@ -91,7 +91,7 @@ static unsigned short transferred;                  // bytes of the last transfe
 static unsigned char read_data[512];                // what a read left to fetch
 static unsigned read_length, read_taken;
 static unsigned char smbus_config[14] = {SMBUS_CONFIG, 0x00, 0x01, 0x86, 0xA0, 0x02}; // 100 kHz
-static unsigned long transactions;
+static unsigned long transactions; // answered to the end: the status, and a read's data
 
 static void die(const char *what)
 {
@@ -126,7 +126,7 @@ static unsigned char status_byte(void)
 // A transfer as the bridge runs it on the bus: only the chip's address is acknowledged.
 static void run_write(unsigned address, const unsigned char *data, unsigned length)
 {
-    transactions++;
+    read_length = read_taken = 0;
     if (address != chip_address) {
         status0 = STATUS0_ERROR;
         status1 = STATUS1_TIMEOUT_NACK;
@@ -143,7 +143,6 @@ static void run_write(unsigned address, const unsigned char *data, unsigned leng
 
 static void run_read(unsigned address, unsigned length)
 {
-    transactions++;
     read_length = read_taken = 0;
     if (address != chip_address) {
         status0 = STATUS0_ERROR;
@@ -180,6 +179,8 @@ static void on_output(const unsigned char *data, unsigned size)
                                          (unsigned char)(transferred >> 8),
                                          (unsigned char)transferred};
         send_input(report, sizeof report);
+        if (status0 != STATUS0_COMPLETE || read_length == 0)
+            transactions++;
         break;
     }
     case DATA_READ_FORCE_SEND: {
@@ -194,6 +195,8 @@ static void on_output(const unsigned char *data, unsigned size)
         memcpy(report + 3, read_data + read_taken, n);
         read_taken += n;
         send_input(report, sizeof report);
+        if (n > 0 && read_taken == read_length)
+            transactions++;
         break;
     }
     default: // CANCEL_TRANSFER: nothing is ever left running
