@@ -291,10 +291,21 @@ bool I2cDevMaster::EnsureOpen()
     return Open();
 }
 
+// Once an adapter has opened, the bus the user named is that adapter, wherever it is now: after
+// a replug its number may belong to another adapter, and its own may be another.
+I2cBusChoice I2cDevMaster::Choose() const
+{
+    if (!identity_)
+        return ResolveI2cBus(typed_, paths_);
+    if (const auto bus = FindAdapter(*identity_, paths_))
+        return {bus->device, bus->number, {}};
+    return {{}, {}, OpenFault(system_, device_, ENOENT)};
+}
+
 bool I2cDevMaster::Open()
 {
     lastOpenAttempt_ = clock_();
-    const I2cBusChoice choice = ResolveI2cBus(typed_, paths_);
+    const I2cBusChoice choice = Choose();
     if (!choice.error.empty()) {
         OpenFailed(choice.error);
         return false;
@@ -327,6 +338,10 @@ bool I2cDevMaster::Open()
     functionality_ = functionality;
     transfer_ = transfer;
     sysfsEntryAtOpen_ = number_ && system_.Exists(SysfsEntry());
+    if (number_) {
+        if (auto identity = ReadAdapterIdentity(*number_, paths_))
+            identity_ = std::move(identity);
+    }
     slave_.reset();
     refusalsTold_.clear();
     return true;

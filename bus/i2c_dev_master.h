@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bus/bus_master.h"
+#include "bus/i2c_adapter_identity.h"
 #include "bus/i2c_bus_list.h"
 
 #include <chrono>
@@ -20,8 +21,10 @@ using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 //
 // A bus that cannot be opened or that goes away (a USB adapter pulled out) is reported once; the
 // master then answers every transaction at once with no acknowledge and tries to open the bus
-// again, by the same number, name or path, at most once every ReopenInterval. When it answers
-// again the work goes on without a further message.
+// again at most once every ReopenInterval: an adapter whose identity was read when it opened
+// (I2cAdapterIdentity) is looked for by that, whatever number it comes back with; any other by
+// the number, name or path the user gave. When it answers again the work goes on without a
+// further message.
 class I2cDevMaster : public BusMaster
 {
 public:
@@ -58,6 +61,7 @@ private:
 
     bool EnsureOpen();
     bool Open();
+    I2cBusChoice Choose() const;
     void OpenFailed(const std::string &message);
     void Close();
     Outcome Classify(int error);
@@ -83,6 +87,7 @@ private:
     std::optional<unsigned> number_;
     bool sysfsEntryAtOpen_ = false;
     std::string adapterName_;
+    std::optional<I2cAdapterIdentity> identity_; // of the adapter last opened, when sysfs tells
     int fd_ = -1;
     I2cTransfer transfer_ = I2cTransfer::Unusable;
     unsigned long functionality_ = 0;

@@ -53,8 +53,7 @@ public:
     // The acknowledge clock: the receiver pulls SDA low, or leaves it high.
     void Acknowledge(bool acknowledged) { Bit(!acknowledged); }
 
-    // SDA low while SCL is low, SCL rises, then SDA rises while SCL is high. After a read
-    // the master's acknowledge (SDA low) is this rising edge of SCL, as on the parallel port.
+    // SDA low while SCL is low, SCL rises, then SDA rises while SCL is high.
     void Stop()
     {
         writer_.Change(VcdWriter::Sda, false, t_ + DataHold.count());
@@ -127,9 +126,13 @@ BusMaster::ReadResult ReconstructedTraceMaster::Read(std::uint8_t address)
     pen.Byte(AddressByte(address, true));
     pen.Acknowledge(result.acknowledged);
     // With nobody answering, an adapter stops after the address; the value it reports is the
-    // released line's and never went over the bus.
-    if (result.acknowledged)
+    // released line's and never went over the bus. After the last byte of a read the master
+    // leaves SDA high on the ninth clock (no acknowledge), which tells the chip to release the
+    // line for the stop; the panel's own parallel-port code acknowledges it instead.
+    if (result.acknowledged) {
         pen.Byte(result.value);
+        pen.Acknowledge(false);
+    }
     pen.Stop();
     busFreeAt_ = pen.time() + BusFree.count();
     return result;

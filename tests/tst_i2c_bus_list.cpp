@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "bus/i2c_adapter_identity.h"
 #include "bus/i2c_bus_list.h"
 #include "bus/parport_list.h"
 #include "tests/scripted_i2c_system.h"
+#include "tests/sysfs_adapter_tree.h"
 
 #include <QtTest>
 
@@ -28,6 +30,25 @@ bool MakeTree(const QString &root, const QStringList &entries, const QString &fi
 }
 
 // The buses of a bench PC with two identical USB bridges plugged in.
+// Where USB adapters hang in sysfs: a CP2112 on port 1-2 and on port 1-3 (HID instances 5 and
+// 9), one made by uhid, and an i2c-tiny-usb's USB interface.
+const QString Port12 = "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:10C4:EA90.0005";
+const QString Port12Again = "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:10C4:EA90.0007";
+const QString Port13 = "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/0003:10C4:EA90.0009";
+const QString Uhid = "virtual/misc/uhid/0003:10C4:EA90.0001";
+const QString TinyUsb = "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0";
+
+// "N|name|parent" per adapter; an empty parent makes no device link.
+bool MakeAdapters(const QString &root, const QStringList &adapters)
+{
+    for (const QString &a : adapters) {
+        if (!MakeAdapter(root, a.section('|', 0, 0).toUInt(), a.section('|', 1, 1),
+                         a.section('|', 2, 2)))
+            return false;
+    }
+    return true;
+}
+
 const QStringList Bench{"i2c-0=SMBus I801 adapter at efa0\n",
                         "i2c-10=MCP2221 usb-i2c bridge\n",
                         "i2c-3=MCP2221 usb-i2c bridge\n",
@@ -225,6 +246,128 @@ private slots:
         const I2cProbe probe = ProbeI2cTransfer(system, "/dev/null");
         QCOMPARE(probe.error, ENOTTY);
         QCOMPARE(system.openDescriptors, 0);
+    }
+
+    void adapterNamePattern_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+
+        QTest::newRow("CP2112: the hidraw number") << "CP2112 SMBus Bridge on hidraw12"
+                                                   << "CP2112 SMBus Bridge on hidraw*";
+        QTest::newRow("i2c-tiny-usb: the USB device number, not the bus")
+            << "i2c-tiny-usb at bus 001 device 005"
+            << "i2c-tiny-usb at bus 001 device *";
+        QTest::newRow("MCP2221: nothing counts") << "MCP2221 usb-i2c bridge"
+                                                 << "MCP2221 usb-i2c bridge";
+        QTest::newRow("a PC's SMBus: its address stays") << "SMBus I801 adapter at efa0"
+                                                         << "SMBus I801 adapter at efa0";
+        QTest::newRow("hidraw with no number") << "on hidraw"
+                                               << "on hidraw";
+    }
+    void adapterNamePattern()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QCOMPARE(QString::fromStdString(AdapterNamePattern(name.toStdString())), pattern);
+    }
+
+    void adapterIdentity_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("identity"); // "name|parent under devices/|model"; "" none
+
+        QTest::newRow("CP2112 on USB port 1-2")
+            << "CP2112 SMBus Bridge on hidraw0" << Port12
+            << "CP2112 SMBus Bridge on hidraw*|pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/"
+               "0003:10C4:EA90.*|0003:10C4:EA90.*";
+        QTest::newRow("CP2112 made by uhid")
+            << "CP2112 SMBus Bridge on hidraw1" << Uhid
+            << "CP2112 SMBus Bridge on hidraw*|virtual/misc/uhid/0003:10C4:EA90.*|"
+               "0003:10C4:EA90.*";
+        QTest::newRow("i2c-tiny-usb: the USB interface")
+            << "i2c-tiny-usb at bus 001 device 005" << TinyUsb
+            << "i2c-tiny-usb at bus 001 device *|pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0|1-2:1.0";
+        QTest::newRow("no device link: none") << "MCP2221 usb-i2c bridge"
+                                              << ""
+                                              << "";
+        QTest::newRow("no name: none") << "" << Port12 << "";
+    }
+    void adapterIdentity()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QString, identity);
+
+        QTemporaryDir dir;
+        // The kernel's own paths are canonical; a temporary folder may sit behind a link.
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        QVERIFY(MakeAdapter(root, 4, name, parent));
+        const auto seen = ReadAdapterIdentity(4, {root.toStdString(), "/dev"});
+        QString text;
+        if (seen) {
+            text = QString::fromStdString(seen->name) + "|" +
+                   QString::fromStdString(seen->parent).remove(root + "/devices/") + "|" +
+                   QString::fromStdString(seen->model);
+        }
+        QCOMPARE(text, identity);
+    }
+
+    // The adapter was i2c-1 (the first entry of "before") and is pulled out; "now" is what is
+    // plugged in when it is looked for again.
+    void replugFoundByIdentity_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("now");
+        QTest::addColumn<int>("found"); // bus number; -1: none
+
+        const QString cp0 = "CP2112 SMBus Bridge on hidraw0";
+        const QString cp1 = "CP2112 SMBus Bridge on hidraw1";
+        const QString cp2 = "CP2112 SMBus Bridge on hidraw2";
+        QTest::newRow("back on the same port with another number and hidraw")
+            << QStringList{"1|" + cp0 + "|" + Port12} << QStringList{"4|" + cp1 + "|" + Port12Again}
+            << 4;
+        QTest::newRow("its old number now another adapter's")
+            << QStringList{"1|" + cp0 + "|" + Port12}
+            << QStringList{"1|SMBus stub driver|", "2|" + cp1 + "|" + Port12Again} << 2;
+        QTest::newRow("made by uhid again")
+            << QStringList{"1|" + cp0 + "|" + Uhid}
+            << QStringList{"0|SMBus stub driver|", "3|" + cp1 + "|" + Uhid} << 3;
+        QTest::newRow("of two CP2112s, the one on its port")
+            << QStringList{"1|" + cp0 + "|" + Port12, "2|" + cp1 + "|" + Port13}
+            << QStringList{"2|" + cp1 + "|" + Port13, "5|" + cp2 + "|" + Port12Again} << 5;
+        QTest::newRow("moved to another port, the only CP2112")
+            << QStringList{"1|" + cp0 + "|" + Port12} << QStringList{"3|" + cp1 + "|" + Port13}
+            << 3;
+        QTest::newRow("moved, but two CP2112s elsewhere: neither")
+            << QStringList{"1|" + cp0 + "|" + Port12}
+            << QStringList{"2|" + cp1 + "|" + Port13, "3|" + cp2 + "|" + Uhid} << -1;
+        QTest::newRow("another model on the same port: no")
+            << QStringList{"1|" + cp0 + "|" + Port12}
+            << QStringList{"1|i2c-tiny-usb at bus 001 device 007|" + TinyUsb} << -1;
+        QTest::newRow("not back yet")
+            << QStringList{"1|" + cp0 + "|" + Port12} << QStringList{"0|SMBus stub driver|"} << -1;
+    }
+    void replugFoundByIdentity()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, now);
+        QFETCH(int, found);
+
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        const I2cPaths paths{root.toStdString(), "/dev"};
+        QVERIFY(MakeAdapters(root, before));
+        const auto identity = ReadAdapterIdentity(1, paths);
+        QVERIFY(identity);
+        QVERIFY(QDir(root).removeRecursively() && QDir().mkpath(root));
+        QVERIFY(MakeAdapters(root, now));
+
+        const auto bus = FindAdapter(*identity, paths);
+        QCOMPARE(bus ? int(bus->number) : -1, found);
+        if (bus)
+            QCOMPARE(QString::fromStdString(bus->device), QString("/dev/i2c-%1").arg(found));
     }
 
     void parallelPorts()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/i2c_dev_master.h"
 #include "tests/scripted_i2c_system.h"
+#include "tests/sysfs_adapter_tree.h"
 
 #include <QtTest>
 
@@ -551,6 +552,60 @@ private slots:
         master.Read(Tuner);
         QCOMPARE(ToList(system.calls, mark).value(0), "open " + reopened);
         QCOMPARE(QString::fromStdString(master.device()), reopened);
+    }
+
+    // A CP2112 (here one made by uhid, as in the test guest) pulled out and plugged in again
+    // comes back on another bus and hidraw number, while its old number goes to another
+    // adapter. Sysfs shows the device it hangs off, so it is found again by name and device,
+    // however the user named the bus.
+    void replugFoundByIdentity_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("by number") << "1";
+        QTest::newRow("by name") << "CP2112 SMBus Bridge on hidraw0";
+        QTest::newRow("by path") << "/dev/i2c-1";
+    }
+    void replugFoundByIdentity()
+    {
+        QFETCH(QString, typed);
+        const QString root = sysfs_->path();
+        QVERIFY(MakeAdapter(root, 1, "CP2112 SMBus Bridge on hidraw0",
+                            "virtual/misc/uhid/0003:10C4:EA90.0001"));
+        ScriptedI2cSystem system;
+        I2cDevMaster master(typed.toStdString(), system, clock_.Function(), paths_);
+        QCOMPARE(QString::fromStdString(master.device()), "/dev/i2c-1");
+        system.transferErrors = {ENODEV};
+        QVERIFY(!master.Write(Tuner, Frame));
+        QCOMPARE(Faults(master).size(), 1);
+
+        // Away, and its number taken by another adapter: that one is left alone.
+        QVERIFY(RemoveAdapter(root, 1));
+        QVERIFY(MakeAdapter(root, 1, "SMBus stub driver", ""));
+        std::size_t mark = system.calls.size();
+        clock_.now += 1s;
+        QVERIFY(!master.Read(Tuner).acknowledged);
+        QCOMPARE(ToList(system.calls, mark), QStringList{});
+
+        // Back as i2c-2 on hidraw1.
+        QVERIFY(MakeAdapter(root, 2, "CP2112 SMBus Bridge on hidraw1",
+                            "virtual/misc/uhid/0003:10C4:EA90.0002"));
+        mark = system.calls.size();
+        clock_.now += 1s;
+        QVERIFY(master.Read(Tuner).acknowledged);
+        QCOMPARE(
+            ToList(system.calls, mark),
+            (QStringList{"open /dev/i2c-2", "I2C_FUNCS", "I2C_RDWR addr=0x61 flags=0x0001 len=1"}));
+        QCOMPARE(QString::fromStdString(master.device()), "/dev/i2c-2");
+        QCOMPARE(QString::fromStdString(master.adapterName()), "CP2112 SMBus Bridge on hidraw1");
+        QCOMPARE(Faults(master), QStringList{});
+
+        // Lost again: the node that vanishes now is i2c-2's.
+        QVERIFY(RemoveAdapter(root, 2));
+        system.missing.insert("/dev/i2c-2");
+        system.transferErrors = {ETIMEDOUT};
+        QVERIFY(!master.Read(Tuner).acknowledged);
+        QVERIFY(!master.IsOpen());
+        QCOMPARE(Faults(master).size(), 1);
     }
 
 private:

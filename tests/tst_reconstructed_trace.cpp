@@ -107,6 +107,8 @@ private slots:
         QTest::addColumn<Transaction>("transaction");
         QTest::addColumn<bool>("acknowledged");
         QTest::addColumn<QStringList>("expected");
+        // The parallel-port trace of the same transaction, where it decodes otherwise.
+        QTest::addColumn<QStringList>("sampledExpected");
 
         QTest::newRow("write frame, 0x61")
             << Transaction{false, 0x61, {0x0A, 0xC8, 0x80, 0x01}} << true
@@ -122,24 +124,31 @@ private slots:
                            "ACK",
                            "Data write: 01",
                            "ACK",
-                           "Stop"};
-        // Power-on reset flag and ADC 2; the master acknowledges on the clock into the stop.
+                           "Stop"}
+            << QStringList{};
+        // Power-on reset flag and ADC 2. An I2C adapter ends a read with no acknowledge; the
+        // panel's parallel-port code acknowledges the byte on the clock into the stop.
         QTest::newRow("status read, 0x61")
             << Transaction{true, 0x61, {}} << true
+            << QStringList{"Start", "Read", "Address read: 61", "ACK", "Data read: 82",
+                           "NACK",  "Stop"}
             << QStringList{"Start", "Read", "Address read: 61", "ACK", "Data read: 82",
                            "ACK",   "Stop"};
         QTest::newRow("write, nobody at 0x60")
             << Transaction{false, 0x60, {0x0A, 0xC8, 0x80, 0x01}} << false
-            << QStringList{"Start", "Write", "Address write: 60", "NACK", "Stop"};
+            << QStringList{"Start", "Write", "Address write: 60", "NACK", "Stop"}
+            << QStringList{};
         QTest::newRow("read, nobody at 0x63")
             << Transaction{true, 0x63, {}} << false
-            << QStringList{"Start", "Read", "Address read: 63", "NACK", "Stop"};
+            << QStringList{"Start", "Read", "Address read: 63", "NACK", "Stop"}
+            << QStringList{};
     }
     void decodesAsTheParallelPortTraceDoes()
     {
         QFETCH(Transaction, transaction);
         QFETCH(bool, acknowledged);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, sampledExpected);
         if (sigrok_.isEmpty())
             QSKIP("sigrok-cli is not installed");
 
@@ -167,7 +176,7 @@ private slots:
         // the missing acknowledge both read the same.
         const QStringList sampledDecoded = Decode(sampled);
         if (acknowledged) {
-            QCOMPARE(sampledDecoded, expected);
+            QCOMPARE(sampledDecoded, sampledExpected.isEmpty() ? expected : sampledExpected);
         } else {
             const auto upToNack = expected.indexOf("NACK") + 1;
             QCOMPARE(sampledDecoded.mid(0, upToNack), expected.mid(0, upToNack));
@@ -210,7 +219,7 @@ private slots:
                                    "Address read: 61",
                                    "ACK",
                                    "Data read: 82",
-                                   "ACK",
+                                   "NACK",
                                    "Stop",
                                    "Start",
                                    "Write",
@@ -231,7 +240,7 @@ private slots:
                                    "Address read: 61",
                                    "ACK",
                                    "Data read: 02",
-                                   "ACK",
+                                   "NACK",
                                    "Stop"};
         QCOMPARE(Decode(file), expected);
     }

@@ -346,7 +346,7 @@ private slots:
                                    "Address read: 61",
                                    "ACK",
                                    "Data read: C2",
-                                   "ACK",
+                                   "NACK",
                                    "Stop"};
         QCOMPARE(decoded, expected);
     }

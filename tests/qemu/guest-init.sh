@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# PID 1 of the test guest (busybox sh). Loads the I2C modules, runs /test.sh with its output on
-# the second serial port and ends that output with GUEST-EXIT=<status>, then powers off.
+# PID 1 of the test guest (busybox sh). Loads the I2C and HID modules, runs /test.sh with its
+# output on the second serial port and ends that output with GUEST-EXIT=<status>, then powers off.
 # Messages of its own go to the console (first serial port), which the host shows on failure.
 export PATH=/bin:/usr/sbin:/usr/bin HOME=/tmp
 
@@ -30,7 +30,8 @@ while read -r module; do
     esac
     insmod "/modules/$module" $params || abort "insmod $module $params failed"
 done </modules/order
-ls /dev/i2c-* >/dev/null 2>&1 || abort "no /dev/i2c-* after loading the modules"
+# i2c-dev is there; a bus need not be: a test may plug its adapter in later (cp2112_emulator).
+[ -d /sys/class/i2c-dev ] || abort "no /sys/class/i2c-dev after loading the modules"
 
 # Closing the port waits until its last byte is sent, so nothing is cut off by the power-off.
 cd /tmp || abort "no /tmp"

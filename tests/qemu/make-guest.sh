@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fills CACHE_DIR (default build/qemu-cache) with what the test guest boots: Debian's own kernel,
-# the I2C modules the tests load and a static busybox. The packages are only unpacked, never
-# installed, so the host's kernel and tools stay as they are. A filled cache is left alone:
-# remove the folder to pick up a newer kernel.
+# the I2C and HID modules the tests load and a static busybox. The packages are only unpacked,
+# never installed, so the host's kernel and tools stay as they are. A filled cache is left
+# alone: remove the folder to pick up a newer kernel.
 #
 #   tests/qemu/make-guest.sh [CACHE_DIR]
 set -euo pipefail
 
 cache=${1:-$(dirname "$0")/../../build/qemu-cache}
-modules=(i2c-dev i2c-stub)
+modules=(i2c-dev i2c-stub uhid hid-cp2112)
 PATH=$PATH:/usr/sbin:/sbin # depmod, for a user without sbin in PATH
 
 die() { echo "make-guest: $*" >&2; exit 1; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Boots the cached Debian kernel in qemu with a busybox initramfs, loads i2c-dev and i2c-stub
-# (a chip at 0x61), runs a POSIX sh script there and exits with that script's status. The
+# Boots the cached Debian kernel in qemu with a busybox initramfs, loads i2c-dev, i2c-stub
+# (a chip at 0x61), uhid and hid-cp2112 (for cp2112_emulator.c), runs a POSIX sh script there
+# and exits with that script's status. The
 # script's output (stdout and stderr) is printed on stdout; the harness's own messages on stderr.
 #
 #   tests/qemu/run-in-guest.sh --script FILE [--cache DIR] [--bin PATH]... [--timeout SECONDS]
@@ -16,6 +17,9 @@
 # The guest has busybox's applets in /bin, except its i2c ones: the real i2c-tools are in
 # /usr/sbin as on the host. A script may rmmod i2c_stub and insmod /modules/i2c-stub.ko again
 # with other parameters. Exit 124: timeout; 125: the harness or the guest failed.
+#
+# KVM is used when /dev/kvm is writable; TUNER_QEMU_ACCEL=tcg (or kvm) chooses, for a host whose
+# KVM does not boot the guest (a nested one may hang in the firmware).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,6 +92,7 @@ done
 
 accel=tcg
 [[ -w /dev/kvm ]] && accel=kvm
+accel=${TUNER_QEMU_ACCEL:-$accel}
 status=0
 timeout "$timeout" qemu-system-x86_64 -accel "$accel" -nographic -nodefaults -no-reboot -m 256M \
     -kernel "$cache/kernel" -initrd "$work/initramfs.cpio" \
