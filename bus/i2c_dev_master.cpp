@@ -299,7 +299,7 @@ I2cBusChoice I2cDevMaster::Choose() const
         return ResolveI2cBus(typed_, paths_);
     if (const auto bus = FindAdapter(*identity_, paths_))
         return {bus->device, bus->number, {}};
-    return {{}, {}, OpenFault(system_, device_, ENOENT)};
+    return {{}, {}, I2cOpenFault(device_, ENOENT, [this] { return system_.OwnerGroup(device_); })};
 }
 
 bool I2cDevMaster::Open()

@@ -18,8 +18,9 @@
 # /usr/sbin as on the host. A script may rmmod i2c_stub and insmod /modules/i2c-stub.ko again
 # with other parameters. Exit 124: timeout; 125: the harness or the guest failed.
 #
-# KVM is used when /dev/kvm is writable; TUNER_QEMU_ACCEL=tcg (or kvm) chooses, for a host whose
-# KVM does not boot the guest (a nested one may hang in the firmware).
+# The guest runs under qemu's own emulation (TCG): about ten seconds a test, and the same on every
+# host. TUNER_QEMU_ACCEL=kvm uses KVM instead; a nested KVM host may hang in the firmware, so it is
+# never chosen on a guess.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -90,9 +91,7 @@ done
 
 (cd "$root" && find . | cpio -o -H newc -R 0:0 --quiet >"$work/initramfs.cpio")
 
-accel=tcg
-[[ -w /dev/kvm ]] && accel=kvm
-accel=${TUNER_QEMU_ACCEL:-$accel}
+accel=${TUNER_QEMU_ACCEL:-tcg}
 status=0
 timeout "$timeout" qemu-system-x86_64 -accel "$accel" -nographic -nodefaults -no-reboot -m 256M \
     -kernel "$cache/kernel" -initrd "$work/initramfs.cpio" \
