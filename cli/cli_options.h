@@ -2,7 +2,7 @@
 #pragma once
 
 #include "backend/backend.h"
-#include "cli/record_writer.h"
+#include "cli/output/record_writer.h"
 
 #include <chrono>
 #include <cstdint>

@@ -4,7 +4,8 @@
 // output, messages on standard error, exit codes in cli/exit_codes.h.
 #include "backend/backend.h"
 #include "cli/cli_options.h"
-#include "cli/commands.h"
+#include "cli/commands/commands.h"
+#include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
 #include "cli/help_text.h"
 #include "cli/interrupt.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/record_writer.h"
-#include "cli/sweep_summary.h"
+#include "cli/output/record_writer.h"
+#include "cli/commands/sweep_summary.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

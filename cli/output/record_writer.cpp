@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/record_writer.h"
+#include "cli/output/record_writer.h"
 
 #include <algorithm>
 #include <charconv>

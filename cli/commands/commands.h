@@ -2,11 +2,12 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "cli/output/record_writer.h"
 
 class BusMaster;
 
-// The commands of tuner-cli. Each writes its records to standard output, its messages to
-// standard error, and returns the exit code (cli/exit_codes.h).
+// The commands of tuner-cli, one file each. Each writes its records to standard output, its
+// messages to standard error, and returns the exit code (cli/exit_codes.h).
 struct CommandContext
 {
     const CliOptions &options;
@@ -21,6 +22,3 @@ int RunWrite(CommandContext &c);
 int RunTune(CommandContext &c);
 int RunSweep(CommandContext &c);
 int RunList(const CliOptions &options, OutputFormat format);
-
-// Prints a device fault, if there is a new one; true when there was.
-bool ReportFault(BusMaster &bus);
