@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/cli_options.h"
+#include "cli/options/cli_options.h"
 #include "cli/output/record_writer.h"
 
 class BusMaster;
