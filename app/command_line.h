@@ -1,20 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
+#include "backend/backend_options.h"
+
+#include <string>
+#include <vector>
 
 class QCoreApplication;
 
-// What the command line asks for. With no options the panel works on the real parallel
-// port at 0x378, exactly as it always has.
+// What the command line asks for: the connection options, under the rules tuner-cli follows
+// too (backend/backend_options.h). With none the panel works on the real parallel port at
+// 0x378, exactly as it always has.
 struct PanelOptions
 {
-    bool simulate = false; // the simulated selector instead of a port
-    QString port;          // /dev/parportN; empty: the one at 0x378
-    QString i2c;           // an I2C bus: number, adapter name or /dev/i2c-N; empty: none
-    bool force = false;    // an I2C bus even when it is the PC's own SMBus controller
-    QString trace;         // VCD file to record the bus into; empty: none
+    BackendOptions connection;
 };
 
-// Handles --help and --version itself (printing and exiting).
-PanelOptions ParseCommandLine(const QCoreApplication &app);
+// The panel's command line, taken apart before Qt starts: the connection options come off it
+// through the parser both programs share, and the rest (Qt's own options, --help, --version,
+// anything unknown) stays as an argument vector for the application object.
+class PanelCommandLine
+{
+public:
+    PanelCommandLine(int argc, char *argv[]);
+    PanelCommandLine(const PanelCommandLine &) = delete;
+    PanelCommandLine &operator=(const PanelCommandLine &) = delete;
+
+    const PanelOptions &options() const { return options_; }
+    // A usage error in the connection options (Russian); empty when they are good.
+    const std::string &error() const { return error_; }
+    // Whether the rest asks for --help or --version, which are answered without a display.
+    bool asksForHelpOrVersion() const;
+
+    // The rest, program name first, for QApplication, which takes its own options out of it;
+    // valid as long as this object.
+    int &argc() { return argc_; }
+    char **argv() { return argv_.data(); }
+
+private:
+    PanelOptions options_;
+    std::string error_;
+    std::vector<std::string> rest_;
+    std::vector<char *> argv_;
+    int argc_ = 0;
+};
+
+// Answers --help and -V/--version (printing, then exiting) and refuses an unknown option (a
+// message on standard error, exit code 1), as QCommandLineParser does. The help lists the
+// connection options too, from BackendOptionRows().
+void ProcessCommandLine(const QCoreApplication &app);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/connection.h"
 
+#include "backend/connection_kinds.h"
+
 #include <utility>
 
 TConnection::TConnection(const ConnectionChoice &choice, bool force, BackendRequest base,
@@ -20,7 +22,10 @@ std::string TConnection::description() const
 {
     if (backend_)
         return backend_->description();
-    return choice_.kind == BackendRequest::Kind::Simulated ? "модель селектора" : choice_.device;
+    // A borrowed bus is named by its device, as its line in the list is; a kind without
+    // devices (the simulated selector) by its description.
+    const ConnectionKind &kind = KindRow(choice_.kind);
+    return kind.hasDevices() ? choice_.device : kind.describe({});
 }
 
 void TConnection::Open(const ConnectionChoice &choice, bool force)

@@ -1,49 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/connection_entries.h"
 
-#include "bus/i2c_bus_list.h"
+#include "backend/connection_kinds.h"
 
 #include <algorithm>
 
 namespace {
 
-const QString SimulatedText = QStringLiteral("Модель селектора");
 const QString AbsentMark = QStringLiteral(" (отключен)");
 
-int KindOrder(BackendRequest::Kind kind)
+// The kind's place in the table, which is the order of the list.
+std::ptrdiff_t KindOrder(BackendRequest::Kind kind)
 {
-    switch (kind) {
-    case BackendRequest::Kind::ParallelPort:
-        return 0;
-    case BackendRequest::Kind::I2c:
-        return 1;
-    case BackendRequest::Kind::Simulated:
-        break;
-    }
-    return 2;
+    return &KindRow(kind) - ConnectionKinds().data();
+}
+
+ConnectionEntry PresentEntry(const FoundDevice &device)
+{
+    return {device.choice, ConnectionText(device), true,
+            KindRow(device.choice.kind).needsConfirmation(device)};
 }
 
 } // namespace
 
 QString ConnectionText(const FoundDevice &device)
 {
-    const QString node = QString::fromStdString(device.choice.device);
-    switch (device.choice.kind) {
-    case BackendRequest::Kind::ParallelPort:
-        // Base addresses as the port's own documentation writes them: 378h.
-        if (device.baseAddress)
-            return QStringLiteral("LPT: %1 (%2h)")
-                .arg(node, QString::number(*device.baseAddress, 16).toUpper());
-        return QStringLiteral("LPT: ") + node;
-    case BackendRequest::Kind::I2c:
-        if (!device.adapterName.empty())
-            return QStringLiteral("I2C: %1 — %2")
-                .arg(node, QString::fromStdString(device.adapterName));
-        return QStringLiteral("I2C: ") + node;
-    case BackendRequest::Kind::Simulated:
-        break;
-    }
-    return SimulatedText;
+    return QString::fromStdString(KindRow(device.choice.kind).label(device));
 }
 
 std::vector<ConnectionEntry> MakeConnectionEntries(const std::vector<FoundDevice> &found,
@@ -52,9 +34,11 @@ std::vector<ConnectionEntry> MakeConnectionEntries(const std::vector<FoundDevice
 {
     std::vector<ConnectionEntry> entries;
     for (const FoundDevice &d : found)
-        entries.push_back({d.choice, ConnectionText(d), true, IsPcSmbusController(d.adapterName)});
-    const ConnectionChoice simulated{BackendRequest::Kind::Simulated, {}};
-    entries.push_back({simulated, SimulatedText, true, false});
+        entries.push_back(PresentEntry(d));
+    // A kind without devices (the simulated selector) is always there, after the devices.
+    for (const ConnectionKind &kind : ConnectionKinds())
+        if (!kind.hasDevices())
+            entries.push_back(PresentEntry({{kind.kind, {}}, std::nullopt, {}}));
 
     const auto same = [&inUse](const ConnectionEntry &e) { return e.choice == inUse; };
     if (std::none_of(entries.begin(), entries.end(), same)) {

@@ -14,9 +14,9 @@ class QSettings;
 std::optional<ConnectionChoice> RememberedChoice(const QSettings &settings);
 void RememberChoice(QSettings &settings, const ConnectionChoice &choice);
 
-// What the panel starts on: the command line's --simulate, --i2c or --port for this run
-// (in that order when several are given), else the remembered choice, else the parallel port
-// at 0x378 as always. Ports and buses come back as device nodes, as the device list names
+// What the panel starts on: the command line's --simulate, --i2c or --port for this run (at
+// most one is given: backend/backend_options.h), else the remembered choice, else the parallel
+// port at 0x378 as always. Ports and buses come back as device nodes, as the device list names
 // them, so that the settings page can show the one in use.
 ConnectionChoice StartingChoice(const PanelOptions &options, const QSettings &settings,
                                 const DeviceRoots &roots = {});

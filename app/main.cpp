@@ -8,23 +8,9 @@
 #include "backend/backend.h"
 #include "backend/device_list.h"
 
-#include <QByteArray>
 #include <QSettings>
 
 #include <cstdio>
-
-namespace {
-bool AsksForHelpOrVersion(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
-            arg == "--version" || arg == "-?")
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -33,23 +19,31 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("tuner-panel"));
     QCoreApplication::setApplicationName(QStringLiteral("tuner-panel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TUNER_PANEL_VERSION));
-    if (AsksForHelpOrVersion(argc, argv)) {
-        // Answered without touching the window system, so that they work with no display.
-        QCoreApplication console(argc, argv);
-        ParseCommandLine(console);
+    // The connection options first, by tuner-cli's rules; like --help and --version, a usage
+    // error in them is answered without touching the window system, so with no display too.
+    PanelCommandLine line(argc, argv);
+    if (!line.error().empty()) {
+        std::fprintf(stderr, "tuner-panel: %s\nСправка: tuner-panel --help\n",
+                     line.error().c_str());
+        return 1;
+    }
+    if (line.asksForHelpOrVersion()) {
+        QCoreApplication console(line.argc(), line.argv());
+        ProcessCommandLine(console);
         return 0;
     }
-    TApplication app(argc, argv); // takes Qt's own options (-platform ...) off the line
+    TApplication app(line.argc(), line.argv()); // takes Qt's own options (-platform ...) off
     QuitOnTerminationSignals();
-    const PanelOptions options = ParseCommandLine(app);
+    ProcessCommandLine(app);
+    const PanelOptions &options = line.options();
 
     BackendRequest base;
-    base.tracePath = options.trace.toStdString();
+    base.tracePath = options.connection.request.tracePath;
     const ConnectionChoice choice = StartingChoice(options, QSettings());
-    // --force only ever applies to the bus named on the same command line: a remembered
-    // SMBus controller is refused at start, and the settings page asks again.
-    const bool force =
-        options.force && choice.kind == BackendRequest::Kind::I2c && !options.i2c.isEmpty();
+    // --force comes only with --i2c, which wins over the remembered choice: it applies to the
+    // bus named on the same command line only. A remembered SMBus controller is refused at
+    // start, and the settings page asks again.
+    const bool force = options.connection.request.force;
     auto connection = std::make_unique<TConnection>(choice, force, base);
     std::fprintf(stderr, "tuner-panel: подключение: %s\n", connection->description().c_str());
 

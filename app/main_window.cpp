@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 
-#include "app/connection_settings.h"
+#include "app/connection_group.h"
+#include "app/fault_dialogs.h"
 #include "app/guarded_handler.h"
 #include "app/masked_edit.h"
 #include "app/message_dialog.h"
@@ -14,12 +15,10 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QScreen>
-#include <QSettings>
 
 #include <algorithm>
 #include <functional>
@@ -41,18 +40,6 @@ const QString BadDividerText =
     QStringLiteral("   Внимание! Введено недопустимое значение делителя!");
 const QString BadStepText =
     QStringLiteral("Внимание! Указан неверный шаг.\nШаг должен быть кратным 50 кГц.");
-
-QString SmbusQuestion(const ConnectionEntry &entry)
-{
-    return QStringLiteral(
-               "%1 — собственный контроллер SMBus компьютера. На этой шине работают другие "
-               "устройства: микросхемы SPD модулей памяти, датчики температуры и напряжений, "
-               "иногда зарядное устройство батареи. Запись, предназначенная селектору, может "
-               "попасть в одно из них и изменить его настройки.\n\n"
-               "Подключаться к этой шине, только если селектор действительно подключен к ней. "
-               "Подключиться?")
-        .arg(entry.text);
-}
 
 constexpr int DefaultRxStepKHz = ReceiverStepKHz; // what the step box falls back to
 
@@ -109,14 +96,12 @@ void TForm1::Build()
     NoLink = true;
     ui->RS_ComboBox->setCurrentIndex(1);
 
-    ShowConnections();
-    ShowConnectionState(false);
-    Connection_Timer = new QTimer(this);
-    Connection_Timer->setObjectName("Connection_Timer");
-    Connection_Timer->setInterval(DeviceRefreshInterval);
-    connect(Connection_Timer, &QTimer::timeout, this,
-            [this] { RunHandler(this, [this] { Connection_TimerTimer(); }); });
-    Connection_Timer->start();
+    faultDialogs_ = new FaultDialogs(this);
+    connectionGroup_ = new ConnectionGroup(*connection_, *devices_, ui->Connection_ComboBox,
+                                           ui->Connection_Label, this);
+    // A device that did not open says why now, once.
+    connect(connectionGroup_, &ConnectionGroup::connectionChanged, this,
+            [this] { RunHandler(this, [this] { TakeFault(); }); });
 }
 
 TForm1::~TForm1() = default;
@@ -189,11 +174,6 @@ void TForm1::ConnectHandlers()
     on(ui->RX_F_Down_BitBtn, [this] { RX_ButtonClick(ui->RX_F_Down_BitBtn); });
     on(ui->Button1, [this] { RX_ButtonClick(ui->Button1); });
     on(ui->AutoBS_CheckBox, [this] { AutoBS_CheckBoxClick(); });
-    // activated, not currentIndexChanged: only the user's own pick switches the connection,
-    // never the list being rebuilt around it.
-    connect(ui->Connection_ComboBox, &QComboBox::activated, this, [this](int index) {
-        RunHandler(this, [this, index] { Connection_ComboBoxSelect(index); });
-    });
 }
 
 void TForm1::Timer1Timer()
@@ -299,14 +279,13 @@ void TForm1::ShowStatusPicture(int index)
     LastPictureIndex = index;
 }
 
+// After every transaction: the device's news, and whether it is open now (a lost device comes
+// back by itself, and the "Подключение" line says so after the first transaction that finds it).
 void TForm1::TakeFault()
 {
-    if (auto fault = connection_->master().TakeFault()) {
-        ShowConnectionState(true);
-        // Shown after the handler has finished, once per fault.
-        const QString text = QString::fromStdString(*fault);
-        QTimer::singleShot(0, this, [this, text] { ShowMessage(this, MessageKind::Error, text); });
-    }
+    while (auto fault = connection_->master().TakeFault())
+        faultDialogs_->Post(QString::fromStdString(*fault));
+    connectionGroup_->ShowDeviceState();
 }
 
 void TForm1::Send_ButtonClick()
@@ -382,63 +361,4 @@ void TForm1::RX_ButtonClick(QObject *Sender)
     SetCaption(ui->RX_DB2_Label, BinaryText(frame.DB2));
     SetCaption(ui->RX_CB_Label, BinaryText(frame.CB));
     SetCaption(ui->RX_BSB_Label, BinaryText(frame.BSB));
-}
-
-void TForm1::Connection_TimerTimer() { ShowConnections(); }
-
-// The list as the devices are now. Rebuilt only when a line changes, so an open drop-down is
-// left alone while nothing is plugged in or out; the line in use stays the current one.
-void TForm1::ShowConnections()
-{
-    auto entries = MakeConnectionEntries(devices_->Find(), connection_->choice(), connections_);
-    QComboBox *box = ui->Connection_ComboBox;
-    if (entries != connections_) {
-        connections_ = std::move(entries);
-        const QSignalBlocker quiet(box);
-        box->clear();
-        for (const ConnectionEntry &e : connections_)
-            box->addItem(e.text);
-    }
-    for (std::size_t i = 0; i < connections_.size(); ++i)
-        if (connections_[i].choice == connection_->choice())
-            box->setCurrentIndex(static_cast<int>(i));
-}
-
-void TForm1::ShowConnectionState(bool failed)
-{
-    // "Недоступно" after a fault: the device did not open, or was lost, and the panel does not
-    // retry it until the user picks it again.
-    const QString what = QString::fromStdString(connection_->description());
-    const QString text =
-        (failed ? QStringLiteral("Недоступно: ") : QStringLiteral("Используется: ")) + what;
-    ui->Connection_Label->setText(text);
-    // Two lines hold any adapter's name; a bus typed on the command line may be longer.
-    ui->Connection_Label->setToolTip(text);
-}
-
-void TForm1::Connection_ComboBoxSelect(int index)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= connections_.size())
-        return;
-    // A copy: the question below runs an event loop, in which the list may be rebuilt.
-    const ConnectionEntry entry = connections_[static_cast<std::size_t>(index)];
-    bool force = false;
-    if (entry.pcSmbus) {
-        if (!AskQuestion(this, SmbusQuestion(entry))) {
-            ShowConnections(); // back to the line in use
-            return;
-        }
-        force = true;
-    }
-    // No transaction is under way here: everything runs on this one thread, and each
-    // transaction starts and ends inside one handler (a tick, a button) that this one cannot
-    // interrupt. So the old connection has finished its last transaction, and the next tick
-    // reads the status over the new one. Choosing the line in use opens it afresh, which is how
-    // an adapter plugged back in is taken up again.
-    connection_->Open(entry.choice, force);
-    QSettings settings;
-    RememberChoice(settings, entry.choice);
-    ShowConnections();
-    ShowConnectionState(false);
-    TakeFault(); // a device that did not open says why now, once
 }

@@ -7,12 +7,12 @@
 // (tuner/transactions.h) on a bus master with the timer off around it, and writes the results
 // back into the controls. The bus comes from a TConnection (app/connection.h), which owns
 // what backend/ opened; the window asks it for the bus at every transaction and never knows
-// what is behind it. The settings page's "Подключение" group lists what can be chosen
-// (backend/device_list.h, read again every second) and switches the TConnection between two
-// ticks. docs/architecture.md shows the layers.
+// what is behind it. The settings page's "Подключение" group (app/connection_group.h) lists
+// what can be chosen and switches the TConnection between two ticks. docs/architecture.md
+// shows the layers.
 
 #include "app/connection.h"
-#include "app/connection_entries.h"
+#include "backend/device_list.h"
 #include "bus/bus_master.h"
 
 #include <QPixmap>
@@ -21,11 +21,11 @@
 #include <QWidget>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+class ConnectionGroup;
+class FaultDialogs;
 class QButtonGroup;
 class QLabel;
 namespace Ui {
@@ -38,8 +38,6 @@ class TForm1 : public QWidget
 
 public:
     static constexpr int PollIntervalMs = 100;
-    // How often the connection list looks for adapters plugged in or out.
-    static constexpr std::chrono::milliseconds DeviceRefreshInterval{1000};
 
     // On `connection`, choosing among `devices`, which must outlive the window.
     TForm1(std::unique_ptr<TConnection> connection, DeviceList &devices, QWidget *parent = nullptr);
@@ -58,7 +56,6 @@ public:
     bool NoLink = true;
 
     QTimer *Timer1 = nullptr;
-    QTimer *Connection_Timer = nullptr; // refreshes the connection list
 
     TConnection &Connection() { return *connection_; }
 
@@ -70,8 +67,6 @@ public:
     void DivDown_SpeedButtonClick();
     void RX_ButtonClick(QObject *Sender); // Sender's "tag": 1 up, -1 down, 0 set
     void AutoBS_CheckBoxClick();
-    void Connection_ComboBoxSelect(int index); // the user picked a line of the list
-    void Connection_TimerTimer();              // reads the device list again
 
 private:
     void ComposeMainPageBytes();
@@ -82,14 +77,13 @@ private:
     void SetUpLook();
     void ConnectHandlers();
     void Build();
-    void ShowConnections();
-    void ShowConnectionState(bool failed);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<SystemDeviceList> ownDevices_; // for the constructor that is given none
     std::unique_ptr<TConnection> connection_;
     DeviceList *devices_ = nullptr;
-    std::vector<ConnectionEntry> connections_; // the lines of Connection_ComboBox, in order
+    ConnectionGroup *connectionGroup_ = nullptr;
+    FaultDialogs *faultDialogs_ = nullptr;
     // The radio groups' item indexes are their buttons' ids, 0..n-1.
     QButtonGroup *AS_Items = nullptr;
     QButtonGroup *CP_Items = nullptr;

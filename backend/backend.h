@@ -6,9 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-class I2cSystem;
-class LptRegisters;
 class SimulatedSelector;
 
 // What a program asks to talk to, from its command line.
@@ -29,35 +29,52 @@ struct BackendRequest
     DelayFunction delay = BusDelay;
 };
 
+// What opening one kind of connection builds (backend/connection_kinds.cpp): the bus master
+// the transactions run on and everything beneath it.
+struct BackendParts
+{
+    BackendParts() = default;
+    BackendParts(BackendParts &&) = default;
+    BackendParts &operator=(BackendParts &&) = default;
+    // Bottom up: the trace before the bus it records, the bus before its device.
+    ~BackendParts();
+
+    // Kept until the parts go, each destroyed before the ones kept earlier.
+    template <typename T> T &Keep(std::unique_ptr<T> part)
+    {
+        T &kept = *part;
+        owned.push_back(std::shared_ptr<T>(std::move(part)));
+        return kept;
+    }
+
+    std::vector<std::shared_ptr<void>> owned;
+    BusMaster *master = nullptr;            // one of `owned`
+    SimulatedSelector *simulated = nullptr; // set by the simulated selector's kind only
+    std::string description;
+};
+
 // An open connection to the chip: the bus master the transactions run on, and whatever owns
 // the device beneath it. A device that could not be opened still gives a working master (it
 // sees no chip), and the reason is its first TakeFault().
 class Backend
 {
 public:
-    ~Backend();
     Backend(const Backend &) = delete;
     Backend &operator=(const Backend &) = delete;
 
-    BusMaster &master() { return master_ ? *master_ : *bus_; }
+    BusMaster &master() { return *parts_.master; }
     // The simulated selector, for the simulation's own settings; nullptr on hardware.
-    SimulatedSelector *simulated() { return simulated_; }
+    SimulatedSelector *simulated() { return parts_.simulated; }
     // Which device this is, for the user: "параллельный порт /dev/parport0", "модель
     // селектора", "шина I2C /dev/i2c-7 (CP2112 SMBus Bridge on hidraw0), обмен I2C".
-    const std::string &description() const { return description_; }
+    const std::string &description() const { return parts_.description; }
 
 private:
     friend std::unique_ptr<Backend> OpenBackend(const BackendRequest &request);
-    Backend() = default;
+    explicit Backend(BackendParts parts) : parts_(std::move(parts)) {}
 
-    // Destroyed bottom up: the trace before the bus it records, the bus before its device.
-    std::unique_ptr<I2cSystem> system_;
-    std::unique_ptr<LptRegisters> device_;
-    std::unique_ptr<LptRegisters> tap_;
-    std::unique_ptr<BusMaster> bus_;
-    std::unique_ptr<BusMaster> master_; // bus_ behind a trace, or bus_ itself when untraced
-    SimulatedSelector *simulated_ = nullptr;
-    std::string description_;
+    BackendParts parts_;
 };
 
+// Opens the request's kind as its row in backend/connection_kinds.cpp says.
 std::unique_ptr<Backend> OpenBackend(const BackendRequest &request);

@@ -1,18 +1,124 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "backend/connection_kinds.h"
 
+#include "backend/i2c_bus_opening.h"
+#include "bus/i2c_bus_list.h"
+#include "bus/lpt_bus_master.h"
+#include "bus/lpt_trace_tap.h"
+#include "bus/parport_list.h"
+#include "bus/ppdev_port.h"
+#include "sim/simulated_selector.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
 using Kind = BackendRequest::Kind;
 
+bool Never(const FoundDevice &) { return false; }
+
+// The parallel port's register file, a trace tap on its lines, and the bit-banged bus on them.
+void OnLines(std::unique_ptr<LptRegisters> device, const BackendRequest &request,
+             BackendParts &parts)
+{
+    LptRegisters *lines = &parts.Keep(std::move(device));
+    if (!request.tracePath.empty())
+        lines = &parts.Keep(std::make_unique<LptTraceTap>(*lines, request.tracePath));
+    parts.master = &parts.Keep(std::make_unique<LptBusMaster>(*lines, request.delay));
+}
+
+// The parallel port through ppdev.
+
+std::vector<FoundDevice> FindPorts(const DeviceRoots &roots)
+{
+    std::vector<FoundDevice> found;
+    for (const ParallelPortInfo &port : ListParallelPorts(roots.parportProc, roots.dev))
+        found.push_back({{Kind::ParallelPort, port.device}, port.baseAddress, {}});
+    return found;
+}
+
+std::string PortLabel(const FoundDevice &device)
+{
+    std::string text = "LPT: " + device.choice.device;
+    if (device.baseAddress) {
+        // Base addresses as the port's own documentation writes them: 378h.
+        char hex[24];
+        std::snprintf(hex, sizeof hex, " (%lXh)", *device.baseAddress);
+        text += hex;
+    }
+    return text;
+}
+
+std::string ResolvePort(const std::string &typed, const DeviceRoots &roots)
+{
+    return typed.empty() ? PpdevPort::FindDevice(roots.parportProc, roots.dev) : typed;
+}
+
+std::string DescribePort(const std::string &device) { return "параллельный порт " + device; }
+
+BackendParts OpenPort(const BackendRequest &request)
+{
+    BackendParts parts;
+    auto port = std::make_unique<PpdevPort>(request.device);
+    parts.description = DescribePort(port->device());
+    OnLines(std::move(port), request, parts);
+    return parts;
+}
+
+// An I2C bus through i2c-dev (backend/i2c_bus_opening.cpp opens it).
+
+std::vector<FoundDevice> FindI2cBuses(const DeviceRoots &roots)
+{
+    std::vector<FoundDevice> found;
+    for (const I2cBusInfo &bus : ListI2cBuses(roots.i2c))
+        found.push_back({{Kind::I2c, bus.device}, std::nullopt, bus.adapterName});
+    return found;
+}
+
+std::string I2cLabel(const FoundDevice &device)
+{
+    std::string text = "I2C: " + device.choice.device;
+    if (!device.adapterName.empty())
+        text += " — " + device.adapterName;
+    return text;
+}
+
+bool IsPcSmbus(const FoundDevice &device) { return IsPcSmbusController(device.adapterName); }
+
+std::string ResolveI2c(const std::string &typed, const DeviceRoots &roots)
+{
+    // A number or an adapter name, as i2c-tools take it.
+    const I2cBusChoice bus = ResolveI2cBus(typed, roots.i2c);
+    return bus.error.empty() ? bus.device : typed;
+}
+
+// The simulated selector on a simulated port: no device.
+
+std::string SimulatedLabel(const FoundDevice &) { return "Модель селектора"; }
+
+std::string NoDevice(const std::string &, const DeviceRoots &) { return {}; }
+
+std::string DescribeSimulated(const std::string &) { return "модель селектора"; }
+
+BackendParts OpenSimulated(const BackendRequest &request)
+{
+    BackendParts parts;
+    auto selector = std::make_unique<SimulatedSelector>();
+    parts.simulated = selector.get();
+    parts.description = DescribeSimulated({});
+    OnLines(std::move(selector), request, parts);
+    return parts;
+}
+
 constexpr ConnectionKind Rows[] = {
     {Kind::ParallelPort, "port", "/dev/parportN",
-     "параллельный порт /dev/parportN (по умолчанию порт с адресом 378h)"},
-    {Kind::I2c, "i2c", "BUS",
-     "шина I2C: номер N (/dev/i2c-N), имя адаптера или путь к устройству"},
-    {Kind::Simulated, "simulate", "", "модель селектора вместо оборудования"},
+     "параллельный порт /dev/parportN (по умолчанию порт с адресом 378h)", FindPorts, PortLabel,
+     Never, ResolvePort, DescribePort, OpenPort},
+    {Kind::I2c, "i2c", "BUS", "шина I2C: номер N (/dev/i2c-N), имя адаптера или путь к устройству",
+     FindI2cBuses, I2cLabel, IsPcSmbus, ResolveI2c, I2cBusDescription, OpenI2cBus},
+    {Kind::Simulated, "simulate", "", "модель селектора вместо оборудования", nullptr,
+     SimulatedLabel, Never, NoDevice, DescribeSimulated, OpenSimulated},
 };
 
 } // namespace

@@ -2,12 +2,16 @@
 #pragma once
 
 #include "backend/backend.h"
+#include "backend/device_list.h"
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
-// The kinds of connection the programs can use, one row a kind. Every place that lists, names,
-// offers or opens connections reads this table; a new kind is a row here and a BusMaster in bus/.
+// The kinds of connection the programs can use, one row a kind, as flashrom's programmer table
+// or libsigrok's driver structs are: every place that lists, names, offers or opens connections
+// reads this table, so a new kind is a row here and a BusMaster in bus/.
 struct ConnectionKind
 {
     BackendRequest::Kind kind;
@@ -17,6 +21,27 @@ struct ConnectionKind
     std::string_view valueName;
     // The option's help line.
     std::string_view help;
+
+    // The devices of this kind present now, lowest number first. nullptr for a kind without
+    // devices (the simulated selector): lists show its one line after every device found.
+    std::vector<FoundDevice> (*find)(const DeviceRoots &roots);
+    // A device's line in lists: "LPT: /dev/parport0 (378h)", "I2C: /dev/i2c-7 — CP2112 SMBus
+    // Bridge on hidraw0", "Модель селектора". Without its base address or adapter name (a
+    // device that has gone), the line names the device only.
+    std::string (*label)(const FoundDevice &device);
+    // Whether the user must confirm a device before it is used: the PC's own SMBus controller.
+    bool (*needsConfirmation)(const FoundDevice &device);
+    // The device node a value typed on the command line stands for, named as `find` names it
+    // ("3" is /dev/i2c-3; nothing is the port at 378h). What cannot be found stays as typed,
+    // and opening it says what is wrong.
+    std::string (*resolve)(const std::string &typed, const DeviceRoots &roots);
+    // The device for the user: "параллельный порт /dev/parport0", "модель селектора",
+    // "шина I2C /dev/i2c-7". Opening adds what it learns (the adapter, the transfer).
+    std::string (*describe)(const std::string &device);
+    // What OpenBackend does for this kind: the device, the bus master on it, the trace.
+    BackendParts (*open)(const BackendRequest &request);
+
+    bool hasDevices() const { return find != nullptr; }
 };
 
 // In the order lists show them: parallel ports, I2C buses, the simulated selector.

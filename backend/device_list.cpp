@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "backend/device_list.h"
 
-#include "bus/parport_list.h"
+#include "backend/connection_kinds.h"
 
 std::vector<FoundDevice> SystemDeviceList::Find()
 {
     std::vector<FoundDevice> found;
-    for (const ParallelPortInfo &port : ListParallelPorts(roots_.parportProc, roots_.dev))
-        found.push_back({{BackendRequest::Kind::ParallelPort, port.device}, port.baseAddress, {}});
-    for (const I2cBusInfo &bus : ListI2cBuses(roots_.i2c))
-        found.push_back({{BackendRequest::Kind::I2c, bus.device}, std::nullopt, bus.adapterName});
+    for (const ConnectionKind &kind : ConnectionKinds()) {
+        if (!kind.hasDevices())
+            continue;
+        const std::vector<FoundDevice> ofKind = kind.find(roots_);
+        found.insert(found.end(), ofKind.begin(), ofKind.end());
+    }
     return found;
 }

@@ -34,4 +34,9 @@ public:
     // A new fault of the device underneath (UTF-8, Russian, saying what to do), once per
     // fault: a device that cannot be opened or is lost. A missing acknowledge is no fault.
     virtual std::optional<std::string> TakeFault() = 0;
+
+    // True while the device underneath is open, so that a transaction reaches it (whoever
+    // answers); false while one that could not be opened or was lost is waited for. A window
+    // asks after each transaction, to tell the user when a lost device is back.
+    virtual bool DeviceOpen() const = 0;
 };

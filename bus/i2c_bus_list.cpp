@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/i2c_bus_list.h"
 
+#include "bus/fault_text.h"
 #include "bus/i2c_system.h"
 
 #include <algorithm>
@@ -106,20 +107,20 @@ I2cBusChoice ResolveI2cBus(const std::string &typed, const I2cPaths &paths)
             numbers += (numbers.empty() ? "" : ", ") + std::to_string(bus->number);
         return {{},
                 {},
-                "Адаптер «" + typed + "» есть на нескольких шинах (" + numbers +
+                "Адаптер «" + ElidePath(typed) + "» есть на нескольких шинах (" + numbers +
                     "): по имени их не различить, укажите номер шины. " + ListAdvice};
     }
     if (buses.empty())
         return {{},
                 {},
-                "Адаптер I2C «" + typed +
+                "Адаптер I2C «" + ElidePath(typed) +
                     "» не найден: в системе нет ни одной шины "
                     "I2C. Загрузите модуль i2c-dev (sudo modprobe i2c-dev) и проверьте, что "
                     "адаптер подключён. " +
                     ListAdvice};
     return {{},
             {},
-            "Адаптер I2C «" + typed +
+            "Адаптер I2C «" + ElidePath(typed) +
                 "» не найден: это не номер шины, не путь к "
                 "устройству и не имя подключённого адаптера (имя нужно точно, как в списке). " +
                 ListAdvice};

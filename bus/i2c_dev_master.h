@@ -37,6 +37,7 @@ public:
     bool Write(std::uint8_t address, std::span<const std::uint8_t> data) override;
     ReadResult Read(std::uint8_t address) override;
     std::optional<std::string> TakeFault() override;
+    bool DeviceOpen() const override { return IsOpen(); }
 
     // For a status line.
     bool IsOpen() const { return fd_ >= 0; }

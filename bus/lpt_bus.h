@@ -29,6 +29,7 @@ public:
     std::uint8_t BusReadByte();
 
     LptRegisters &port() { return port_; }
+    const LptRegisters &port() const { return port_; }
 
 private:
     LptRegisters &port_;

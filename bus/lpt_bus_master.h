@@ -14,6 +14,7 @@ public:
     bool Write(std::uint8_t address, std::span<const std::uint8_t> data) override;
     ReadResult Read(std::uint8_t address) override;
     std::optional<std::string> TakeFault() override { return bus_.port().TakeFault(); }
+    bool DeviceOpen() const override { return bus_.port().DeviceOpen(); }
 
     LptBus &bus() { return bus_; }
 

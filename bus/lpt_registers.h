@@ -40,4 +40,7 @@ public:
 
     // Called between transactions: a port that was lost may look for its device again here.
     virtual void Reconnect() {}
+
+    // False while the port could not be opened or was lost (see BusMaster::DeviceOpen).
+    virtual bool DeviceOpen() const { return true; }
 };

@@ -22,6 +22,7 @@ public:
     // The port's own faults first, then the trace file's.
     std::optional<std::string> TakeFault() override;
     void Reconnect() override { inner_.Reconnect(); }
+    bool DeviceOpen() const override { return inner_.DeviceOpen(); }
 
 private:
     static constexpr int SdaOut = 2;

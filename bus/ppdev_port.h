@@ -28,6 +28,7 @@ public:
     void WritePort(std::uint16_t address, std::uint8_t value) override;
     std::optional<std::string> TakeFault() override;
     void Reconnect() override;
+    bool DeviceOpen() const override { return IsOpen(); }
 
     bool IsOpen() const { return fd_ >= 0; }
     int reopenAttempts() const { return reopenAttempts_; }

@@ -26,6 +26,7 @@ public:
     ReadResult Read(std::uint8_t address) override;
     // The master's own faults first, then the trace file's.
     std::optional<std::string> TakeFault() override;
+    bool DeviceOpen() const override { return inner_.DeviceOpen(); }
 
 private:
     // Where the next waveform may start: its own start time, or just after the previous one

@@ -15,6 +15,7 @@ public:
     bool Write(std::uint8_t, std::span<const std::uint8_t>) override { return false; }
     ReadResult Read(std::uint8_t) override { return {false, 0xFF}; }
     std::optional<std::string> TakeFault() override { return std::exchange(reason_, std::nullopt); }
+    bool DeviceOpen() const override { return false; }
 
 private:
     std::optional<std::string> reason_;

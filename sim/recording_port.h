@@ -46,6 +46,7 @@ public:
     }
 
     void Reconnect() override { inner_.Reconnect(); }
+    bool DeviceOpen() const override { return inner_.DeviceOpen(); }
 
     std::vector<Access> log;
     long long accesses = 0;

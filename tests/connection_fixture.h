@@ -2,19 +2,11 @@
 #pragma once
 
 #include "app/connection.h"
-#include "app/main_window.h"
-#include "app/message_dialog.h"
 #include "backend/backend.h"
 #include "backend/device_list.h"
-#include "bus/lpt_bus_master.h"
-#include "sim/simulated_selector.h"
+#include "tests/window_fixture.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QStringList>
-#include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -48,47 +40,23 @@ inline FoundDevice I801()
 }
 inline ConnectionChoice Model() { return {BackendRequest::Kind::Simulated, {}}; }
 
-// The window on a bus of the test's own (selector A, no bus delay), shown as `inUse`, choosing
-// among a fake device list. Every connection the window opens is a fresh simulated selector
-// with no bus delay whatever it asks for (so the test can watch the traffic on it), unless
-// `realOpen`, which opens what is asked for with OpenBackend. Messages and questions are
-// captured; questions get `answer`.
-struct ConnectionPanel
+// The window on WindowFixture's simulated selector, shown as `inUse`, choosing among a fake
+// device list. Every connection the window opens is a fresh simulated selector with no bus
+// delay whatever it asks for (so the test can watch the traffic on it), unless `realOpen`,
+// which opens what is asked for with OpenBackend.
+struct ConnectionPanel : WindowFixture
 {
-    struct Message
-    {
-        MessageKind kind;
-        QString text;
-    };
-
-    SimulatedSelector selectorA;
-    LptBusMaster busA{selectorA, NoBusDelay};
     FakeDeviceList devices;
     std::vector<BackendRequest> requests; // what the window asked to open, in order
-    std::vector<Message> messages;
-    QStringList questions;
-    bool answer = false;
     std::unique_ptr<TForm1> form;
 
     explicit ConnectionPanel(std::vector<FoundDevice> found = {}, ConnectionChoice inUse = Model(),
                              bool realOpen = false)
     {
         devices.devices = std::move(found);
-        SetMessageSink([this](MessageKind k, const QString &t) { messages.push_back({k, t}); });
-        SetQuestionSink([this](const QString &t) {
-            questions << t;
-            return answer;
-        });
         form = std::make_unique<TForm1>(
-            std::make_unique<TConnection>(busA, inUse, Base(), Opener(realOpen)), devices);
-        form->Timer1->setInterval(24 * 3600 * 1000);
-        form->Timer1->start();
-    }
-    ~ConnectionPanel()
-    {
-        form.reset();
-        SetMessageSink({});
-        SetQuestionSink({});
+            std::make_unique<TConnection>(master, inUse, Base(), Opener(realOpen)), devices);
+        Watch(*form);
     }
 
     static BackendRequest Base()
@@ -109,7 +77,7 @@ struct ConnectionPanel
         };
     }
 
-    // The selector behind the connection the window opened last; nullptr while on A.
+    // The selector behind the connection the window opened last; nullptr while on `sim`.
     SimulatedSelector *opened()
     {
         Backend *b = form->Connection().backend();
@@ -148,19 +116,5 @@ struct ConnectionPanel
             qFatal("no Connection_Timer");
         QTimerEvent expiry(timer->timerId());
         QCoreApplication::sendEvent(timer, &expiry);
-    }
-
-    void tick()
-    {
-        form->Timer1Timer();
-        QCoreApplication::processEvents();
-    }
-
-    template <typename T> T *get(const char *name)
-    {
-        T *w = form->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
     }
 };

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::vector<std::string> Std(const QStringList &list)
+std::vector<std::string> ToStd(const QStringList &list)
 {
     std::vector<std::string> v;
     for (const QString &s : list)
@@ -14,7 +14,7 @@ std::vector<std::string> Std(const QStringList &list)
     return v;
 }
 
-QStringList Qt(const std::vector<std::string> &v)
+QStringList ToQt(const std::vector<std::string> &v)
 {
     QStringList list;
     for (const std::string &s : v)
@@ -80,14 +80,14 @@ private slots:
     void goodLines()
     {
         QFETCH(QStringList, args);
-        const BackendOptionsParse p = TakeBackendOptions(Std(args));
+        const BackendOptionsParse p = TakeBackendOptions(ToStd(args));
         QCOMPARE(QString::fromStdString(p.error), QString());
         QTEST(p.options.connectionGiven, "given");
         QTEST(KindWord(p.options.request.kind), "kind");
         QTEST(QString::fromStdString(p.options.request.device), "device");
         QTEST(p.options.request.force, "force");
         QTEST(QString::fromStdString(p.options.request.tracePath), "trace");
-        QTEST(Qt(p.rest), "rest");
+        QTEST(ToQt(p.rest), "rest");
     }
 
     // One rule for several connections and one for --force, the same in both programs.
@@ -120,7 +120,7 @@ private slots:
     void usageErrors()
     {
         QFETCH(QStringList, args);
-        QTEST(QString::fromStdString(TakeBackendOptions(Std(args)).error), "error");
+        QTEST(QString::fromStdString(TakeBackendOptions(ToStd(args)).error), "error");
     }
 
     // Both programs' help and the completion are made from these rows.

@@ -26,6 +26,23 @@ QString KindName(BackendRequest::Kind kind)
     }
     return "simulated";
 }
+
+// The panel's command line as main() takes it apart.
+struct CommandLine
+{
+    explicit CommandLine(const QStringList &arguments)
+    {
+        args.push_back("tuner-panel");
+        for (const QString &a : arguments)
+            args.push_back(a.toStdString());
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        line = std::make_unique<PanelCommandLine>(int(argv.size()), argv.data());
+    }
+    std::vector<std::string> args;
+    std::vector<char *> argv;
+    std::unique_ptr<PanelCommandLine> line;
+};
 } // namespace
 
 class TestConnectionSettings : public QObject
@@ -132,18 +149,70 @@ private slots:
             settings.setValue("connection/kind", remembered.section(' ', 0, 0));
             settings.setValue("connection/device", remembered.section(' ', 1));
         }
-        PanelOptions options;
-        for (int i = 0; i < arguments.size(); ++i) {
-            if (arguments[i] == u"--simulate")
-                options.simulate = true;
-            else if (arguments[i] == u"--port")
-                options.port = arguments[++i];
-            else if (arguments[i] == u"--i2c")
-                options.i2c = arguments[++i];
-        }
-        const ConnectionChoice start = StartingChoice(options, settings, Roots());
+        const CommandLine given(arguments);
+        QCOMPARE(QString::fromStdString(given.line->error()), QString());
+        const ConnectionChoice start = StartingChoice(given.line->options(), settings, Roots());
         QCOMPARE(KindName(start.kind), kind);
         QCOMPARE(QString::fromStdString(start.device), device);
+    }
+
+    // The connection options follow tuner-cli's rules: several connections, or --force without
+    // --i2c, are a usage error instead of one of them winning.
+    void connectionOptionsUsageError_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        const QString several = "ключи --port, --i2c и --simulate исключают друг друга";
+        const QString force = "ключ --force относится только к шине I2C (--i2c)";
+        QTest::newRow("--simulate and --i2c") << QStringList{"--simulate", "--i2c", "3"} << several;
+        QTest::newRow("--i2c and --port")
+            << QStringList{"--i2c", "3", "--port", "/dev/parport2"} << several;
+        QTest::newRow("--force for the remembered bus") << QStringList{"--force"} << force;
+        QTest::newRow("-f with the model") << QStringList{"--simulate", "-f"} << force;
+    }
+    void connectionOptionsUsageError()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        const CommandLine given(arguments);
+        QCOMPARE(QString::fromStdString(given.line->error()), error);
+    }
+
+    // Qt's own options and the rest stay for the application object, in their order.
+    void restLeftForQt()
+    {
+        const CommandLine given({"-platform", "offscreen", "--i2c", "3", "-f", "--trace", "bus.vcd",
+                                 "-style", "windows"});
+        QCOMPARE(QString::fromStdString(given.line->error()), QString());
+        QStringList rest;
+        for (int i = 0; i < given.line->argc(); ++i)
+            rest << QString::fromLocal8Bit(given.line->argv()[i]);
+        QCOMPARE(rest, QStringList({"tuner-panel", "-platform", "offscreen", "-style", "windows"}));
+        QCOMPARE(given.line->argv()[given.line->argc()], nullptr);
+        const BackendRequest &request = given.line->options().connection.request;
+        QCOMPARE(KindName(request.kind), QString("i2c"));
+        QCOMPARE(request.device, std::string("3"));
+        QVERIFY(request.force);
+        QCOMPARE(request.tracePath, std::string("bus.vcd"));
+    }
+
+    // --help and --version are answered before the window system starts.
+    void helpOrVersion_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("-V") << QStringList{"-V"} << true;
+        QTest::newRow("--version") << QStringList{"--simulate", "--version"} << true;
+        QTest::newRow("-h") << QStringList{"-h"} << true;
+        QTest::newRow("--help-all") << QStringList{"--help-all"} << true;
+        QTest::newRow("-v is not ours") << QStringList{"-v"} << false;
+        QTest::newRow("--help as the trace file") << QStringList{"--trace", "--help"} << false;
+        QTest::newRow("--help after --") << QStringList{"--", "--help"} << false;
+    }
+    void helpOrVersion()
+    {
+        QFETCH(QStringList, arguments);
+        QTEST(CommandLine(arguments).line->asksForHelpOrVersion(), "asks");
     }
 
     // An option is this run's only: shown as the line in use, and the remembered choice is
@@ -153,9 +222,9 @@ private slots:
         QSettings settings;
         settings.setValue("connection/kind", "i2c");
         settings.setValue("connection/device", "/dev/i2c-7");
-        PanelOptions options;
-        options.simulate = true;
-        ConnectionPanel p({Port0(), Cp2112()}, StartingChoice(options, settings, Roots()));
+        const CommandLine given({"--simulate"});
+        ConnectionPanel p({Port0(), Cp2112()},
+                          StartingChoice(given.line->options(), settings, Roots()));
         QCOMPARE(p.current(), QString("Модель селектора"));
         p.tick();
         QCOMPARE(QSettings().value("connection/kind").toString(), QString("i2c"));

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/connection_group.h"
 #include "app/connection_settings.h"
 #include "tests/connection_fixture.h"
 #include "tests/panel_test_main.h"
 
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 // Choosing a connection on the settings page: the switch between two ticks, a device that
@@ -36,9 +38,9 @@ private slots:
     void switchBetweenTicks()
     {
         ConnectionPanel p({Port0(), Cp2112()}, Port0().choice);
-        p.selectorA.chip().SetPresent(false); // nothing answers on the old bus
+        p.sim.chip().SetPresent(false); // nothing answers on the old bus
         p.tick();
-        QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+        QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         QCOMPARE(p.get<QLineEdit>("Status_Edit")->text(), QString("  НЕТ СВЯЗИ С СЕЛЕКТОРОМ!"));
         QVERIFY(p.form->NoLink);
 
@@ -50,11 +52,11 @@ private slots:
         QVERIFY(p.questions.isEmpty()); // an adapter is used without asking
         QVERIFY(p.opened());
         QCOMPARE(Addresses(*p.opened()), QList<int>());
-        QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+        QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         QCOMPARE(p.current(), QString("I2C: /dev/i2c-7 — CP2112 SMBus Bridge on hidraw0"));
 
         p.tick();
-        QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+        QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         QCOMPARE(Addresses(*p.opened()), QList<int>({StatusReadAddress}));
         QVERIFY(!p.form->NoLink);
         QCOMPARE(p.get<QLineEdit>("Status_Edit")->text(), QString("    СК: НЕТ ЗАХВАТА ФАПЧ!"));
@@ -62,7 +64,7 @@ private slots:
         // A frame sent from the main page goes the same way.
         QTest::mouseClick(p.get<QPushButton>("Send_Button"), Qt::LeftButton);
         QCOMPARE(Addresses(*p.opened()), QList<int>({StatusReadAddress, 0xC2}));
-        QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+        QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         QVERIFY(p.messages.empty());
     }
 
@@ -139,15 +141,69 @@ private slots:
             QCOMPARE(QSettings().value("connection/device").toString(), QString("/dev/i2c-0"));
             p.tick();
             QCOMPARE(Addresses(*p.opened()), QList<int>({StatusReadAddress}));
-            QCOMPARE(Addresses(p.selectorA), QList<int>());
+            QCOMPARE(Addresses(p.sim), QList<int>());
         } else {
             QVERIFY(p.requests.empty());
             QCOMPARE(p.current(), QString("Модель селектора"));
             QVERIFY(!p.opened());
             QVERIFY(QSettings().allKeys().isEmpty());
             p.tick();
-            QCOMPARE(Addresses(p.selectorA), QList<int>({StatusReadAddress}));
+            QCOMPARE(Addresses(p.sim), QList<int>({StatusReadAddress}));
         }
+    }
+
+    // An adapter may call itself anything: a 3,000-character name is cut in the middle in the
+    // question, which stays narrower than the screen.
+    void smbusQuestionWithVeryLongName()
+    {
+        const FoundDevice smbus{{BackendRequest::Kind::I2c, "/dev/i2c-0"},
+                                std::nullopt,
+                                "SMBus " + std::string(2994, 'x')};
+        ConnectionPanel p({smbus}, Model());
+        QVERIFY(p.choose("I2C: /dev/i2c-0 — SMBus " + QString(2994, 'x')));
+        QCOMPARE(p.questions.size(), 1);
+        const QString head = "I2C: /dev/i2c-0 — SMBus " + QString(5, 'x') + "…" + QString(30, 'x') +
+                             " — собственный контроллер SMBus компьютера.";
+        QVERIFY2(p.questions[0].startsWith(head), qPrintable(p.questions[0]));
+        QVERIFY(!p.questions[0].contains(QString(31, 'x')));
+    }
+
+    // The group needs no panel: on a window of its own controls it lists, switches and says
+    // what is in use, and tells whoever listens that the connection changed.
+    void groupOnAnotherWindow()
+    {
+        QWidget window;
+        auto *box = new QComboBox(&window);
+        auto *label = new QLabel(&window);
+        SimulatedSelector sim;
+        LptBusMaster bus(sim, NoBusDelay);
+        FakeDeviceList devices;
+        devices.devices = {Cp2112()};
+        std::vector<BackendRequest> requests;
+        TConnection connection(bus, Model(), {}, [&requests](const BackendRequest &r) {
+            requests.push_back(r);
+            return OpenBackend(ConnectionPanel::Base()); // the simulated selector
+        });
+        ConnectionGroup group(connection, devices, box, label, &window);
+        QSignalSpy changed(&group, &ConnectionGroup::connectionChanged);
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(0), QString("I2C: /dev/i2c-7 — CP2112 SMBus Bridge on hidraw0"));
+        QCOMPARE(box->currentText(), QString("Модель селектора"));
+        QCOMPARE(label->text(), QString("Используется: модель селектора"));
+
+        box->setCurrentIndex(0);
+        emit box->activated(0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(requests.size(), std::size_t{1});
+        QCOMPARE(requests[0].device, std::string("/dev/i2c-7"));
+        QVERIFY(connection.choice() == Cp2112().choice);
+        QCOMPARE(box->currentText(), QString("I2C: /dev/i2c-7 — CP2112 SMBus Bridge on hidraw0"));
+        QCOMPARE(QSettings().value("connection/device").toString(), QString("/dev/i2c-7"));
+
+        devices.devices = {};
+        group.Connection_TimerTimer();
+        QCOMPARE(box->currentText(),
+                 QString("I2C: /dev/i2c-7 — CP2112 SMBus Bridge on hidraw0 (отключен)"));
     }
 };
 

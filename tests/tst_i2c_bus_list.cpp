@@ -99,6 +99,11 @@ private slots:
                                                           << "" << -1 << QStringList{"«1048576»"};
         QTest::newRow("nothing typed") << ""
                                        << "" << -1 << QStringList{"не указана"};
+        // An adapter's name is cut like a device name, so that the message stays narrower
+        // than the screen.
+        QTest::newRow("very long name")
+            << QString(1500, 'a') + QString(1500, 'b') << "" << -1
+            << QStringList{"«" + QString(29, 'a') + "…" + QString(30, 'b') + "» не найден"};
     }
 
     void resolve()

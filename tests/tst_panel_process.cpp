@@ -2,6 +2,7 @@
 // The built program as a user starts it: on the simulated selector, offscreen.
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
@@ -22,7 +23,108 @@ class TestPanelProcess : public QObject
         return false;
     }
 
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    // The panel run to its end. Without a display, no window system is reachable: what is
+    // answered then is answered before the panel touches one.
+    static Run RunPanel(const QStringList &arguments, bool display)
+    {
+        QProcess panel;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (display) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+        }
+        panel.setProcessEnvironment(env);
+        panel.start(TUNER_PANEL_BINARY, arguments);
+        Run r;
+        if (!panel.waitForFinished(20000)) {
+            panel.kill();
+            panel.waitForFinished();
+            return r;
+        }
+        r.exitCode = panel.exitStatus() == QProcess::NormalExit ? panel.exitCode() : -1;
+        r.out = QString::fromUtf8(panel.readAllStandardOutput());
+        r.err = QString::fromUtf8(panel.readAllStandardError());
+        return r;
+    }
+
 private slots:
+    // The connection options follow tuner-cli's rules: several connections at once, or --force
+    // without --i2c, are a usage error (exit code 1, no window), whether or not a display is
+    // there.
+    void connectionUsageError_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        const QString several = "tuner-panel: ключи --port, --i2c и --simulate исключают друг "
+                                "друга\nСправка: tuner-panel --help\n";
+        QTest::newRow("--simulate and --port")
+            << QStringList{"--simulate", "--port", "/dev/parport0"} << several;
+        QTest::newRow("--port and --i2c")
+            << QStringList{"--port=/dev/parport1", "--i2c", "7"} << several;
+        QTest::newRow("--force with --simulate")
+            << QStringList{"--simulate", "--force"}
+            << "tuner-panel: ключ --force относится только к шине I2C (--i2c)\nСправка: "
+               "tuner-panel --help\n";
+    }
+    void connectionUsageError()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        for (const bool display : {false, true}) {
+            const Run r = RunPanel(arguments, display);
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.err, error);
+            QCOMPARE(r.out, QString());
+        }
+    }
+
+    // -V and --version as tuner-cli takes them; Qt's -v is no option of the panel's.
+    void version_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("-V") << "-V";
+        QTest::newRow("--version") << "--version";
+    }
+    void version()
+    {
+        QFETCH(QString, option);
+        const Run r = RunPanel({option}, false);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(
+            QRegularExpression(R"(^tuner-panel \d+\.\d+\.\d+\.\d+\n$)").match(r.out).hasMatch(),
+            qPrintable(r.out));
+    }
+    void lowercaseVIsUnknown()
+    {
+        const Run r = RunPanel({"-v"}, true);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.contains("'v'"), qPrintable(r.err));
+    }
+
+    // The help lists the connection options as tuner-cli's does, with no display.
+    void helpListsTheConnectionOptions()
+    {
+        const Run r = RunPanel({"--help"}, false);
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines{
+            "  --port </dev/parportN>", "  --i2c <BUS>",   "  --simulate", "  -f, --force",
+            "  --trace <FILE>",         "  -V, --version", "  -h, --help"};
+        for (const QString &line : lines)
+            QVERIFY2(r.out.contains(line), qPrintable(line + " not in:\n" + r.out));
+        QVERIFY2(r.out.contains("модель селектора вместо оборудования"), qPrintable(r.out));
+    }
+
     // A signal that comes while Qt is still starting closes the panel as its window would:
     // exit code 0, not death by the signal.
     void terminationSignalDuringStartUpClosesCleanly_data()

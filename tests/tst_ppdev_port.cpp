@@ -133,6 +133,7 @@ private slots:
         PpdevPort port("/nonexistent/parport5", [&] { return now; });
         QVERIFY(port.TakeFault());
         LptBusMaster bus(port, NoBusDelay);
+        QVERIFY(!bus.DeviceOpen());
         for (int i = 0; i < 9; ++i) { // 0.9 s of polling
             QVERIFY(!bus.Read(0x61).acknowledged);
             now += std::chrono::milliseconds(100);

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -74,7 +75,7 @@ int main(int argc, char *argv[])
     TForm1 form(
         std::make_unique<TConnection>(bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}}),
         devices);
-    form.Connection_Timer->stop();
+    form.findChild<QTimer *>("Connection_Timer")->stop();
     form.Timer1->stop();
     form.show();
     form.Timer1Timer();

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "backend/i2c_bus_opening.h"
+
+#include "bus/fault_text.h"
+#include "bus/i2c_bus_list.h"
+#include "bus/i2c_dev_master.h"
+#include "bus/i2c_system.h"
+#include "bus/reconstructed_trace.h"
+#include "bus/unavailable_bus.h"
+
+namespace {
+
+std::string RefusedSmbus(const std::string &device, const std::string &adapter)
+{
+    return "Шина " + ElidePath(device) + " («" + ElidePath(adapter) +
+           "») — собственный контроллер SMBus компьютера. На ней работают другие устройства "
+           "(модули памяти, датчики, иногда зарядное устройство батареи), и запись, "
+           "предназначенная селектору, может попасть в одно из них. Выберите шину адаптера "
+           "(tuner-cli list); если селектор действительно подключен к этой шине, запустите "
+           "программу с ключом --force.";
+}
+
+std::string TransferName(I2cTransfer t)
+{
+    switch (t) {
+    case I2cTransfer::PlainI2c:
+        return "обмен I2C";
+    case I2cTransfer::SmbusOnly:
+        return "обмен командами SMBus";
+    case I2cTransfer::Unusable:
+        break;
+    }
+    return "шина не открыта";
+}
+
+// The bus itself, untraced.
+BusMaster &OpenBus(const BackendRequest &request, BackendParts &parts)
+{
+    const I2cBusChoice choice = ResolveI2cBus(request.device);
+    if (!choice.error.empty()) {
+        parts.description = I2cBusDescription(request.device) + " (не найдена)";
+        return parts.Keep(std::make_unique<UnavailableBus>(choice.error));
+    }
+    const std::string adapter = choice.number ? ReadAdapterName(*choice.number) : std::string();
+    if (IsPcSmbusController(adapter) && !request.force) {
+        parts.description =
+            I2cBusDescription(choice.device) + " (" + adapter + "), не используется";
+        return parts.Keep(std::make_unique<UnavailableBus>(RefusedSmbus(choice.device, adapter)));
+    }
+    I2cSystem &system = parts.Keep<I2cSystem>(std::make_unique<LinuxI2cSystem>());
+    I2cDevMaster &master = parts.Keep(std::make_unique<I2cDevMaster>(request.device, system));
+    parts.description = I2cBusDescription(master.device());
+    if (!master.adapterName().empty())
+        parts.description += " (" + master.adapterName() + ")";
+    parts.description += ", " + TransferName(master.transfer());
+    return master;
+}
+
+} // namespace
+
+BackendParts OpenI2cBus(const BackendRequest &request)
+{
+    BackendParts parts;
+    BusMaster &bus = OpenBus(request, parts);
+    parts.master = &bus;
+    // A bus without lines to sample: the trace is the waveform each transaction would make.
+    if (!request.tracePath.empty())
+        parts.master =
+            &parts.Keep(std::make_unique<ReconstructedTraceMaster>(bus, request.tracePath));
+    return parts;
+}
+
+std::string I2cBusDescription(const std::string &device) { return "шина I2C " + device; }

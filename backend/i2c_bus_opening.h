@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "backend/backend.h"
+
+#include <string>
+
+// The I2C bus kind's opening: the bus the request names through i2c-dev, or the reason it is
+// not used (not found; the PC's own SMBus controller without --force), optionally traced.
+BackendParts OpenI2cBus(const BackendRequest &request);
+
+// "шина I2C /dev/i2c-7"
+std::string I2cBusDescription(const std::string &device);

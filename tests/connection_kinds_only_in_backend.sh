@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# A kind of connection is described in one place, its row in backend/connection_kinds.cpp, and
+# its bus is reached through backend/: app/ and cli/ name no kind and include nothing of bus/
+# but the BusMaster interface and the texts of its faults. So a new kind is a BusMaster and a
+# row (docs/architecture.md).
+#   tests/connection_kinds_only_in_backend.sh [SOURCE_DIR]
+set -euo pipefail
+cd "${1:-$(dirname "$0")/..}"
+
+# Known exceptions, as "file: line" (the line without its indentation).
+#
+# tuner-cli's list command: its records name a kind "parport" or "i2c" and say how an I2C bus
+# carries the chip's transactions (i2c, smbus, none), and the rows have neither yet. These go
+# when a kind's row can list its devices with those columns.
+cli_not_yet_on_the_table=(
+    'cli/commands/list.cpp: #include "bus/i2c_bus_list.h"'
+    'cli/commands/list.cpp: #include "bus/i2c_system.h"'
+    'cli/commands/list.cpp: #include "bus/parport_list.h"'
+)
+# The window's constructor for a bus its caller owns (tests, benchmarks, the page renderer),
+# which shows that bus as the simulated selector, as such a bus always is.
+app_exceptions=(
+    'app/main_window.cpp: bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}})),'
+)
+allowed=("${cli_not_yet_on_the_table[@]}" "${app_exceptions[@]}")
+
+hits=$(grep -rnE --include='*.cpp' --include='*.h' \
+    'Kind::(ParallelPort|I2c|Simulated)\b|#include "bus/' app cli |
+    grep -vE '#include "bus/(bus_master|fault_text)\.h"' || true)
+
+failed=0
+declare -A seen=()
+while IFS= read -r hit; do
+    [[ -z $hit ]] && continue
+    file=${hit%%:*}
+    rest=${hit#*:}
+    text=${rest#*:}
+    text=${text#"${text%%[![:space:]]*}"}
+    key="$file: $text"
+    known=0
+    for a in "${allowed[@]}"; do
+        [[ $a == "$key" ]] && known=1
+    done
+    if ((known)); then
+        seen[$key]=1
+        echo "known exception: $file:${rest%%:*}: $text"
+    else
+        echo "names a kind of connection or reaches into bus/: $file:${rest%%:*}: $text"
+        failed=1
+    fi
+done <<<"$hits"
+for a in "${allowed[@]}"; do
+    [[ -n ${seen[$a]:-} ]] || echo "no longer needed, take it off the list: $a"
+done
+((failed == 0)) && echo "app/ and cli/ leave the kinds of connection to backend/"
+exit $failed
