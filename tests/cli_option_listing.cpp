@@ -18,8 +18,7 @@ int main()
             if (row.commands & CommandBit(c.command))
                 commands += (commands.empty() ? "" : " ") + std::string(c.name);
         std::printf("option\t--%s\t%s\t%s\n", std::string(row.name).c_str(),
-                    row.takesValue() ? std::string(row.valueName).c_str() : "-",
-                    commands.c_str());
+                    row.takesValue() ? std::string(row.valueName).c_str() : "-", commands.c_str());
     }
     return 0;
 }

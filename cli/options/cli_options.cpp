@@ -85,7 +85,8 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
             continue;
         }
         const CliOptionRow *row = CliOptionNamed(arg);
-        if (!row || !row->apply) {
+        if (!row || !row->apply) { // connection options were all taken above
+
             r.error = "неизвестный ключ " + Quoted(arg);
             return r;
         }
