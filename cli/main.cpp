@@ -3,11 +3,12 @@
 // selector with tuner-panel (through backend/), and speaks as i2c-tools do: data on standard
 // output, messages on standard error, exit codes in cli/exit_codes.h.
 #include "backend/backend.h"
-#include "cli/cli_options.h"
-#include "cli/commands.h"
+#include "cli/commands/commands.h"
+#include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
-#include "cli/help_text.h"
 #include "cli/interrupt.h"
+#include "cli/options/cli_options.h"
+#include "cli/options/help_text.h"
 
 #include <cstdio>
 #include <string>
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
         return ExitUsageOrDevice;
     }
     if (o.help) {
-        std::fputs(CliHelpText, stdout);
+        std::fputs(CliHelpText().c_str(), stdout);
         return ExitOk;
     }
     if (o.version) {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # tuner-cli's bash completion, run as bash runs it: the words of a command line in COMP_WORDS,
-# the completion function called, COMPREPLY compared with what tuner-cli takes there.
-#   bash_completion.sh packaging/tuner-cli.bash-completion build/cli/tuner-cli
+# the completion function called, COMPREPLY compared with what tuner-cli takes there: the
+# commands and options of its table, as tests/cli_option_listing.cpp prints them.
+#   bash_completion.sh packaging/tuner-cli.bash-completion build/tests/cli_option_listing
 # Exit 77 (skipped) without the bash-completion package, whose helpers the script uses.
 set -uo pipefail
 completion=$1
-tuner_cli=$2
+option_listing=$2
 
 if [[ ! -r /usr/share/bash-completion/bash_completion ]]; then
     echo "SKIP: bash-completion is not installed (Debian: bash-completion)"
@@ -78,10 +79,31 @@ expect_among 'tuner-cli --port /dev/parport0 write --' --divider --ports --addre
 expect_among 'tuner-cli list --' --format '!--simulate' '!--address'
 expect_among 'tuner-cli detect --' --i2c --force '!--address'
 
-# Before the command, every option --help lists.
-mapfile -t help_options < <("$tuner_cli" --help | grep -o -- '--[a-z][a-z0-9-]*' | sort -u)
-[[ ${#help_options[@]} -gt 0 ]] || { echo "FAIL: no options in $tuner_cli --help"; exit 1; }
-expect_among 'tuner-cli --' "${help_options[@]}"
+# The table tuner-cli parses by: "command NAME" and "option --NAME VALUE COMMANDS" lines.
+listing=$("$option_listing") || { echo "FAIL: $option_listing did not run"; exit 1; }
+field() { awk -F'\t' -v kind="$1" -v n="$2" '$1 == kind { print $n }' <<<"$listing"; }
+sorted() { printf '%s\n' "$@" | sort | tr '\n' ' ' | sed 's/ $//'; }
+mapfile -t commands < <(field command 2)
+mapfile -t options < <(field option 2)
+[[ ${#commands[@]} -gt 0 && ${#options[@]} -gt 0 ]] || { echo "FAIL: an empty table"; exit 1; }
+
+# Before the command every option of the table; after it, exactly those its rows give it.
+expect 'tuner-cli --' "$(sorted "${options[@]}")"
+for command in "${commands[@]}"; do
+    mapfile -t taken < <(awk -F'\t' -v c="$command" \
+        '$1 == "option" && index(" " $4 " ", " " c " ") { print $2 }' <<<"$listing")
+    expect "tuner-cli $command --" "$(sorted "${taken[@]}")"
+done
+
+# An option's value is never taken for the command, and a switch has none.
+while IFS=$'\t' read -r kind option value _; do
+    [[ $kind == option ]] || continue
+    if [[ $value == - ]]; then
+        expect "tuner-cli $option " "$(sorted "${commands[@]}")"
+    else
+        expect "tuner-cli $option x " "$(sorted "${commands[@]}")"
+    fi
+done <<<"$listing"
 
 # Files for the plot and the trace, in a folder of our own.
 work=$(mktemp -d)

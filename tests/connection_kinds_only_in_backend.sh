@@ -10,15 +10,13 @@ cd "${1:-$(dirname "$0")/..}"
 
 # Known exceptions, as "file: line" (the line without its indentation).
 #
-# cli/ is moved onto the table on its own branch; these go when that branch is merged.
+# tuner-cli's list command: its records name a kind "parport" or "i2c" and say how an I2C bus
+# carries the chip's transactions (i2c, smbus, none), and the rows have neither yet. These go
+# when a kind's row can list its devices with those columns.
 cli_not_yet_on_the_table=(
-    'cli/cli_options.cpp: o.backend.kind = BackendRequest::Kind::Simulated;'
-    'cli/cli_options.cpp: o.backend.kind = BackendRequest::Kind::ParallelPort;'
-    'cli/cli_options.cpp: o.backend.kind = BackendRequest::Kind::I2c;'
-    'cli/cli_options.cpp: if (o.backend.kind != BackendRequest::Kind::I2c && o.backend.force) {'
-    'cli/commands.cpp: #include "bus/i2c_bus_list.h"'
-    'cli/commands.cpp: #include "bus/i2c_system.h"'
-    'cli/commands.cpp: #include "bus/parport_list.h"'
+    'cli/commands/list.cpp: #include "bus/i2c_bus_list.h"'
+    'cli/commands/list.cpp: #include "bus/i2c_system.h"'
+    'cli/commands/list.cpp: #include "bus/parport_list.h"'
 )
 # The window's constructor for a bus its caller owns (tests, benchmarks, the page renderer),
 # which shows that bus as the simulated selector, as such a bus always is.

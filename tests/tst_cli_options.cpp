@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/cli_options.h"
+#include "cli/options/cli_options.h"
+#include "cli/options/option_table.h"
 
 #include <QtTest>
 
@@ -355,10 +356,18 @@ private slots:
         // Backends.
         QTest::newRow("--simulate and --port")
             << QStringList{"--simulate", "--port", "/dev/parport0", "status"}
-            << QStringList{"--simulate, --port и --i2c исключают друг друга"};
+            << QStringList{"ключи --port, --i2c и --simulate исключают друг друга"};
         QTest::newRow("--i2c and --simulate")
             << QStringList{"--i2c", "7", "--simulate", "status"}
-            << QStringList{"--simulate, --port и --i2c исключают друг друга"};
+            << QStringList{"ключи --port, --i2c и --simulate исключают друг друга"};
+        QTest::newRow("--trace twice")
+            << QStringList{"--trace", "a.vcd", "--simulate", "status", "--trace=b.vcd"}
+            << QStringList{"ключ --trace указан дважды"};
+        QTest::newRow("list --trace") << QStringList{"list", "--trace", "bus.vcd"}
+                                      << QStringList{"ключ --trace не относится к команде list"};
+        QTest::newRow("list -f, named by its long form")
+            << QStringList{"-f", "--i2c", "7", "list"}
+            << QStringList{"ключ --force не относится к команде list"};
         QTest::newRow("--force without --i2c")
             << QStringList{"--force", "status"}
             << QStringList{"ключ --force относится только к шине I2C"};
@@ -417,6 +426,70 @@ private slots:
         QVERIFY2(!error.isEmpty(), "accepted");
         for (const QString &part : says)
             QVERIFY2(error.contains(part), qPrintable(error));
+    }
+
+    // Every option of the table on every command: taken by the commands its row names, refused
+    // by the others in the words the user reads. A new option needs a sample value here.
+    void everyOptionWhereTheTableSays_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("refusal"); // empty: taken
+
+        const QMap<QString, QStringList> samples{
+            {"port", {"--port", "/dev/parport1"}},
+            {"i2c", {"--i2c", "7"}},
+            {"simulate", {"--simulate"}},
+            {"force", {"--force", "--i2c", "7"}},
+            {"trace", {"--trace", "bus.vcd"}},
+            {"address", {"--address", "0x61"}},
+            {"format", {"--format", "csv"}},
+            {"watch", {"--watch"}},
+            {"divider", {"--divider", "2000"}},
+            {"step", {"--step", "62.5"}},
+            {"cp", {"--cp", "100"}},
+            {"test", {"--test", "T0"}},
+            {"booster", {"--booster"}},
+            {"ports", {"--ports", "P0"}},
+            {"if", {"--if", "36150"}},
+            {"low-max", {"--low-max", "170000"}},
+            {"mid-max", {"--mid-max", "450000"}},
+            {"band", {"--band", "MID"}},
+            {"settle", {"--settle", "0"}},
+            {"poll", {"--poll", "1"}},
+            {"timeout", {"--timeout", "100"}},
+            {"plot", {"--plot", "s.png"}},
+            {"help", {"--help"}},
+            {"version", {"--version"}},
+        };
+        // A good line of each command without options.
+        const QMap<QString, QStringList> commandLines{
+            {"list", {"list"}},           {"detect", {"detect"}},
+            {"status", {"status"}},       {"write", {"write", "--divider", "1"}},
+            {"tune", {"tune", "100000"}}, {"sweep", {"sweep", "100000", "200000", "50"}},
+        };
+        for (const CliOptionRow &row : CliOptionTable()) {
+            const QString name = QString::fromUtf8(row.name.data(), row.name.size());
+            QVERIFY2(samples.contains(name), qPrintable("no sample value for --" + name));
+            for (const CliCommandRow &command : CliCommands()) {
+                const QString c = QString::fromUtf8(command.name.data(), command.name.size());
+                QVERIFY2(commandLines.contains(c), qPrintable("no line for command " + c));
+                const bool taken = (row.commands & CommandBit(command.command)) != 0;
+                QTest::addRow("--%s %s", qPrintable(name), qPrintable(c))
+                    << commandLines[c] + samples[name]
+                    << (taken ? QString() : "ключ --" + name + " не относится к команде " + c);
+            }
+        }
+    }
+    void everyOptionWhereTheTableSays()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, refusal);
+        const ParsedCommandLine p = ParseCliCommandLine(Args(args));
+        const QString error = QString::fromStdString(p.error);
+        if (refusal.isEmpty())
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        else
+            QVERIFY2(error.contains(refusal), qPrintable(error));
     }
 
     void chipAddress_data()

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/options/option_table.h"
 #include "tests/cli_run.h"
 
 #include <QFile>
@@ -674,47 +675,38 @@ private slots:
         QCOMPARE(DecodeI2cTrace(sigrok, trace), decoded);
     }
 
-    // Every command and option the parser knows is in --help, and the help names none it does
-    // not know. The parser's table is read from its source, so a new option shows up here.
+    // Every command and option of the parser's table is in --help, and the help names none the
+    // table does not have. The help's option lists are made from the table; this reads the help
+    // as the user gets it, from the built program.
     void helpListsEverything()
     {
-        QFile source(CLI_OPTIONS_SOURCE);
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        const QString code = QString::fromUtf8(source.readAll());
         QStringList options;
-        for (const auto &m :
-             QRegularExpression(R"re(\{"([a-z0-9-]+)",\s*(true|false)\})re").globalMatch(code))
-            options << m.captured(1);
-        QStringList shortOptions;
-        for (const auto &m : QRegularExpression(R"re(arg == "(-[A-Za-z])")re").globalMatch(code))
-            shortOptions << m.captured(1);
-        const auto commandSet =
-            QRegularExpression(R"re(Commands\{([^}]*)\})re").match(code).captured(1);
-        QStringList commands;
-        for (const auto &m : QRegularExpression(R"re("([a-z]+)")re").globalMatch(commandSet))
-            commands << m.captured(1);
-        // The patterns must still find the tables, or this test checks nothing.
-        QVERIFY2(options.contains("simulate") && options.contains("plot"), qPrintable(code));
-        QVERIFY(shortOptions.contains("-h"));
-        QVERIFY(commands.contains("sweep"));
+        for (const CliOptionRow &row : CliOptionTable())
+            options << QString::fromUtf8(row.name.data(), row.name.size());
+        QVERIFY(options.contains("simulate") && options.contains("plot"));
 
         const ProgramRun r = Cli({"--help"});
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QString());
         const QString help = QString::fromUtf8(r.out);
-        for (const QString &o : options)
-            QVERIFY2(QRegularExpression("--" + o + "(?![a-z-])").match(help).hasMatch(),
-                     qPrintable("--" + o + " is not in the help"));
-        for (const QString &o : shortOptions)
-            QVERIFY2(QRegularExpression("(^|\\s)" + o + ",").match(help).hasMatch(),
-                     qPrintable(o + " is not in the help"));
+        for (const CliOptionRow &row : CliOptionTable()) {
+            const QString name = QString::fromUtf8(row.name.data(), row.name.size());
+            QVERIFY2(QRegularExpression("--" + name + "(?![a-z-])").match(help).hasMatch(),
+                     qPrintable("--" + name + " is not in the help"));
+            if (row.shortName) {
+                const QString shortForm = QString("-%1, --%2").arg(row.shortName).arg(name);
+                QVERIFY2(help.contains(shortForm), qPrintable(shortForm + " is not in the help"));
+            }
+        }
         const QString commandList = help.section("Команды:", 1).section("\n\n", 0, 0);
-        for (const QString &c : commands)
+        for (const CliCommandRow &command : CliCommands()) {
+            const QString c = QString::fromUtf8(command.name.data(), command.name.size());
             QVERIFY2(QRegularExpression("^  " + c + "\\b", QRegularExpression::MultilineOption)
                          .match(commandList)
                          .hasMatch(),
                      qPrintable(c + " is not among the commands in the help"));
+        }
         for (const auto &m :
              QRegularExpression(R"((?<![\w-])--([a-z][a-z0-9-]*))").globalMatch(help))
             QVERIFY2(options.contains(m.captured(1)),

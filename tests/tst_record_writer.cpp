@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/record_writer.h"
-#include "cli/sweep_summary.h"
+#include "cli/commands/sweep_summary.h"
+#include "cli/output/record_writer.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -114,6 +114,15 @@ private slots:
         QTest::newRow("text with a control character")
             << Value::Text("a\x01z") << "a\x01z" << QJsonValue("a\x01z") << "a\x01z";
         QTest::newRow("empty text") << Value::Text("") << "" << QJsonValue("") << "";
+        // An adapter's name from sysfs may hold any bytes: the JSON line stays valid.
+        QTest::newRow("text that is not UTF-8")
+            << Value::Text("CP\xFF\xFE"
+                           "2112")
+            << QString::fromUtf8("CP\xFF\xFE"
+                                 "2112")
+            << QJsonValue(QString::fromUtf8("CP\uFFFD\uFFFD2112"))
+            << QString::fromUtf8("CP\xFF\xFE"
+                                 "2112");
     }
     void valueForms()
     {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/sweep_plot.h"
+#include "plot/sweep_plot.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libcairo2-dev
+    libcairo2-dev nlohmann-json3-dev
     fonts-liberation2
     sigrok-cli
     libbenchmark-dev

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "backend/backend.h"
-#include "cli/record_writer.h"
+#include "cli/output/record_writer.h"
 #include "tuner/receiver.h"
 
 #include <chrono>
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-// Everything tuner-cli's command line can say. The backend options are the panel's.
+// Everything tuner-cli's command line can say. The connection options are the panel's, parsed
+// by the same TakeBackendOptions (backend/backend_options.h).
 struct CliOptions
 {
     std::string command; // detect, status, write, tune, sweep, list
@@ -53,7 +54,7 @@ struct ParsedCommandLine
     std::string error; // a usage error in Russian; empty when the line is good
 };
 
-// argv without the program name.
+// argv without the program name. The options are the rows of cli/options/option_table.h.
 ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args);
 
 // 0x60..0x63 (7-bit, as i2c-tools write it) or 0xC0, 0xC2, 0xC4, 0xC6 (the write address byte

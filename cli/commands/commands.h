@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/cli_options.h"
-
-#include <string>
+#include "cli/options/cli_options.h"
+#include "cli/output/record_writer.h"
 
 class BusMaster;
 
-// The commands of tuner-cli. Each writes its records to standard output, its messages to
-// standard error, and returns the exit code (cli/exit_codes.h).
+// The commands of tuner-cli, one file each. Each writes its records to standard output, its
+// messages to standard error, and returns the exit code (cli/exit_codes.h).
 struct CommandContext
 {
     const CliOptions &options;
@@ -23,7 +22,3 @@ int RunWrite(CommandContext &c);
 int RunTune(CommandContext &c);
 int RunSweep(CommandContext &c);
 int RunList(const CliOptions &options, OutputFormat format);
-
-// Prints every new device fault, each followed by next (what tuner-cli does now), when given;
-// true when there was one.
-bool ReportFault(BusMaster &bus, const std::string &next = {});

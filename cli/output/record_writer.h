@@ -10,7 +10,8 @@
 // Data records on standard output, one per line, in the format asked for:
 //   table - aligned columns under a header line, for a person at a terminal
 //   csv   - a header line, then comma-separated values (RFC 4180 quoting)
-//   jsonl - one JSON object a line (JSON Lines)
+//   jsonl - one JSON object a line (JSON Lines); keys and strings escaped by nlohmann-json,
+//           numbers as in CSV, with the decimals asked for
 // Numbers are written the same in every locale (a point, no grouping). Every line is flushed,
 // so a pipe sees each point as it is measured.
 enum class OutputFormat

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/record_writer.h"
+#include "cli/output/record_writer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,36 +7,15 @@
 #include <cmath>
 #include <ctime>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
-std::string JsonEscape(const std::string &s)
+// A JSON string, escaped by nlohmann-json. Bytes that are not UTF-8 (an adapter's name from
+// sysfs may hold any) become U+FFFD rather than making the line invalid JSON.
+std::string JsonString(const std::string &s)
 {
-    std::string out = "\"";
-    for (const char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += c; // UTF-8 goes through as it is
-            }
-        }
-    }
-    return out + "\"";
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Display width of UTF-8 text: one column per code point (the texts here are Latin and
@@ -132,11 +111,13 @@ std::string Value::AsJson() const
     case Kind::Null:
         return "null";
     case Kind::Number:
+        // The text made with the value: nlohmann-json's shortest form would write 100.00000 as
+        // 100.0, and the same column would read differently in CSV and JSON.
         return text_;
     case Kind::Text:
         break;
     }
-    return JsonEscape(text_);
+    return JsonString(text_);
 }
 
 RecordWriter::RecordWriter(std::FILE *out, OutputFormat format, std::vector<Column> columns)
@@ -175,7 +156,7 @@ void RecordWriter::Write(const std::vector<Value> &values)
             line += (i ? "," : "") + values[i].AsCsv();
             break;
         case OutputFormat::JsonLines:
-            line += (i ? "," : "") + JsonEscape(columns_[i].name) + ":" + values[i].AsJson();
+            line += (i ? "," : "") + JsonString(columns_[i].name) + ":" + values[i].AsJson();
             break;
         case OutputFormat::Table: {
             std::string cell = values[i].AsTable();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/sweep_summary.h"
+#include "cli/commands/sweep_summary.h"
 
-#include "cli/record_writer.h"
+#include "cli/output/record_writer.h"
 
 #include <cstdio>
 

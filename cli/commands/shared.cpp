@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/commands/shared.h"
+
+#include "bus/bus_master.h"
+#include "tuner/int_text.h"
+#include "tuner/transactions.h"
+#include "tuner/tuner_bytes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char *const BandNames[] = {"LOW", "MID", "HIGH"};
+
+std::uint8_t MainPageCB(const CliOptions &o)
+{
+    return MakeCB(o.cpIndex, o.t2, o.t1, o.t0, o.rsIndex, o.booster).CB;
+}
+
+} // namespace
+
+void Message(const std::string &text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+bool ReportFault(BusMaster &bus, const std::string &next)
+{
+    bool any = false;
+    while (auto fault = bus.TakeFault()) {
+        Message("tuner-cli: " + *fault + (next.empty() ? "" : " " + next));
+        any = true;
+    }
+    return any;
+}
+
+std::string OneLine(std::string_view text)
+{
+    std::string line(text.substr(std::min(text.find_first_not_of(' '), text.size())));
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
+
+Value Address7(std::uint8_t ab) { return Value::Hex(ChipAddress7(ab)); }
+
+ReceiverSettings Receiver(const CliOptions &o)
+{
+    ReceiverSettings s;
+    s.ifKHz = o.ifKHz;
+    s.lowMaxKHz = o.lowMaxKHz;
+    s.midMaxKHz = o.midMaxKHz;
+    s.forcedBand = o.band;
+    s.cb = MainPageCB(o);
+    return s;
+}
+
+LockTiming Timing(const CliOptions &o) { return {o.settle, o.poll, o.timeout}; }
+
+std::optional<std::int32_t> Frequency(const std::string &text, std::int32_t min)
+{
+    const auto v = TryStrToInt(text);
+    if (!v || *v < min || *v > 999999)
+        return std::nullopt;
+    return v;
+}
+
+std::vector<RecordWriter::Column> PointColumns()
+{
+    return {{"time", 24},
+            {"frequency_khz", 6},
+            {"oscillator_khz", 7},
+            {"divider", 5},
+            {"ab", 4},
+            {"db1", 4},
+            {"db2", 4},
+            {"cb", 4},
+            {"bsb", 4},
+            {"band", 4},
+            {"answered", 1},
+            {"locked", 1},
+            {"lock_time_ms", 6},
+            {"adc", 1},
+            {"power_on_reset", 1}};
+}
+
+std::vector<Value> PointValues(const std::string &time, std::uint8_t ab, const TunePlan &p,
+                               const LockResult &r)
+{
+    const bool known = r.answered && r.reads > 0;
+    return {Value::Text(time),
+            Value::Int(p.frequencyKHz),
+            Value::Int(p.oscillatorKHz),
+            Value::Int(p.divider),
+            Value::Hex(ab),
+            Value::Hex(p.frame.DB1),
+            Value::Hex(p.frame.DB2),
+            Value::Hex(p.frame.CB),
+            Value::Hex(p.frame.BSB),
+            Value::Text(BandNames[p.band]),
+            Value::Bool(r.answered),
+            Value::Bool(r.locked),
+            r.locked ? Value::Real(r.timeToLock.count() / 1000.0, 1) : Value::Null(),
+            known ? Value::Int(StatusAdc(r.sb)) : Value::Null(),
+            known ? Value::Bool(StatusPowerOnReset(r.sb)) : Value::Null()};
+}

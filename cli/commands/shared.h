@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "cli/options/cli_options.h"
+#include "cli/output/record_writer.h"
+#include "cli/tuning.h"
+#include "tuner/tune.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class BusMaster;
+
+// What several commands share: their messages, and the record of a tuned point (tune, sweep).
+
+// One line on standard error.
+void Message(const std::string &text);
+
+// Prints every new device fault, each followed by next (what tuner-cli does now), when given;
+// true when there was one.
+bool ReportFault(BusMaster &bus, const std::string &next = {});
+
+// One of the panel's texts on one line of standard error: no leading blanks, no line breaks.
+std::string OneLine(std::string_view text);
+
+// The chip's 7-bit address, as i2c-tools write it, from its write address byte.
+Value Address7(std::uint8_t ab);
+
+// The receiver page's settings and the main page's control byte, from the options.
+ReceiverSettings Receiver(const CliOptions &o);
+LockTiming Timing(const CliOptions &o);
+
+// A frequency on the command line: what the receiver page's six-digit edit holds.
+std::optional<std::int32_t> Frequency(const std::string &text, std::int32_t min);
+
+// Columns of a tuned point, and a point's values in them.
+std::vector<RecordWriter::Column> PointColumns();
+std::vector<Value> PointValues(const std::string &time, std::uint8_t ab, const TunePlan &p,
+                               const LockResult &r);

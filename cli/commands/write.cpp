@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// write: five bytes as given, or made up from the main page's fields.
+#include "cli/commands/commands.h"
+#include "cli/commands/shared.h"
+#include "cli/exit_codes.h"
+#include "tuner/rule_texts.h"
+#include "tuner/int_text.h"
+#include "tuner/transactions.h"
+#include "tuner/tuner_bytes.h"
+
+#include <array>
+
+int RunWrite(CommandContext &c)
+{
+    const CliOptions &o = c.options;
+    std::array<std::uint8_t, 5> bytes{};
+    std::optional<std::uint32_t> divider;
+    double oscillatorMHz = 0;
+    if (!o.args.empty()) {
+        for (std::size_t i = 0; i < 5; ++i) {
+            const auto v = TryStrToInt(o.args[i]);
+            if (!v || *v < 0 || *v > 255) {
+                Message("tuner-cli: write: байт «" + o.args[i] +
+                        "» должен быть числом от 0 до 255 (десятичным, $FF или 0xFF)");
+                return ExitUsageOrDevice;
+            }
+            bytes[i] = static_cast<std::uint8_t>(*v);
+        }
+        if (ParseChipAddress(std::to_string(bytes[0])) != bytes[0]) {
+            Message("tuner-cli: write: первый байт — адрес записи микросхемы: 0xC0, 0xC2, 0xC4 "
+                    "или 0xC6");
+            return ExitUsageOrDevice;
+        }
+    } else {
+        divider = *o.divider;
+        if (!IsValidDivider(*divider)) {
+            // The panel's own words for it, then the range.
+            Message("tuner-cli: " + OneLine(BadDividerText) + " Делитель должен быть от 1 до " +
+                    std::to_string(MaxDivider) + ".");
+            return ExitUsageOrDevice;
+        }
+        const DividerBytes d = MakeDividerBytes(*divider);
+        const ControlByte cb = MakeCB(o.cpIndex, o.t2, o.t1, o.t0, o.rsIndex, o.booster);
+        bytes = {o.ab, d.DB1, d.DB2, cb.CB,
+                 MakeBSB(o.ports[0], o.ports[1], o.ports[2], o.ports[3], o.ports[4])};
+        oscillatorMHz = OscillatorMHz(*divider, cb.ControlStep);
+    }
+    const bool acknowledged = WriteFrame(c.bus, bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]);
+    RecordWriter out(stdout, c.format,
+                     {{"time", 24},
+                      {"ab", 4},
+                      {"db1", 4},
+                      {"db2", 4},
+                      {"cb", 4},
+                      {"bsb", 4},
+                      {"divider", 5},
+                      {"oscillator_mhz", 10},
+                      {"acknowledged", 1}});
+    out.Write({Value::Text(UtcTimestamp()), Value::Hex(bytes[0]), Value::Hex(bytes[1]),
+               Value::Hex(bytes[2]), Value::Hex(bytes[3]), Value::Hex(bytes[4]),
+               divider ? Value::Int(*divider) : Value::Null(),
+               divider ? Value::Real(oscillatorMHz, 5) : Value::Null(), Value::Bool(acknowledged)});
+    if (ReportFault(c.bus))
+        return ExitUsageOrDevice;
+    if (!acknowledged)
+        Message("tuner-cli: микросхема не подтвердила прием (нет связи с селектором)");
+    return acknowledged ? ExitOk : ExitNoAcknowledge;
+}
