@@ -8,7 +8,7 @@
 #include "bus/bus_delay.h"
 #include "bus/lpt_bus_master.h"
 #include "cli/interrupt.h"
-#include "cli/tuning.h"
+#include "tuner/lock_wait.h"
 #include "sim/simulated_selector.h"
 #include "tuner/receiver.h"
 #include "tuner/tune.h"
@@ -52,7 +52,7 @@ void BM_SweepPoint(benchmark::State &state)
         band = plan.band;
         delayTime = {};
         const auto start = Clock::now();
-        const LockResult r = TuneAndWait(bus, 0xC2, plan.frame, timing);
+        const LockResult r = TuneAndWait(bus, 0xC2, plan.frame, timing, SleepUntil);
         const auto took = Clock::now() - start;
         if (!r.locked)
             state.SkipWithError("the simulated chip did not lock");

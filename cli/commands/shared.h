@@ -3,7 +3,7 @@
 
 #include "cli/options/cli_options.h"
 #include "cli/output/record_writer.h"
-#include "cli/tuning.h"
+#include "tuner/lock_wait.h"
 #include "tuner/tune.h"
 
 #include <cstdint>

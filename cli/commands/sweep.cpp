@@ -47,7 +47,7 @@ int RunSweep(CommandContext &c)
         const TunePlan p = PlanTune(frequencies[i], settings, band);
         band = p.band;
         const std::string time = UtcTimestamp();
-        const LockResult r = TuneAndWait(c.bus, o.ab, p.frame, timing);
+        const LockResult r = TuneAndWait(c.bus, o.ab, p.frame, timing, SleepUntil);
         if (r.interrupted) {
             interrupted = true;
             break; // a point cut short is no measurement

@@ -3,6 +3,7 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
+#include "cli/interrupt.h"
 #include "tuner/receiver.h"
 
 int RunTune(CommandContext &c)
@@ -14,7 +15,7 @@ int RunTune(CommandContext &c)
     }
     const TunePlan plan = PlanTune(*f, Receiver(c.options), BandLow);
     const std::string time = UtcTimestamp();
-    const LockResult r = TuneAndWait(c.bus, c.options.ab, plan.frame, Timing(c.options));
+    const LockResult r = TuneAndWait(c.bus, c.options.ab, plan.frame, Timing(c.options), SleepUntil);
     RecordWriter out(stdout, c.format, PointColumns());
     out.Write(PointValues(time, c.options.ab, plan, r));
     if (ReportFault(c.bus))

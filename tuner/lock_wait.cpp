@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/tuning.h"
+#include "tuner/lock_wait.h"
 
-#include "cli/interrupt.h"
 #include "tuner/transactions.h"
 
 #include <algorithm>
+#include <thread>
+
+bool SleepUntilPlain(std::chrono::steady_clock::time_point deadline)
+{
+    std::this_thread::sleep_until(deadline);
+    return true;
+}
 
 LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &frame,
-                       const LockTiming &timing)
+                       const LockTiming &timing, const WaitUntil &waitUntil)
 {
     using Clock = std::chrono::steady_clock;
     LockResult r;
@@ -18,7 +24,7 @@ LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &fra
     const Clock::time_point giveUp = written_at + timing.timeout;
     Clock::time_point next = written_at + timing.settle;
     for (;;) {
-        if (!SleepUntil(next)) {
+        if (!waitUntil(next)) {
             r.interrupted = true;
             return r;
         }

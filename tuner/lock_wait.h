@@ -6,8 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
-// Tuning the selector (tuner/tune.h), then waiting for the loop to lock.
+// Tuning the selector (tune.h), then waiting for the loop to lock: the same for every program.
 
 struct LockTiming
 {
@@ -27,7 +28,15 @@ struct LockResult
     bool interrupted = false;
 };
 
+// Waits until a moment on the monotonic clock; false when the wait was cut short (a program's
+// Ctrl+C, a client gone) and the tune should stop.
+using WaitUntil = std::function<bool(std::chrono::steady_clock::time_point)>;
+
+// Sleeps until the moment; never cut short.
+bool SleepUntilPlain(std::chrono::steady_clock::time_point deadline);
+
 // Writes the frame, waits the settle time, then reads the status every poll interval until the
-// lock bit is set or the timeout has passed. Stops early, unlocked, when interrupted.
+// lock bit is set or the timeout has passed. Stops early, unlocked and `interrupted`, when a
+// wait is cut short.
 LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &frame,
-                       const LockTiming &timing);
+                       const LockTiming &timing, const WaitUntil &waitUntil = SleepUntilPlain);
