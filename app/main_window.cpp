@@ -7,6 +7,7 @@
 #include "app/masked_edit.h"
 #include "app/message_dialog.h"
 #include "app/window_look.h"
+#include "backend/connection_kinds.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
 #include "tuner/rule_texts.h"
@@ -75,8 +76,7 @@ TForm1::TForm1(std::unique_ptr<TConnection> connection, DeviceList &devices, QWi
 TForm1::TForm1(BusMaster &bus, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()),
       ownDevices_(std::make_unique<SystemDeviceList>()),
-      connection_(std::make_unique<TConnection>(
-          bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}})),
+      connection_(std::make_unique<TConnection>(bus, SimulatedChoice())),
       devices_(ownDevices_.get())
 {
     Build();

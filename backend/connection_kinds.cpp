@@ -3,6 +3,7 @@
 
 #include "backend/i2c_bus_opening.h"
 #include "bus/i2c_bus_list.h"
+#include "bus/i2c_system.h"
 #include "bus/lpt_bus_master.h"
 #include "bus/lpt_trace_tap.h"
 #include "bus/parport_list.h"
@@ -34,7 +35,7 @@ std::vector<FoundDevice> FindPorts(const DeviceRoots &roots)
 {
     std::vector<FoundDevice> found;
     for (const ParallelPortInfo &port : ListParallelPorts(roots.parportProc, roots.dev))
-        found.push_back({{Kind::ParallelPort, port.device}, port.baseAddress, {}});
+        found.push_back({{Kind::ParallelPort, port.device}, port.baseAddress, {}, port.number});
     return found;
 }
 
@@ -72,7 +73,7 @@ std::vector<FoundDevice> FindI2cBuses(const DeviceRoots &roots)
 {
     std::vector<FoundDevice> found;
     for (const I2cBusInfo &bus : ListI2cBuses(roots.i2c))
-        found.push_back({{Kind::I2c, bus.device}, std::nullopt, bus.adapterName});
+        found.push_back({{Kind::I2c, bus.device}, std::nullopt, bus.adapterName, bus.number});
     return found;
 }
 
@@ -82,6 +83,21 @@ std::string I2cLabel(const FoundDevice &device)
     if (!device.adapterName.empty())
         text += " — " + device.adapterName;
     return text;
+}
+
+std::string I2cTransferWord(const FoundDevice &device)
+{
+    LinuxI2cSystem system;
+    const I2cProbe probe = ProbeI2cTransfer(system, device.choice.device);
+    switch (probe.transfer) {
+    case I2cTransfer::PlainI2c:
+        return "i2c";
+    case I2cTransfer::SmbusOnly:
+        return "smbus";
+    case I2cTransfer::Unusable:
+        break;
+    }
+    return probe.error != 0 ? "?" : "none";
 }
 
 bool IsPcSmbus(const FoundDevice &device) { return IsPcSmbusController(device.adapterName); }
@@ -114,11 +130,12 @@ BackendParts OpenSimulated(const BackendRequest &request)
 constexpr ConnectionKind Rows[] = {
     {Kind::ParallelPort, "port", "/dev/parportN",
      "параллельный порт /dev/parportN (по умолчанию порт с адресом 378h)", FindPorts, PortLabel,
-     Never, ResolvePort, DescribePort, OpenPort},
+     Never, ResolvePort, DescribePort, OpenPort, "parport", nullptr},
     {Kind::I2c, "i2c", "BUS", "шина I2C: номер N (/dev/i2c-N), имя адаптера или путь к устройству",
-     FindI2cBuses, I2cLabel, IsPcSmbus, ResolveI2c, I2cBusDescription, OpenI2cBus},
+     FindI2cBuses, I2cLabel, IsPcSmbus, ResolveI2c, I2cBusDescription, OpenI2cBus, "i2c",
+     I2cTransferWord},
     {Kind::Simulated, "simulate", "", "модель селектора вместо оборудования", nullptr,
-     SimulatedLabel, Never, NoDevice, DescribeSimulated, OpenSimulated},
+     SimulatedLabel, Never, NoDevice, DescribeSimulated, OpenSimulated, "simulate", nullptr},
 };
 
 } // namespace
@@ -130,6 +147,8 @@ const ConnectionKind &KindRow(BackendRequest::Kind kind)
     return *std::find_if(std::begin(Rows), std::end(Rows),
                          [kind](const ConnectionKind &row) { return row.kind == kind; });
 }
+
+ConnectionChoice SimulatedChoice() { return {Kind::Simulated, {}}; }
 
 const ConnectionKind *KindRowByWord(std::string_view word)
 {

@@ -40,6 +40,11 @@ struct ConnectionKind
     std::string (*describe)(const std::string &device);
     // What OpenBackend does for this kind: the device, the bus master on it, the trace.
     BackendParts (*open)(const BackendRequest &request);
+    // The kind as tuner-cli list names it in its records ("parport", "i2c").
+    std::string_view listWord;
+    // How a device would carry the chip's transactions, for tuner-cli list: "i2c", "smbus",
+    // "none" (neither), "?" (it cannot be opened to ask). nullptr: there is nothing to ask.
+    std::string (*transfer)(const FoundDevice &device);
 
     bool hasDevices() const { return find != nullptr; }
 };
@@ -49,5 +54,8 @@ std::span<const ConnectionKind> ConnectionKinds();
 
 // The row of `kind`; every kind has one.
 const ConnectionKind &KindRow(BackendRequest::Kind kind);
+// The simulated selector, as a connection list names it: what a bus the caller owns (tests,
+// benchmarks, the page renderer all run on a simulated one) is shown as.
+ConnectionChoice SimulatedChoice();
 // The row whose word is `word`; nullptr when there is none.
 const ConnectionKind *KindRowByWord(std::string_view word);

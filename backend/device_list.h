@@ -27,6 +27,7 @@ struct FoundDevice
     ConnectionChoice choice;
     std::optional<unsigned long> baseAddress; // a parallel port's I/O base, when known
     std::string adapterName;                  // an I2C bus's adapter, as its name file says
+    std::optional<int> number = std::nullopt; // N of /dev/parportN or /dev/i2c-N
 };
 
 // Where the kernel lists the devices; tests point these at folders of their own.

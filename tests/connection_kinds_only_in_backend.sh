@@ -8,22 +8,9 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-# Known exceptions, as "file: line" (the line without its indentation).
-#
-# tuner-cli's list command: its records name a kind "parport" or "i2c" and say how an I2C bus
-# carries the chip's transactions (i2c, smbus, none), and the rows have neither yet. These go
-# when a kind's row can list its devices with those columns.
-cli_not_yet_on_the_table=(
-    'cli/commands/list.cpp: #include "bus/i2c_bus_list.h"'
-    'cli/commands/list.cpp: #include "bus/i2c_system.h"'
-    'cli/commands/list.cpp: #include "bus/parport_list.h"'
-)
-# The window's constructor for a bus its caller owns (tests, benchmarks, the page renderer),
-# which shows that bus as the simulated selector, as such a bus always is.
-app_exceptions=(
-    'app/main_window.cpp: bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}})),'
-)
-allowed=("${cli_not_yet_on_the_table[@]}" "${app_exceptions[@]}")
+# Known exceptions, as "file: line" (the line without its indentation). None today: a place that
+# cannot do without naming a kind goes here, with the reason.
+allowed=()
 
 hits=$(grep -rnE --include='*.cpp' --include='*.h' \
     'Kind::(ParallelPort|I2c|Simulated)\b|#include "bus/' app cli |
