@@ -53,6 +53,10 @@ check "status: how it connected" \
     "$(head -n 1 /tmp/status.err)"
 check "status: record" "0x61,1,10000010,1,0,2" "$(records /tmp/status.csv)"
 
+# The bridge as list shows it, found through the table of connection kinds.
+check "list: the bridge" "i2c,/dev/i2c-$bus,$bus,,CP2112 SMBus Bridge on hidraw0,i2c" \
+    "$(/bin/tuner-cli list --format csv 2>/dev/null | grep CP2112)"
+
 # Nobody at 0x60: the bridge reports the address not acknowledged, the driver ETIMEDOUT.
 /bin/tuner-cli --i2c "$bus" --address 0x60 status --format csv >/tmp/nobody.csv 2>/tmp/nobody.err
 check "status at 0x60: exit code" 2 $?
