@@ -27,7 +27,8 @@ struct BackendRequest
     std::string device;
     bool force = false;    // use an I2C bus even when it is the PC's own SMBus controller
     std::string tracePath; // VCD file to record the bus into; empty: none
-    SelectorFaults simulatedFaults; // what the simulated selector does wrong; other kinds ignore it
+    // What the simulated selector does wrong (--sim-fault); the other kinds have no use for it.
+    SelectorFaults simulatedFaults;
     DelayFunction delay = BusDelay;
 };
 

@@ -60,8 +60,8 @@ std::string TakeFaults(const std::string &value, SelectorFaults &faults)
     std::size_t begin = 0;
     while (true) {
         const std::size_t comma = value.find(',', begin);
-        const std::string_view one =
-            std::string_view(value).substr(begin, comma == std::string::npos ? comma : comma - begin);
+        const std::string_view one = std::string_view(value).substr(
+            begin, comma == std::string::npos ? comma : comma - begin);
         if (const std::string e = AddSelectorFault(faults, one); !e.empty())
             return "ключ --sim-fault " + e;
         if (comma == std::string::npos)

@@ -126,7 +126,8 @@ BackendParts OpenSimulated(const BackendRequest &request)
     parts.description = DescribeSimulated({});
     // Told wherever the connection is: nobody should take a planted fault for a real one.
     if (request.simulatedFaults.any())
-        parts.description += " (неисправности: " + SelectorFaultsText(request.simulatedFaults) + ")";
+        parts.description +=
+            " (неисправности: " + SelectorFaultsText(request.simulatedFaults) + ")";
     OnLines(std::move(selector), request, parts);
     return parts;
 }

@@ -107,8 +107,8 @@ struct FaultRow
 
 constexpr FaultRow Rows[] = {
     {"unlock", "ОТ-ДО",
-     "нужен диапазон частот гетеродина ОТ-ДО в кГц, целые от 0 до 9999999, ОТ не больше ДО",
-     Unlock, true},
+     "нужен диапазон частот гетеродина ОТ-ДО в кГц, целые от 0 до 9999999, ОТ не больше ДО", Unlock,
+     true},
     {"slow", "K", "множитель времени установки должен быть числом от 1 до 1000", Slow},
     {"adc", "N", "значение АЦП должно быть целым от 0 до 7", Adc},
     {"absent", "", "", Absent},
@@ -159,9 +159,8 @@ std::string AddSelectorFault(SelectorFaults &faults, std::string_view descriptio
         return quoted + std::string(name) + " пишется без значения";
     if (!row->valueName.empty() && !hasValue)
         return quoted + "нужно значение: " + std::string(name) + "=" + std::string(row->valueName);
-    if (!row->repeatable &&
-        std::any_of(faults.given.begin(), faults.given.end(),
-                    [name](const std::string &g) { return NameOf(g) == name; }))
+    if (!row->repeatable && std::any_of(faults.given.begin(), faults.given.end(),
+                                        [name](const std::string &g) { return NameOf(g) == name; }))
         return quoted + "неисправность " + std::string(name) + " уже указана";
     const std::string_view value = hasValue ? description.substr(name.size() + 1) : "";
     if (!row->apply(faults, value))

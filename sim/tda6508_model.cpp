@@ -169,16 +169,13 @@ void Tda6508Model::Retuned()
     const double f = dividerValid(divider_) ? oscillatorMHz() : 0.0;
     auto settling = SettlingTime(f - settledMHz_, (control_ & 0x40) != 0);
     if (settlingFactor_ != 1.0)
-        settling = std::chrono::microseconds(static_cast<long long>(
-            static_cast<double>(settling.count()) * settlingFactor_));
+        settling = std::chrono::microseconds(
+            static_cast<long long>(static_cast<double>(settling.count()) * settlingFactor_));
     lockAt_ = clock_() + settling;
     settledMHz_ = f;
 }
 
-bool Tda6508Model::locked() const
-{
-    return inBand() && !inUnlockRange() && clock_() >= lockAt_;
-}
+bool Tda6508Model::locked() const { return inBand() && !inUnlockRange() && clock_() >= lockAt_; }
 
 bool Tda6508Model::inUnlockRange() const
 {
