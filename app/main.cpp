@@ -39,6 +39,7 @@ int main(int argc, char *argv[])
 
     BackendRequest base;
     base.tracePath = options.connection.request.tracePath;
+    base.simulatedFaults = options.connection.request.simulatedFaults;
     const ConnectionChoice choice = StartingChoice(options, QSettings());
     // --force comes only with --i2c, which wins over the remembered choice: it applies to the
     // bus named on the same command line only. A remembered SMBus controller is refused at

@@ -3,6 +3,7 @@
 
 #include "bus/bus_delay.h"
 #include "bus/bus_master.h"
+#include "sim/selector_faults.h"
 
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ struct BackendRequest
     std::string device;
     bool force = false;    // use an I2C bus even when it is the PC's own SMBus controller
     std::string tracePath; // VCD file to record the bus into; empty: none
+    // What the simulated selector does wrong (--sim-fault); the other kinds have no use for it.
+    SelectorFaults simulatedFaults;
     DelayFunction delay = BusDelay;
 };
 

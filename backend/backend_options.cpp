@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view ForceName = "force";
 constexpr std::string_view TraceName = "trace";
+constexpr std::string_view SimFaultName = "sim-fault";
 
 std::string ConnectionOptionList()
 {
@@ -53,6 +54,22 @@ Named Find(const std::vector<BackendOptionRow> &rows, const std::string &arg)
     return n;
 }
 
+// One --sim-fault's value: fault descriptions separated by commas.
+std::string TakeFaults(const std::string &value, SelectorFaults &faults)
+{
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t comma = value.find(',', begin);
+        const std::string_view one = std::string_view(value).substr(
+            begin, comma == std::string::npos ? comma : comma - begin);
+        if (const std::string e = AddSelectorFault(faults, one); !e.empty())
+            return "ключ --sim-fault " + e;
+        if (comma == std::string::npos)
+            return {};
+        begin = comma + 1;
+    }
+}
+
 } // namespace
 
 std::vector<BackendOptionRow> BackendOptionRows()
@@ -62,6 +79,10 @@ std::vector<BackendOptionRow> BackendOptionRows()
         rows.push_back({k.word, 0, k.valueName, k.help});
     rows.push_back({ForceName, 'f', "",
                     "использовать шину I2C, даже если это контроллер SMBus компьютера"});
+    rows.push_back({SimFaultName, 0, "FAULT",
+                    "неисправность модели селектора (только с --simulate): unlock=ОТ-ДО (кГц "
+                    "гетеродина), slow=K, adc=N, absent, address=AB, mute-after=N, lose-after=N, "
+                    "back-after=MS; несколько через запятую или ключ повторно"});
     rows.push_back(
         {TraceName, 0, "FILE", "записывать линии SCL и SDA в файл VCD (PulseView, sigrok-cli)"});
     return rows;
@@ -97,6 +118,12 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
             }
             n.value = args[++i];
         }
+        if (n.row->name == SimFaultName) {
+            r.error = TakeFaults(*n.value, request.simulatedFaults);
+            if (!r.error.empty())
+                return r;
+            continue;
+        }
         if (!seen.insert(n.row->name).second) {
             r.error = "ключ " + option + " указан дважды";
             return r;
@@ -120,5 +147,12 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
         return r;
     }
     request.force = forceGiven;
+    if (request.simulatedFaults.any() &&
+        !(r.options.connectionGiven && request.kind == BackendRequest::Kind::Simulated)) {
+        r.error = "ключ --sim-fault относится только к модели селектора (--simulate)";
+        return r;
+    }
+    if (const std::string e = CheckSelectorFaults(request.simulatedFaults); !e.empty())
+        r.error = "ключ --sim-fault: " + e;
     return r;
 }

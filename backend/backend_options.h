@@ -10,6 +10,7 @@
 // The connection options both programs take, parsed by one set of rules:
 //   --simulate | --port DEVICE | --i2c BUS   at most one of them, once;
 //   -f, --force                              only together with --i2c;
+//   --sim-fault FAULT[,FAULT...]             only together with --simulate; repeatable;
 //   --trace FILE                             once.
 // A value goes after the option or after '=' (--i2c=7). Everything else on the line is left to
 // the program's own parser, in its order; "--" ends the options.
@@ -22,13 +23,15 @@ struct BackendOptionRow
     std::string_view help;
 };
 
-// --simulate, --port, --i2c (from the table of connection kinds), then --force and --trace.
+// --simulate, --port, --i2c (from the table of connection kinds), then --force, --sim-fault and
+// --trace.
 std::vector<BackendOptionRow> BackendOptionRows();
 
 struct BackendOptions
 {
     bool connectionGiven = false; // one of --simulate, --port, --i2c was on the line
-    // kind and device as given (the default: the parallel port at 0x378), force, tracePath.
+    // kind and device as given (the default: the parallel port at 0x378), force, tracePath,
+    // simulatedFaults.
     BackendRequest request;
 };
 

@@ -121,8 +121,13 @@ BackendParts OpenSimulated(const BackendRequest &request)
 {
     BackendParts parts;
     auto selector = std::make_unique<SimulatedSelector>();
+    selector->ApplyFaults(request.simulatedFaults);
     parts.simulated = selector.get();
     parts.description = DescribeSimulated({});
+    // Told wherever the connection is: nobody should take a planted fault for a real one.
+    if (request.simulatedFaults.any())
+        parts.description +=
+            " (неисправности: " + SelectorFaultsText(request.simulatedFaults) + ")";
     OnLines(std::move(selector), request, parts);
     return parts;
 }

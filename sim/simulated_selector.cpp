@@ -3,8 +3,30 @@
 
 SimulatedSelector::SimulatedSelector() { UpdateLines(); }
 
+void SimulatedSelector::ApplyFaults(const SelectorFaults &faults)
+{
+    chip_.SetUnlockRanges(faults.unlock);
+    chip_.SetSettlingFactor(faults.settlingFactor);
+    if (faults.adc)
+        chip_.SetAdc(*faults.adc);
+    if (faults.writeAddress)
+        chip_.SetWriteAddress(static_cast<std::uint8_t>(*faults.writeAddress));
+    if (faults.absent)
+        chip_.SetPresent(false);
+    chip_.SetMuteAfter(faults.muteAfter);
+    if (faults.loseAfter) {
+        std::optional<std::chrono::milliseconds> back;
+        if (faults.backAfterMs)
+            back = std::chrono::milliseconds(*faults.backAfterMs);
+        loss_.Arm(*faults.loseAfter, back);
+    }
+}
+
 std::uint8_t SimulatedSelector::ReadPort(std::uint16_t address)
 {
+    // A lost port's driver answers from its copies of the data and control registers.
+    if (!loss_.open() && address == PortStatus)
+        return LostStatus;
     switch (address) {
     case PortData:
         return data_;
@@ -19,6 +41,8 @@ std::uint8_t SimulatedSelector::ReadPort(std::uint16_t address)
 
 void SimulatedSelector::WritePort(std::uint16_t address, std::uint8_t value)
 {
+    if (!loss_.open())
+        return; // nothing reaches the lines
     if (address == PortData)
         data_ = value;
     else if (address == PortControl)

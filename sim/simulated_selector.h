@@ -4,9 +4,13 @@
 #include "bus/lpt_registers.h"
 #include "sim/bus_monitor.h"
 #include "sim/line_events.h"
+#include "sim/port_loss.h"
+#include "sim/selector_faults.h"
 #include "sim/tda6508_model.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // A parallel port with a selector wired to it as the panel expects:
 //   SCL  = data bit 3 (pin 5)
@@ -20,11 +24,21 @@ public:
     // Status bits other than PaperEnd with nothing else plugged in: the three unused low bits
     // read 1, nError and Select high, nAck high, Busy low.
     static constexpr std::uint8_t IdleStatus = 0x5F;
+    // What the status register reads while the port is lost: as PpdevPort's with no port,
+    // the inputs floating high but the inverted Busy, so SDA reads high.
+    static constexpr std::uint8_t LostStatus = 0x7F;
 
     SimulatedSelector();
 
     std::uint8_t ReadPort(std::uint16_t address) override;
     void WritePort(std::uint16_t address, std::uint8_t value) override;
+    std::optional<std::string> TakeFault() override { return loss_.TakeFault(); }
+    void Reconnect() override { loss_.BeforeTransaction(chip_.now()); }
+    bool DeviceOpen() const override { return loss_.open(); }
+
+    // Gives the chip and the port the faults (docs/simulated-selector.md); the port's time is
+    // the chip's clock.
+    void ApplyFaults(const SelectorFaults &faults);
 
     Tda6508Model &chip() { return chip_; }
     const Tda6508Model &chip() const { return chip_; }
@@ -46,4 +60,5 @@ private:
     LineEvents events_;
     Tda6508Model chip_;
     BusMonitor monitor_;
+    PortLoss loss_;
 };

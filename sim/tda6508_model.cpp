@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/tda6508_model.h"
 
+#include <algorithm>
+
 namespace {
 bool dividerValid(unsigned n) { return n > 0 && n <= 0x7FFF; }
 } // namespace
@@ -108,10 +110,11 @@ void Tda6508Model::OnSclFall()
 void Tda6508Model::ByteReceived(std::uint8_t value)
 {
     if (state_ == State::Address) {
-        if ((value & 0xFE) != address_) {
+        if ((value & 0xFE) != address_ || (muteAfter_ && answered_ >= *muteAfter_)) {
             state_ = State::Ignore;
             return;
         }
+        ++answered_;
         readNext_ = (value & 0x01) != 0;
         state_ = State::Write;
     } else if (!secondOfPair_) {
@@ -133,21 +136,24 @@ void Tda6508Model::ByteReceived(std::uint8_t value)
     pullSda_ = true;
 }
 
-double Tda6508Model::oscillatorMHz() const
+// The reference divider's step: 80 for bits 2,1 = 0,0 and 1,0.
+double Tda6508Model::stepKHz() const
 {
-    double step = 0.05; // reference divider 80 (bits 2,1 = 0,0 and 1,0)
     switch (control_ & 0x06) {
     case 0x06:
-        step = 0.0625; // 64
-        break;
+        return 62.5; // 64
     case 0x02:
-        step = 0.03125; // 128
-        break;
+        return 31.25; // 128
     default:
-        break;
+        return 50; // 80
     }
-    return divider_ * step;
 }
+
+// Both exact: the steps are binary fractions of a kHz, and a step / 1000 rounds to the same
+// double as its literal in MHz.
+double Tda6508Model::oscillatorMHz() const { return divider_ * (stepKHz() / 1000); }
+
+double Tda6508Model::oscillatorKHz() const { return divider_ * stepKHz(); }
 
 std::chrono::microseconds Tda6508Model::SettlingTime(double jumpMHz, bool chargePump100uA)
 {
@@ -161,11 +167,23 @@ std::chrono::microseconds Tda6508Model::SettlingTime(double jumpMHz, bool charge
 void Tda6508Model::Retuned()
 {
     const double f = dividerValid(divider_) ? oscillatorMHz() : 0.0;
-    lockAt_ = clock_() + SettlingTime(f - settledMHz_, (control_ & 0x40) != 0);
+    auto settling = SettlingTime(f - settledMHz_, (control_ & 0x40) != 0);
+    if (settlingFactor_ != 1.0)
+        settling = std::chrono::microseconds(
+            static_cast<long long>(static_cast<double>(settling.count()) * settlingFactor_));
+    lockAt_ = clock_() + settling;
     settledMHz_ = f;
 }
 
-bool Tda6508Model::locked() const { return inBand() && clock_() >= lockAt_; }
+bool Tda6508Model::locked() const { return inBand() && !inUnlockRange() && clock_() >= lockAt_; }
+
+bool Tda6508Model::inUnlockRange() const
+{
+    const double f = oscillatorKHz();
+    return std::any_of(unlock_.begin(), unlock_.end(), [f](const KHzRange &r) {
+        return f >= static_cast<double>(r.lowKHz) && f <= static_cast<double>(r.highKHz);
+    });
+}
 
 bool Tda6508Model::inBand() const
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The TDA6508/TDA6509 as a bus slave, at the level of line events. It answers on one address
 // (set by the voltage on its AS pin), takes divider, control and band-switch bytes, and
@@ -48,12 +49,27 @@ public:
     void ForceStatus(std::optional<std::uint8_t> sb) { forcedStatus_ = sb; }
     // Where the chip's time comes from; the steady clock unless a test sets another.
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+    std::chrono::steady_clock::time_point now() const { return clock_(); }
+
+    // Faults (docs/simulated-selector.md), none by default. Oscillator frequencies in a range
+    // (kHz, both ends included) never lock, whatever the band.
+    struct KHzRange
+    {
+        long long lowKHz;
+        long long highKHz;
+    };
+    void SetUnlockRanges(std::vector<KHzRange> ranges) { unlock_ = std::move(ranges); }
+    // The settling time is this many times as long.
+    void SetSettlingFactor(double factor) { settlingFactor_ = factor; }
+    // After answering this many transactions at its address the chip acknowledges none.
+    void SetMuteAfter(std::optional<long long> transactions) { muteAfter_ = transactions; }
 
     std::uint16_t divider() const { return divider_; }
     std::uint8_t control() const { return control_; }
     std::uint8_t bandSwitch() const { return bandSwitch_; }
     bool powerOnReset() const { return powerOnReset_; }
     double oscillatorMHz() const;
+    double oscillatorKHz() const;
     bool locked() const; // in band, and settled since the last write
     std::chrono::steady_clock::time_point lockTime() const { return lockAt_; }
     std::uint8_t StatusByte() const;
@@ -72,7 +88,9 @@ private:
 
     void ByteReceived(std::uint8_t value);
     void Retuned();
+    double stepKHz() const;
     bool inBand() const;
+    bool inUnlockRange() const;
 
     // Registers, as after power-on.
     std::uint16_t divider_ = 0;
@@ -88,6 +106,10 @@ private:
     double settledMHz_ = 0; // where the oscillator was before the last write
     bool retuned_ = false;  // the frame being received changed a register
     std::chrono::steady_clock::time_point lockAt_{};
+    std::vector<KHzRange> unlock_;
+    double settlingFactor_ = 1.0;
+    std::optional<long long> muteAfter_;
+    long long answered_ = 0; // transactions at the chip's address acknowledged so far
 
     State state_ = State::Idle;
     int bit_ = 0; // data bits of the current byte clocked so far (0..8)

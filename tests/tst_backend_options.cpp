@@ -35,6 +35,29 @@ QString KindWord(BackendRequest::Kind kind)
     return {};
 }
 
+// The faults as parsed, one short word each, in a fixed order: what the table below compares.
+QString Parsed(const SelectorFaults &f)
+{
+    QStringList words;
+    for (const SelectorFaults::KHzRange &r : f.unlock)
+        words << QString("unlock %1-%2").arg(r.lowKHz).arg(r.highKHz);
+    if (f.settlingFactor != 1.0)
+        words << QString("slow %1").arg(f.settlingFactor);
+    if (f.adc)
+        words << QString("adc %1").arg(*f.adc);
+    if (f.absent)
+        words << "absent";
+    if (f.writeAddress)
+        words << "address 0x" + QString::number(*f.writeAddress, 16).toUpper();
+    if (f.muteAfter)
+        words << QString("mute %1").arg(*f.muteAfter);
+    if (f.loseAfter)
+        words << QString("lose %1").arg(*f.loseAfter);
+    if (f.backAfterMs)
+        words << QString("back %1").arg(*f.backAfterMs);
+    return words.join("; ");
+}
+
 } // namespace
 
 class TstBackendOptions : public QObject
@@ -129,7 +152,132 @@ private slots:
         QStringList names;
         for (const BackendOptionRow &r : BackendOptionRows())
             names << QString::fromUtf8(r.name.data(), qsizetype(r.name.size()));
-        QCOMPARE(names, (QStringList{"port", "i2c", "simulate", "force", "trace"}));
+        QCOMPARE(names, (QStringList{"port", "i2c", "simulate", "force", "sim-fault", "trace"}));
+    }
+
+    // --sim-fault: fault descriptions, comma-separated or the option again, with --simulate.
+    void simulatedFaults_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("parsed");
+        QTest::addColumn<QString>("text"); // as the connection's description names them
+        QTest::addColumn<QStringList>("rest");
+
+        const QStringList sim{"--simulate"};
+        QTest::newRow("none") << sim << ""
+                              << "" << QStringList{};
+        QTest::newRow("one range")
+            << sim + QStringList{"--sim-fault", "unlock=400000-450000", "tune", "400000"}
+            << "unlock 400000-450000"
+            << "unlock=400000-450000" << QStringList{"tune", "400000"};
+        QTest::newRow("two ranges, a point range, with '='")
+            << QStringList{"--sim-fault=unlock=1-2,unlock=7-7", "--simulate"}
+            << "unlock 1-2; unlock 7-7"
+            << "unlock=1-2, unlock=7-7" << QStringList{};
+        QTest::newRow("every fault, over three options")
+            << sim +
+                   QStringList{
+                       "--sim-fault", "slow=5,adc=5",
+                       "--sim-fault", "absent",
+                       "--sim-fault", "address=0x63,mute-after=3,lose-after=2,back-after=100"}
+            << "slow 5; adc 5; absent; address 0xC6; mute 3; lose 2; back 100"
+            << "slow=5, adc=5, absent, address=0x63, mute-after=3, lose-after=2, back-after=100"
+            << QStringList{};
+        QTest::newRow("slow=2.5, adc=0, address 0xC0 as a byte")
+            << sim + QStringList{"--sim-fault", "slow=2.5,adc=0,address=0xC0"}
+            << "slow 2.5; adc 0; address 0xC0"
+            << "slow=2.5, adc=0, address=0xC0" << QStringList{};
+        QTest::newRow("spaces around the commas")
+            << sim + QStringList{"--sim-fault", "adc=7 , lose-after=0"} << "adc 7; lose 0"
+            << "adc=7, lose-after=0" << QStringList{};
+        QTest::newRow("after --, nothing is taken")
+            << sim + QStringList{"--", "--sim-fault", "absent"} << ""
+            << "" << QStringList{"--", "--sim-fault", "absent"};
+    }
+    void simulatedFaults()
+    {
+        QFETCH(QStringList, args);
+        const BackendOptionsParse p = TakeBackendOptions(ToStd(args));
+        QCOMPARE(QString::fromStdString(p.error), QString());
+        QCOMPARE(KindWord(p.options.request.kind), QString("simulate"));
+        QTEST(Parsed(p.options.request.simulatedFaults), "parsed");
+        QTEST(QString::fromStdString(SelectorFaultsText(p.options.request.simulatedFaults)),
+              "text");
+        QTEST(ToQt(p.rest), "rest");
+    }
+
+    // A bad fault description is a usage error that quotes it and says what is allowed.
+    void simulatedFaultErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+
+        const QStringList sim{"--simulate", "--sim-fault"};
+        const QString key = "ключ --sim-fault «";
+        QTest::newRow("without --simulate")
+            << QStringList{"--sim-fault", "absent", "status"}
+            << "ключ --sim-fault относится только к модели селектора (--simulate)";
+        QTest::newRow("with --port")
+            << QStringList{"--port", "/dev/parport0", "--sim-fault", "absent"}
+            << "ключ --sim-fault относится только к модели селектора (--simulate)";
+        QTest::newRow("no value") << QStringList{"--simulate", "--sim-fault"}
+                                  << "после ключа --sim-fault нужно значение";
+        QTest::newRow("unknown fault")
+            << sim + QStringList{"noise=3"}
+            << key + "noise=3»: такой неисправности нет; допустимы unlock=ОТ-ДО, slow=K, adc=N, "
+                     "absent, address=AB, mute-after=N, lose-after=N, back-after=MS";
+        QTest::newRow("empty, between two commas")
+            << sim + QStringList{"adc=1,,absent"}
+            << key + "»: такой неисправности нет; допустимы unlock=ОТ-ДО, slow=K, adc=N, "
+                     "absent, address=AB, mute-after=N, lose-after=N, back-after=MS";
+        const QString range =
+            "»: нужен диапазон частот гетеродина ОТ-ДО в кГц, целые от 0 до 9999999, ОТ не "
+            "больше ДО";
+        QTest::newRow("unlock, one frequency")
+            << sim + QStringList{"unlock=400000"} << key + "unlock=400000" + range;
+        QTest::newRow("unlock, upside down")
+            << sim + QStringList{"unlock=450000-400000"} << key + "unlock=450000-400000" + range;
+        QTest::newRow("unlock in MHz")
+            << sim + QStringList{"unlock=400.5-450"} << key + "unlock=400.5-450" + range;
+        QTest::newRow("unlock, eight digits")
+            << sim + QStringList{"unlock=0-10000000"} << key + "unlock=0-10000000" + range;
+        QTest::newRow("unlock without a value")
+            << sim + QStringList{"unlock"} << key + "unlock»: нужно значение: unlock=ОТ-ДО";
+        const QString factor = "»: множитель времени установки должен быть числом от 1 до 1000";
+        QTest::newRow("slow=0.5, faster")
+            << sim + QStringList{"slow=0.5"} << key + "slow=0.5" + factor;
+        QTest::newRow("slow=1001") << sim + QStringList{"slow=1001"} << key + "slow=1001" + factor;
+        QTest::newRow("slow=x") << sim + QStringList{"slow=x"} << key + "slow=x" + factor;
+        QTest::newRow("adc=8") << sim + QStringList{"adc=8"}
+                               << key + "adc=8»: значение АЦП должно быть целым от 0 до 7";
+        QTest::newRow("adc=-1") << sim + QStringList{"adc=-1"}
+                                << key + "adc=-1»: значение АЦП должно быть целым от 0 до 7";
+        QTest::newRow("adc twice, in two options")
+            << sim + QStringList{"adc=5", "--sim-fault", "adc=6"}
+            << key + "adc=6»: неисправность adc уже указана";
+        QTest::newRow("absent=1") << sim + QStringList{"absent=1"}
+                                  << key + "absent=1»: absent пишется без значения";
+        const QString address = "»: адрес должен быть 0x60–0x63 или 0xC0, 0xC2, 0xC4, 0xC6";
+        QTest::newRow("address=0xC3, a read address")
+            << sim + QStringList{"address=0xC3"} << key + "address=0xC3" + address;
+        QTest::newRow("address=0x64")
+            << sim + QStringList{"address=0x64"} << key + "address=0x64" + address;
+        const QString count = "»: нужно целое число транзакций от 0 до 1000000000";
+        QTest::newRow("mute-after=-1")
+            << sim + QStringList{"mute-after=-1"} << key + "mute-after=-1" + count;
+        QTest::newRow("lose-after=2.5")
+            << sim + QStringList{"lose-after=2.5"} << key + "lose-after=2.5" + count;
+        QTest::newRow("back-after=soon")
+            << sim + QStringList{"lose-after=1,back-after=soon"}
+            << key + "back-after=soon»: нужно целое число миллисекунд от 0 до 1000000000";
+        QTest::newRow("back-after alone")
+            << sim + QStringList{"back-after=100"}
+            << "ключ --sim-fault: back-after задается только вместе с lose-after";
+    }
+    void simulatedFaultErrors()
+    {
+        QFETCH(QStringList, args);
+        QTEST(QString::fromStdString(TakeBackendOptions(ToStd(args)).error), "error");
     }
 };
 

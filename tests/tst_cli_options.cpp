@@ -440,6 +440,7 @@ private slots:
             {"i2c", {"--i2c", "7"}},
             {"simulate", {"--simulate"}},
             {"force", {"--force", "--i2c", "7"}},
+            {"sim-fault", {"--sim-fault", "adc=5", "--simulate"}},
             {"trace", {"--trace", "bus.vcd"}},
             {"address", {"--address", "0x61"}},
             {"format", {"--format", "csv"}},

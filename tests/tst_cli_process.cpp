@@ -724,6 +724,101 @@ private slots:
                      .hasMatch(),
                  r.out.constData());
     }
+
+    // --sim-fault reaches the simulated chip: what each fault does is on standard output and in
+    // the exit code, and the connection line names the faults.
+    void simulatedFaults_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out"); // a part of standard output (CSV)
+        QTest::addColumn<QString>("err"); // a part of standard error
+
+        const QStringList csv{"--format", "csv"};
+        // 100000 kHz with IF 38000: the oscillator at 138000 kHz, in LOW.
+        QTest::newRow("unlock around the oscillator: not locked")
+            << QStringList{"--simulate", "--sim-fault", "unlock=130000-140000", "tune", "100000",
+                           "--timeout",  "50"} +
+                   csv
+            << 3 << ",138000,2760,0xC2,0x0A,0xC8,0x80,0x01,LOW,1,0,,2,0\n"
+            << "tuner-cli: подключение: модель селектора (неисправности: unlock=130000-140000)\n";
+        QTest::newRow("unlock elsewhere: locked")
+            << QStringList{"--simulate", "--sim-fault", "unlock=140000-150000", "tune", "100000"} +
+                   csv
+            << 0 << ",LOW,1,1,"
+            << "";
+        QTest::newRow("adc=5") << QStringList{"--simulate", "--sim-fault=adc=5", "status"} + csv
+                               << 0 << ",0x61,1,10000101,1,0,5\n"
+                               << "(неисправности: adc=5)";
+        QTest::newRow("absent") << QStringList{"--simulate", "--sim-fault", "absent", "status"} << 2
+                                << ""
+                                << "нет связи с селектором";
+        QTest::newRow("address=0xC6: found there")
+            << QStringList{"--simulate", "--sim-fault", "address=0xC6", "detect"} + csv << 0
+            << "\n0x63,0xC6,"
+            << "";
+        // The tune's write is answered, none of its status reads.
+        QTest::newRow("mute-after=1")
+            << QStringList{"--simulate", "--sim-fault", "mute-after=1", "tune", "100000",
+                           "--timeout",  "50"} +
+                   csv
+            << 2 << ",LOW,0,0,,,\n"
+            << "";
+        QTest::newRow("without --simulate: a usage error")
+            << QStringList{"--sim-fault", "adc=5", "status"} << 1 << ""
+            << "tuner-cli: ключ --sim-fault относится только к модели селектора (--simulate)\n";
+        QTest::newRow("a bad fault: a usage error")
+            << QStringList{"--simulate", "--sim-fault", "adc=9", "status"} << 1 << ""
+            << "tuner-cli: ключ --sim-fault «adc=9»: значение АЦП должно быть целым от 0 до 7\n";
+    }
+    void simulatedFaults()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const ProgramRun r = Cli(args);
+        QVERIFY(r.finished);
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QVERIFY2(
+            r.exitCode == exitCode,
+            qPrintable(QString("exit code %1; standard error:\n%2").arg(r.exitCode).arg(r.err)));
+        QVERIFY2(QString::fromUtf8(r.out).contains(out), r.out.constData());
+        QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    }
+
+    // lose-after and back-after: the simulated port goes away the way a USB adapter does. A
+    // watch sees the chip, then no answer with the loss said once, then the chip again.
+    void lostSimulatedPortComesBack()
+    {
+        QProcess p;
+        p.start(TUNER_CLI_BINARY, {"--simulate", "--sim-fault", "lose-after=2,back-after=300",
+                                   "status", "--watch", "--format", "csv"});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count('\n') >= 5, 20000);
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(20000));
+        out += p.readAllStandardOutput();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+
+        bool complete = false;
+        const QList<QStringList> rows = ParseCsv(out, &complete);
+        QVERIFY(complete);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[1].mid(1), (QStringList{"0x61", "1", "10000010", "1", "0", "2"}));
+        QCOMPARE(rows[2].mid(1), (QStringList{"0x61", "1", "00000010", "0", "0", "2"}));
+        QCOMPARE(rows[3].mid(1), (QStringList{"0x61", "0", "", "", "", ""}));
+        QCOMPARE(rows[4].mid(1), (QStringList{"0x61", "1", "00000010", "0", "0", "2"}));
+        const QString lost =
+            "tuner-cli: Связь с портом модели селектора потеряна (неисправность lose-after=2, как "
+            "у вынутого адаптера LPT): порт закрыт, обмен с селектором остановлен. Порт появится "
+            "снова через 300 мс, и обмен возобновится сам.\n";
+        QVERIFY2(err.contains(lost), qPrintable(err));
+        QCOMPARE(err.count("потеряна"), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliProcess)

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The built program as a user starts it: on the simulated selector, offscreen.
+#include "tests/sigrok_decode.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -75,6 +79,14 @@ private slots:
             << QStringList{"--simulate", "--force"}
             << "tuner-panel: ключ --force относится только к шине I2C (--i2c)\nСправка: "
                "tuner-panel --help\n";
+        QTest::newRow("--sim-fault without --simulate")
+            << QStringList{"--sim-fault", "absent"}
+            << "tuner-panel: ключ --sim-fault относится только к модели селектора (--simulate)\n"
+               "Справка: tuner-panel --help\n";
+        QTest::newRow("--sim-fault with a bad fault")
+            << QStringList{"--simulate", "--sim-fault", "slow=0"}
+            << "tuner-panel: ключ --sim-fault «slow=0»: множитель времени установки должен быть "
+               "числом от 1 до 1000\nСправка: tuner-panel --help\n";
     }
     void connectionUsageError()
     {
@@ -118,8 +130,8 @@ private slots:
         const Run r = RunPanel({"--help"}, false);
         QCOMPARE(r.exitCode, 0);
         const QStringList lines{
-            "  --port </dev/parportN>", "  --i2c <BUS>",   "  --simulate", "  -f, --force",
-            "  --trace <FILE>",         "  -V, --version", "  -h, --help"};
+            "  --port </dev/parportN>", "  --i2c <BUS>",    "  --simulate",    "  -f, --force",
+            "  --sim-fault <FAULT>",    "  --trace <FILE>", "  -V, --version", "  -h, --help"};
         for (const QString &line : lines)
             QVERIFY2(r.out.contains(line), qPrintable(line + " not in:\n" + r.out));
         QVERIFY2(r.out.contains("модель селектора вместо оборудования"), qPrintable(r.out));
@@ -146,6 +158,38 @@ private slots:
         QVERIFY(panel.waitForFinished(20000));
         QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(panel.exitCode(), 0);
+    }
+
+    // --sim-fault reaches the simulated chip in the panel too: the connection line names the
+    // faults, and the status bytes the panel polls, read back from its bus trace, carry ADC 5.
+    void simulatedFaultReachesTheChip()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString trace = dir.filePath("bus.vcd");
+        const QString sigrok = QStandardPaths::findExecutable("sigrok-cli");
+        QProcess panel;
+        panel.setProgram(TUNER_PANEL_BINARY);
+        panel.setArguments(
+            {"--simulate", "--sim-fault", "adc=5", "--trace", trace, "-platform", "offscreen"});
+        panel.start();
+        QVERIFY(panel.waitForStarted());
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += panel.readAllStandardError()).contains('\n'), 20000);
+        QVERIFY2(QString::fromUtf8(err).contains(
+                     "tuner-panel: подключение: модель селектора (неисправности: adc=5)\n"),
+                 err.constData());
+        // The first read still has the power-on flag, the next ones not.
+        if (!sigrok.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(DecodeI2cTrace(sigrok, trace).contains("Data read: 05"),
+                                     20000);
+        ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+        QVERIFY(panel.waitForFinished(20000));
+        QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(panel.exitCode(), 0);
+        if (sigrok.isEmpty())
+            QSKIP("sigrok-cli is not installed (Debian: sigrok-cli): the trace is not read");
+        QVERIFY(DecodeI2cTrace(sigrok, trace).contains("Data read: 85"));
     }
 };
 

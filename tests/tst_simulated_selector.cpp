@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/lpt_bus.h"
+#include "bus/lpt_bus_master.h"
 #include "sim/manual_clock.h"
 #include "sim/simulated_selector.h"
 
@@ -33,6 +34,25 @@ class TestSimulatedSelector : public QObject
         }
         bus.BusStop();
         return sb;
+    }
+
+    // Gives the selector the faults of a comma-separated list; the first usage error, if any.
+    static QString Fault(SimulatedSelector &sim, const QString &descriptions)
+    {
+        SelectorFaults faults;
+        for (const QString &d : descriptions.split(',')) {
+            const std::string e = AddSelectorFault(faults, d.toStdString());
+            if (!e.empty())
+                return QString::fromStdString(e);
+        }
+        sim.ApplyFaults(faults);
+        return {};
+    }
+    static void Frame(LptBus &bus, int divider, int control, int ports)
+    {
+        Write(bus, {0xC2, static_cast<std::uint8_t>(divider >> 8),
+                    static_cast<std::uint8_t>(divider & 0xFF), static_cast<std::uint8_t>(control),
+                    static_cast<std::uint8_t>(ports)});
     }
 
 private slots:
@@ -182,6 +202,199 @@ private slots:
         QCOMPARE(int{sim.ReadPort(PortStatus)}, SimulatedSelector::IdleStatus | 0x20);
         sim.WritePort(PortControl, 0x01); // the PC pulls SDA low
         QCOMPARE(int{sim.ReadPort(PortStatus)}, int{SimulatedSelector::IdleStatus});
+    }
+
+    // unlock=FROM-TO: oscillator frequencies (kHz, both ends in) where the loop never locks,
+    // whatever the band and however long it settles. 50 kHz steps, band MID (170-500 MHz).
+    void unlockRanges_data()
+    {
+        QTest::addColumn<QString>("faults");
+        QTest::addColumn<int>("divider");
+        QTest::addColumn<bool>("locked");
+        const QString range = "unlock=400000-450000";
+        QTest::newRow("399.95 MHz, below the range") << range << 7999 << true;
+        QTest::newRow("400 MHz, its lower end") << range << 8000 << false;
+        QTest::newRow("450 MHz, its upper end") << range << 9000 << false;
+        QTest::newRow("450.05 MHz, above it") << range << 9001 << true;
+        QTest::newRow("two ranges, in the second")
+            << "unlock=200000-210000,unlock=300000-300000" << 6000 << false;
+        QTest::newRow("two ranges, between them")
+            << "unlock=200000-210000,unlock=300000-300000" << 5000 << true;
+    }
+    void unlockRanges()
+    {
+        QFETCH(QString, faults);
+        QFETCH(int, divider);
+        QFETCH(bool, locked);
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, faults), QString());
+        ManualClock clock;
+        sim.chip().SetClock(clock.Function());
+        LptBus bus(sim, NoBusDelay);
+        Frame(bus, divider, 0x80, 0x02);
+        clock.Advance(std::chrono::seconds(1));
+        QCOMPARE(sim.chip().locked(), locked);
+        QCOMPARE((Read(bus, 0xC3) & 0x40) != 0, locked);
+    }
+
+    // slow=K: the settling time K times as long. From power-on to 100 MHz at 20 uA it is
+    // 5.5 ms without the fault.
+    void slowLock_data()
+    {
+        QTest::addColumn<QString>("faults");
+        QTest::addColumn<int>("settleUs");
+        QTest::newRow("slow=5") << "slow=5" << 27500;
+        QTest::newRow("slow=2.5") << "slow=2.5" << 13750;
+        QTest::newRow("slow=1, as without it") << "slow=1" << 5500;
+    }
+    void slowLock()
+    {
+        QFETCH(QString, faults);
+        QFETCH(int, settleUs);
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, faults), QString());
+        ManualClock clock;
+        sim.chip().SetClock(clock.Function());
+        LptBus bus(sim, NoBusDelay);
+        Frame(bus, 2000, 0x80, 0x01);
+        clock.Advance(std::chrono::microseconds(settleUs - 1));
+        QCOMPARE(Read(bus, 0xC3) & 0x40, 0);
+        clock.Advance(std::chrono::microseconds(1));
+        QCOMPARE(Read(bus, 0xC3) & 0x40, 0x40);
+    }
+
+    // adc=N: every status byte has that ADC value.
+    void fixedAdc_data()
+    {
+        QTest::addColumn<QString>("faults");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("adc=5") << "adc=5" << 0x85 << 0x05;
+        QTest::newRow("adc=0") << "adc=0" << 0x80 << 0x00;
+        QTest::newRow("adc=7") << "adc=7" << 0x87 << 0x07;
+    }
+    void fixedAdc()
+    {
+        QFETCH(QString, faults);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, faults), QString());
+        LptBus bus(sim, NoBusDelay);
+        QCOMPARE(int{Read(bus, 0xC3)}, first);
+        QCOMPARE(int{Read(bus, 0xC3)}, second);
+    }
+
+    // absent: nobody answers anywhere; address=AB: the chip answers there and nowhere else.
+    void whoAnswers_data()
+    {
+        QTest::addColumn<QString>("faults");
+        QTest::addColumn<QList<int>>("answering"); // of 0xC0, 0xC2, 0xC4, 0xC6
+        QTest::newRow("slow=1 only: at 0xC2 as always") << "slow=1" << QList<int>{0xC2};
+        QTest::newRow("absent") << "absent" << QList<int>{};
+        QTest::newRow("address=0xC6") << "address=0xC6" << QList<int>{0xC6};
+        QTest::newRow("address=0x60, the 7-bit form") << "address=0x60" << QList<int>{0xC0};
+        QTest::newRow("absent wins over address") << "address=0xC4,absent" << QList<int>{};
+    }
+    void whoAnswers()
+    {
+        QFETCH(QString, faults);
+        QFETCH(QList<int>, answering);
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, faults), QString());
+        LptBusMaster master(sim, NoBusDelay);
+        QList<int> answered;
+        for (const int ab : {0xC0, 0xC2, 0xC4, 0xC6}) {
+            const BusMaster::ReadResult r = master.Read(static_cast<std::uint8_t>(ab >> 1));
+            if (r.acknowledged)
+                answered << ab;
+            else
+                QCOMPARE(int{r.value}, 0xFF); // the released line
+        }
+        QCOMPARE(answered, answering);
+        QVERIFY(master.DeviceOpen()); // the chip's fault, not the port's
+        QCOMPARE(master.TakeFault(), std::nullopt);
+    }
+
+    // mute-after=N: the chip answers N transactions at its address, then none, writes or reads.
+    // Transactions at other addresses do not count.
+    void muteAfter()
+    {
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, "mute-after=2"), QString());
+        LptBusMaster master(sim, NoBusDelay);
+        const std::uint8_t frame[] = {0x07, 0xD0, 0x80, 0x01};
+        QVERIFY(!master.Read(0x63).acknowledged);
+        QVERIFY(master.Write(0x61, frame));
+        QCOMPARE(int{master.Read(0x61).value}, 0x82);
+        QVERIFY(!master.Write(0x61, frame));
+        const BusMaster::ReadResult r = master.Read(0x61);
+        QVERIFY(!r.acknowledged);
+        QCOMPARE(int{r.value}, 0xFF);
+        QVERIFY(master.DeviceOpen());
+        QCOMPARE(master.TakeFault(), std::nullopt);
+    }
+
+    // lose-after=N, back-after=MS: after N transactions the port goes as a USB adapter pulled
+    // out does: told once, closed, read as a released bus; MS later it is back by itself.
+    void portLostAndBack()
+    {
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, "lose-after=2,back-after=100"), QString());
+        ManualClock clock;
+        sim.chip().SetClock(clock.Function());
+        LptBusMaster master(sim, NoBusDelay);
+        QVERIFY(master.Read(0x61).acknowledged);
+        QVERIFY(master.Read(0x61).acknowledged);
+        QVERIFY(master.DeviceOpen());
+        QCOMPARE(master.TakeFault(), std::nullopt);
+
+        const std::uint8_t frame[] = {0x07, 0xD0, 0x80, 0x01};
+        QVERIFY(!master.Write(0x61, frame));
+        QVERIFY(!master.DeviceOpen());
+        QCOMPARE(QString::fromStdString(master.TakeFault().value_or("")),
+                 QString("Связь с портом модели селектора потеряна (неисправность lose-after=2, "
+                         "как у вынутого адаптера LPT): порт закрыт, обмен с селектором "
+                         "остановлен. Порт появится снова через 100 мс, и обмен возобновится "
+                         "сам."));
+        QCOMPARE(master.TakeFault(), std::nullopt);
+        QCOMPARE(int{sim.chip().divider()}, 0); // the write never reached the chip
+        QCOMPARE(int{sim.ReadPort(PortStatus)}, int{SimulatedSelector::LostStatus});
+
+        clock.Advance(std::chrono::milliseconds(99));
+        const BusMaster::ReadResult lost = master.Read(0x61);
+        QVERIFY(!lost.acknowledged);
+        QCOMPARE(int{lost.value}, 0xFF);
+        QVERIFY(!master.DeviceOpen());
+        QCOMPARE(master.TakeFault(), std::nullopt); // told once
+
+        clock.Advance(std::chrono::milliseconds(1));
+        QVERIFY(master.Write(0x61, frame));
+        QVERIFY(master.DeviceOpen());
+        QCOMPARE(master.TakeFault(), std::nullopt);
+        QCOMPARE(int{sim.chip().divider()}, 2000);
+        // The chip kept its power: its power-on flag went with the first read.
+        QCOMPARE(int{master.Read(0x61).value}, 0x02);
+    }
+
+    // Without back-after the port stays away.
+    void portLostForGood()
+    {
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, "lose-after=0"), QString());
+        ManualClock clock;
+        sim.chip().SetClock(clock.Function());
+        LptBusMaster master(sim, NoBusDelay);
+        QVERIFY(!master.Read(0x61).acknowledged);
+        QCOMPARE(QString::fromStdString(master.TakeFault().value_or("")),
+                 QString("Связь с портом модели селектора потеряна (неисправность lose-after=0, "
+                         "как у вынутого адаптера LPT): порт закрыт, обмен с селектором "
+                         "остановлен. Порт не появится до перезапуска программы: back-after не "
+                         "задан."));
+        clock.Advance(std::chrono::hours(24));
+        QVERIFY(!master.Read(0x61).acknowledged);
+        QVERIFY(!master.DeviceOpen());
+        QCOMPARE(master.TakeFault(), std::nullopt);
     }
 };
 

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sim/selector_faults.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr long long MaxCount = 1000000000; // transactions or milliseconds
+constexpr long long MaxKHz = 9999999;
+constexpr double MaxFactor = 1000;
+
+std::optional<long long> Whole(std::string_view text, long long min, long long max, int base = 10)
+{
+    long long v = 0;
+    const char *end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, v, base);
+    if (text.empty() || ec != std::errc() || p != end || v < min || v > max)
+        return std::nullopt;
+    return v;
+}
+
+bool Unlock(SelectorFaults &f, std::string_view v)
+{
+    const auto dash = v.find('-');
+    if (dash == std::string_view::npos)
+        return false;
+    const auto low = Whole(v.substr(0, dash), 0, MaxKHz);
+    const auto high = Whole(v.substr(dash + 1), 0, MaxKHz);
+    if (!low || !high || *low > *high)
+        return false;
+    f.unlock.push_back({*low, *high});
+    return true;
+}
+
+bool Slow(SelectorFaults &f, std::string_view v)
+{
+    double k = 0;
+    const char *end = v.data() + v.size();
+    const auto [p, ec] = std::from_chars(v.data(), end, k, std::chars_format::fixed);
+    if (v.empty() || ec != std::errc() || p != end || !(k >= 1 && k <= MaxFactor))
+        return false;
+    f.settlingFactor = k;
+    return true;
+}
+
+bool Adc(SelectorFaults &f, std::string_view v)
+{
+    const auto n = Whole(v, 0, 7);
+    if (n)
+        f.adc = static_cast<int>(*n);
+    return n.has_value();
+}
+
+bool Absent(SelectorFaults &f, std::string_view)
+{
+    f.absent = true;
+    return true;
+}
+
+// As tuner-cli's --address takes it: the 7-bit address or the write address byte.
+bool Address(SelectorFaults &f, std::string_view v)
+{
+    int base = 10;
+    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
+        v.remove_prefix(2);
+        base = 16;
+    }
+    const auto a = Whole(v, 0, 0xFF, base);
+    if (!a)
+        return false;
+    if (*a >= 0x60 && *a <= 0x63)
+        f.writeAddress = static_cast<int>(*a << 1);
+    else if (*a == 0xC0 || *a == 0xC2 || *a == 0xC4 || *a == 0xC6)
+        f.writeAddress = static_cast<int>(*a);
+    else
+        return false;
+    return true;
+}
+
+bool MuteAfter(SelectorFaults &f, std::string_view v)
+{
+    f.muteAfter = Whole(v, 0, MaxCount);
+    return f.muteAfter.has_value();
+}
+
+bool LoseAfter(SelectorFaults &f, std::string_view v)
+{
+    f.loseAfter = Whole(v, 0, MaxCount);
+    return f.loseAfter.has_value();
+}
+
+bool BackAfter(SelectorFaults &f, std::string_view v)
+{
+    f.backAfterMs = Whole(v, 0, MaxCount);
+    return f.backAfterMs.has_value();
+}
+
+struct FaultRow
+{
+    std::string_view name;
+    std::string_view valueName; // empty: the fault takes no value
+    std::string_view rule;      // what a bad value breaks
+    bool (*apply)(SelectorFaults &, std::string_view value);
+    bool repeatable = false;
+};
+
+constexpr FaultRow Rows[] = {
+    {"unlock", "ОТ-ДО",
+     "нужен диапазон частот гетеродина ОТ-ДО в кГц, целые от 0 до 9999999, ОТ не больше ДО", Unlock,
+     true},
+    {"slow", "K", "множитель времени установки должен быть числом от 1 до 1000", Slow},
+    {"adc", "N", "значение АЦП должно быть целым от 0 до 7", Adc},
+    {"absent", "", "", Absent},
+    {"address", "AB", "адрес должен быть 0x60–0x63 или 0xC0, 0xC2, 0xC4, 0xC6", Address},
+    {"mute-after", "N", "нужно целое число транзакций от 0 до 1000000000", MuteAfter},
+    {"lose-after", "N", "нужно целое число транзакций от 0 до 1000000000", LoseAfter},
+    {"back-after", "MS", "нужно целое число миллисекунд от 0 до 1000000000", BackAfter},
+};
+
+std::string AllowedList()
+{
+    std::string list;
+    for (const FaultRow &r : Rows) {
+        if (!list.empty())
+            list += ", ";
+        list += std::string(r.name) + (r.valueName.empty() ? "" : "=" + std::string(r.valueName));
+    }
+    return list;
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view NameOf(std::string_view description)
+{
+    return description.substr(0, description.find('='));
+}
+
+} // namespace
+
+std::string AddSelectorFault(SelectorFaults &faults, std::string_view description)
+{
+    description = Trimmed(description);
+    const std::string quoted = "«" + std::string(description) + "»: ";
+    const std::string_view name = NameOf(description);
+    const auto row = std::find_if(std::begin(Rows), std::end(Rows),
+                                  [name](const FaultRow &r) { return r.name == name; });
+    if (row == std::end(Rows))
+        return quoted + "такой неисправности нет; допустимы " + AllowedList();
+    const bool hasValue = name.size() < description.size();
+    if (row->valueName.empty() && hasValue)
+        return quoted + std::string(name) + " пишется без значения";
+    if (!row->valueName.empty() && !hasValue)
+        return quoted + "нужно значение: " + std::string(name) + "=" + std::string(row->valueName);
+    if (!row->repeatable && std::any_of(faults.given.begin(), faults.given.end(),
+                                        [name](const std::string &g) { return NameOf(g) == name; }))
+        return quoted + "неисправность " + std::string(name) + " уже указана";
+    const std::string_view value = hasValue ? description.substr(name.size() + 1) : "";
+    if (!row->apply(faults, value))
+        return quoted + std::string(row->rule);
+    faults.given.emplace_back(description);
+    return {};
+}
+
+std::string CheckSelectorFaults(const SelectorFaults &faults)
+{
+    if (faults.backAfterMs && !faults.loseAfter)
+        return "back-after задается только вместе с lose-after";
+    return {};
+}
+
+std::string SelectorFaultsText(const SelectorFaults &faults)
+{
+    std::string text;
+    for (const std::string &g : faults.given)
+        text += (text.empty() ? "" : ", ") + g;
+    return text;
+}
