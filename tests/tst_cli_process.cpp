@@ -194,9 +194,12 @@ private:
                 qWarning() << "CSV fields" << rows[i + 1];
                 return {};
             }
-            // Two runs: the same record but for the time and the measured lock time.
+            // Two runs: the same record but for the time, the measured lock time and the
+            // power-on flag, which the first status read clears: whether the read that sees
+            // the lock is the first depends on how soon after the write it ran.
             for (qsizetype c = 0; c < columns.size(); ++c) {
-                if (columns[c] == "time" || columns[c].startsWith("lock_"))
+                if (columns[c] == "time" || columns[c].startsWith("lock_") ||
+                    columns[c] == "power_on_reset")
                     continue;
                 if (!CsvMatches(rows[i + 1][c], objects[i].value(columns[c]))) {
                     qWarning() << columns[c] << "CSV" << rows[i + 1][c] << "JSON"
@@ -379,16 +382,14 @@ private slots:
             << QJsonArray{Object(R"({"ab": "0xC2", "db1": "0x07", "db2": "0xD1", "cb": "0xC6",
                                      "bsb": "0x02", "divider": 2001, "oscillator_mhz": 125.0625,
                                      "acknowledged": true})")};
-        // Read back to back, the status is read several times in the 7.4 ms the loop needs:
-        // the first read clears the power-on flag, the one that sees the lock has none.
+        // Read back to back, the status is read several times in the 7.4 ms the loop needs.
         QTest::newRow("tune 100000")
             << sim + QStringList{"tune", "100000"} << 0 << PointColumns
             << QJsonArray{Object(R"({"requested_khz": 100000, "frequency_khz": 100000,
                                      "oscillator_khz": 138000,
                                      "divider": 2760, "ab": "0xC2", "db1": "0x0A", "db2": "0xC8",
                                      "cb": "0x80", "bsb": "0x01", "band": "LOW",
-                                     "answered": true, "locked": true, "adc": 2,
-                                     "power_on_reset": false})")};
+                                     "answered": true, "locked": true, "adc": 2})")};
         // With a settle time past the 7.4 ms, the first read locks and still has the flag.
         QTest::newRow("tune 100000 --settle 10")
             << sim + QStringList{"tune", "100000", "--settle", "10"} << 0 << PointColumns
@@ -445,8 +446,12 @@ private slots:
             << QJsonArray{Object(R"({"ab": "0xC0", "answered": false, "locked": false,
                                      "lock_time_ms": null, "adc": null,
                                      "power_on_reset": null})")};
+        // The first point locks 1.88 ms after power-on, about when the first status read
+        // ends: a settle time past it makes the reads, and so the power-on flag, the same in
+        // every run.
         QTest::newRow("sweep down, 100 uA")
-            << sim + QStringList{"sweep", "100100", "100000", "50", "--cp", "100"} << 0
+            << sim + QStringList{"sweep", "100100", "100000", "50", "--cp", "100", "--settle", "10"}
+            << 0
             << PointColumns
             << QJsonArray{Object(R"({"frequency_khz": 100100, "divider": 2762, "cb": "0xC0",
                                      "locked": true})"),
