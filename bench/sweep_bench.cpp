@@ -5,12 +5,19 @@
 // run, so the figure is the point's own overhead whatever the machine's load.
 //   sweep_bench [--benchmark_repetitions=N]
 // Target: overhead_pct <= 2 (the point takes at most 2% longer than delays + settle + polls).
+//
+// BM_PointAgainstFloor: a point at tuner-cli's default timing against what it cannot go below,
+// its write frame, the chip's lock time (docs/simulated-selector.md) and one status read that
+// sees the lock. A poller may miss the lock by one more read, so the target is
+// ratio <= budget_ratio = (floor + one read) / floor, for jumps of 1, 10 and 100 MHz at both
+// charge-pump currents. within = 1 when it holds.
 #include "bus/bus_delay.h"
 #include "bus/lpt_bus_master.h"
 #include "cli/interrupt.h"
 #include "tuner/lock_wait.h"
 #include "sim/simulated_selector.h"
 #include "tuner/receiver.h"
+#include "tuner/transactions.h"
 #include "tuner/tune.h"
 
 #include <benchmark/benchmark.h>
@@ -67,7 +74,7 @@ void BM_SweepPoint(benchmark::State &state)
     state.counters["reads"] = reads / n;
     state.counters["overhead_pct"] = 100 * (pointSeconds - neededSeconds) / neededSeconds;
 }
-// The defaults (settle 10, poll 10) on 1 MHz steps: locked at the first poll.
+// The old defaults (settle 10, poll 10) on 1 MHz steps: locked at the first poll.
 BENCHMARK(BM_SweepPoint)
     ->Args({10, 10, 100000, 101000})
     ->Unit(benchmark::kMillisecond)
@@ -75,6 +82,74 @@ BENCHMARK(BM_SweepPoint)
 // No settle, 1 ms polls, 400 MHz jumps across bands: several polls per point.
 BENCHMARK(BM_SweepPoint)
     ->Args({0, 1, 100000, 500000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+
+// The shortest of a few runs of a transaction: its own length, free of the machine's pauses.
+template <typename F> Clock::duration Shortest(F f)
+{
+    Clock::duration best = Clock::duration::max();
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        f();
+        best = std::min(best, Clock::now() - start);
+    }
+    return best;
+}
+
+// Arguments: the oscillator's jump in MHz, and 1 for 100 uA (0 for 20 uA).
+void BM_PointAgainstFloor(benchmark::State &state)
+{
+    CatchInterrupts();
+    SimulatedSelector sim;
+    LptBusMaster bus(sim, BusDelay);
+    const int jumpMHz = static_cast<int>(state.range(0));
+    const bool fast = state.range(1) != 0;
+    ReceiverSettings settings;
+    settings.cb = fast ? 0xC0 : 0x80; // CB bit 6: the 100 uA charge pump
+    const LockTiming timing; // tuner-cli's defaults: read back to back from the write's end
+    const std::int32_t a = 100000, b = a + jumpMHz * 1000;
+
+    int band = BandLow;
+    const TunePlan first = PlanTune(a, settings, band);
+    const auto read = Shortest([&] { ReadStatus(bus, 0xC2); });
+    const auto write = Shortest([&] {
+        WriteFrame(bus, 0xC2, first.frame.DB1, first.frame.DB2, first.frame.CB, first.frame.BSB);
+    });
+    TuneAndWait(bus, 0xC2, first.frame, timing, SleepUntil); // settled at a
+    band = first.band;
+    const auto lock = Tda6508Model::SettlingTime(jumpMHz, fast);
+    const auto floor = write + lock + read;
+
+    double pointSeconds = 0, reads = 0;
+    bool flip = true;
+    for (auto _ : state) {
+        const TunePlan plan = PlanTune(flip ? b : a, settings, band);
+        flip = !flip;
+        band = plan.band;
+        const auto start = Clock::now();
+        const LockResult r = TuneAndWait(bus, 0xC2, plan.frame, timing, SleepUntil);
+        pointSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        if (!r.locked)
+            state.SkipWithError("the simulated chip did not lock");
+        reads += r.reads;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const double pointMs = 1000 * pointSeconds / n;
+    state.counters["point_ms"] = pointMs;
+    state.counters["floor_ms"] = ms(floor);
+    state.counters["read_ms"] = ms(read);
+    state.counters["write_ms"] = ms(write);
+    state.counters["lock_ms"] = ms(lock);
+    state.counters["reads"] = reads / n;
+    state.counters["ratio"] = pointMs / ms(floor);
+    state.counters["budget_ratio"] = ms(floor + read) / ms(floor);
+    state.counters["within"] = pointMs <= ms(floor + read) ? 1 : 0;
+}
+BENCHMARK(BM_PointAgainstFloor)
+    ->ArgsProduct({{1, 10, 100}, {0, 1}})
+    ->ArgNames({"jump_MHz", "cp100uA"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
 

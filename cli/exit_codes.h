@@ -8,5 +8,5 @@ enum ExitCode
     ExitUsageOrDevice = 1, // a usage error, or a device that cannot be opened or was lost
     ExitNoAcknowledge = 2, // the chip did not acknowledge
     ExitNotLocked = 3,     // the chip answered, but (some point of) the loop did not lock
-    ExitInterrupted = 130  // ended by Ctrl+C (SIGINT) or SIGTERM, as shells report it
+    ExitInterrupted = 130  // ended by Ctrl+C (SIGINT), SIGTERM or SIGHUP; the shell's code for SIGINT
 };

@@ -21,6 +21,8 @@ void CatchInterrupts()
     action.sa_flags = 0; // no SA_RESTART: a sleep is cut short and sees the flag
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or ssh session: the sweep still ends with its summary and plot.
+    sigaction(SIGHUP, &action, nullptr);
     // The default slack (50 us) would add to every settle and poll wait of a sweep.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 }

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-// Ctrl+C (SIGINT) and SIGTERM end a long command cleanly: the handler only notes the signal,
+// Ctrl+C (SIGINT), SIGTERM and SIGHUP (the terminal closed) end a long command cleanly: the handler only notes the signal,
 // the command sees it between transactions, writes what it has measured and exits.
 void CatchInterrupts();
 bool Interrupted();

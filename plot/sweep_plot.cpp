@@ -15,6 +15,9 @@
 #include <numbers>
 #include <string_view>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kWidth = 1200;
@@ -795,19 +798,45 @@ std::vector<double> PlotBandBoundariesKHz(const std::vector<PlotPoint> &points)
     return edges;
 }
 
+namespace {
+
+bool FailUnknownFormat(const std::string &path, std::string *error)
+{
+    const std::string ext = Extension(path);
+    const std::string what =
+        ext.empty() ? "у имени нет расширения" : "расширение «" + ext + "» не поддерживается";
+    return Fail(path,
+                what + ". Укажите имя с расширением .png (растровый рисунок) или .svg "
+                       "(векторный)",
+                error);
+}
+
+} // namespace
+
+bool CheckSweepPlotPath(const std::string &path, std::string *error)
+{
+    if (FormatOf(Extension(path)) == Format::Unknown)
+        return FailUnknownFormat(path, error);
+    // Created and removed again, or an existing file opened without cutting it: the folder,
+    // the rights and the name all checked, and nothing left behind.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool created = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(path, FileWriteCause(errno, "sweep.png"), error);
+    close(fd);
+    if (created)
+        unlink(path.c_str());
+    return true;
+}
+
 bool WriteSweepPlot(const std::string &path, const std::vector<PlotPoint> &points,
                     const PlotInfo &info, std::string *error)
 {
-    const std::string ext = Extension(path);
-    const Format format = FormatOf(ext);
-    if (format == Format::Unknown) {
-        const std::string what =
-            ext.empty() ? "у имени нет расширения" : "расширение «" + ext + "» не поддерживается";
-        return Fail(path,
-                    what + ". Укажите имя с расширением .png (растровый рисунок) или .svg "
-                           "(векторный)",
-                    error);
-    }
+    const Format format = FormatOf(Extension(path));
+    if (format == Format::Unknown)
+        return FailUnknownFormat(path, error);
     std::string bytes;
     const cairo_status_t status =
         format == Format::Png ? RenderPng(points, info, &bytes) : RenderSvg(points, info, &bytes);

@@ -32,6 +32,11 @@ struct PlotInfo
 bool WriteSweepPlot(const std::string &path, const std::vector<PlotPoint> &points,
                     const PlotInfo &info, std::string *error);
 
+// Whether WriteSweepPlot could write this file: an extension it draws and a file that can be
+// created (or an existing one written); checked before a sweep sends anything. Leaves no file
+// behind. On failure false, and error (if given) says it as WriteSweepPlot would.
+bool CheckSweepPlotPath(const std::string &path, std::string *error);
+
 // The pieces of the layout that can be checked without looking at pixels.
 
 // Round tick values (1, 2 or 5 times a power of ten apart) inside [lo, hi], at most maxCount.

@@ -92,6 +92,7 @@ QVariantMap Fields(const CliOptions &o)
         {"settle", qlonglong{o.settle.count()}},
         {"poll", qlonglong{o.poll.count()}},
         {"timeout", qlonglong{o.timeout.count()}},
+        {"reconnectWait", qlonglong{o.reconnectWait.count()}},
         {"plot", QString::fromStdString(o.plot)},
         {"help", o.help},
         {"version", o.version},
@@ -124,9 +125,10 @@ QVariantMap Defaults()
         {"lowMax", 184000},
         {"midMax", 478000},
         {"band", -1},
-        {"settle", 10},
-        {"poll", 10},
+        {"settle", 0},
+        {"poll", 0},
         {"timeout", 200},
+        {"reconnectWait", 5},
         {"plot", ""},
         {"help", false},
         {"version", false},
@@ -316,8 +318,11 @@ private slots:
                                     << QStringList{"«-1»", "от 0 до 999999"};
         QTest::newRow("band UHF") << sim + QStringList{"sweep", "1", "2", "50", "--band", "UHF"}
                                   << QStringList{"LOW, MID или HIGH"};
-        QTest::newRow("poll 0") << sim + QStringList{"tune", "1", "--poll", "0"}
-                                << QStringList{"от 1 до 60000"};
+        QTest::newRow("poll -1") << sim + QStringList{"tune", "1", "--poll", "-1"}
+                                 << QStringList{"от 0 до 60000"};
+        QTest::newRow("reconnect-wait 3601")
+            << sim + QStringList{"sweep", "1", "2", "50", "--reconnect-wait", "3601"}
+            << QStringList{"«3601»", "от 0 до 3600"};
         QTest::newRow("timeout 60001")
             << sim + QStringList{"tune", "1", "--timeout", "60001"} << QStringList{"от 0 до 60000"};
 
@@ -458,6 +463,7 @@ private slots:
             {"settle", {"--settle", "0"}},
             {"poll", {"--poll", "1"}},
             {"timeout", {"--timeout", "100"}},
+            {"reconnect-wait", {"--reconnect-wait", "30"}},
             {"plot", {"--plot", "s.png"}},
             {"help", {"--help"}},
             {"version", {"--version"}},

@@ -2,6 +2,7 @@
 #include "cli/options/option_table.h"
 #include "tests/cli_run.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -10,6 +11,12 @@
 
 #include <csignal>
 #include <memory>
+#include <pty.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 // The built tuner-cli on the simulated selector, run as a script runs it: records on standard
 // output (read back as CSV and JSON Lines), messages on standard error, and the exit code.
@@ -24,6 +31,7 @@ namespace {
 const QString Connected = "tuner-cli: подключение: модель селектора";
 
 const QStringList PointColumns{"time",
+                               "requested_khz",
                                "frequency_khz",
                                "oscillator_khz",
                                "divider",
@@ -36,6 +44,7 @@ const QStringList PointColumns{"time",
                                "answered",
                                "locked",
                                "lock_time_ms",
+                               "lock_resolution_ms",
                                "adc",
                                "power_on_reset"};
 const QStringList StatusColumns{"time",           "address", "answered", "status",
@@ -72,6 +81,72 @@ bool CsvMatches(const QString &field, const QJsonValue &json)
 const QRegularExpression IsoTime(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)");
 
 QJsonObject Object(const char *json) { return QJsonDocument::fromJson(json).object(); }
+
+// Runs tuner-cli with standard output and standard error on one pseudo-terminal; everything
+// the terminal was sent.
+QByteArray RunOnTerminal(const QStringList &args)
+{
+    std::vector<std::string> words{TUNER_CLI_BINARY};
+    for (const QString &a : args)
+        words.push_back(a.toStdString());
+    std::vector<char *> argv;
+    for (std::string &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        return {};
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break; // EIO once the program has closed its side
+        bytes.append(buffer, n);
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return bytes;
+}
+
+// The lines a terminal shows for these bytes: a carriage return goes back to the start of the
+// line, ESC [ K clears from there to its end, a line feed ends it, anything else is written
+// over what is under the cursor.
+QStringList Screen(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QStringList lines;
+    QString line;
+    qsizetype column = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines << line;
+            line.clear();
+            column = 0;
+        } else if (text.mid(i, 3) == "\x1b[K") {
+            line.truncate(column);
+            i += 2;
+        } else {
+            if (column < line.size())
+                line[column] = c;
+            else
+                line += c;
+            ++column;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
 
 } // namespace
 
@@ -119,9 +194,12 @@ private:
                 qWarning() << "CSV fields" << rows[i + 1];
                 return {};
             }
-            // Two runs: the same record but for the time and the measured lock time.
+            // Two runs: the same record but for the time, the measured lock time and the
+            // power-on flag, which the first status read clears: whether the read that sees
+            // the lock is the first depends on how soon after the write it ran.
             for (qsizetype c = 0; c < columns.size(); ++c) {
-                if (columns[c] == "time" || columns[c] == "lock_time_ms")
+                if (columns[c] == "time" || columns[c].startsWith("lock_") ||
+                    columns[c] == "power_on_reset")
                     continue;
                 if (!CsvMatches(rows[i + 1][c], objects[i].value(columns[c]))) {
                     qWarning() << columns[c] << "CSV" << rows[i + 1][c] << "JSON"
@@ -218,6 +296,18 @@ private slots:
             << sim + QStringList{"sweep", "100000", "100100", "50", "--address", "0x60"} << 2
             << "Нет ответа: 100.000–100.100 МГц.";
 
+        // The grid's rounding is said, once, and the run goes on.
+        QTest::newRow("tune 100025, rounded")
+            << sim + QStringList{"tune", "100025"} << 0
+            << "tuner-cli: гетеродин настраивается с шагом 50 кГц: вместо 100025 кГц принимается "
+               "100000 кГц (гетеродин 138000 кГц вместо 138025 кГц). Запрошенная частота — в "
+               "столбце requested_khz.\n";
+        QTest::newRow("sweep with --if 36125, rounded")
+            << sim + QStringList{"sweep", "100000", "100100", "50", "--if", "36125"} << 0
+            << "tuner-cli: гетеродин настраивается с шагом 50 кГц: вместо 100000 кГц принимается "
+               "99975 кГц (гетеродин 136100 кГц вместо 136125 кГц). Запрошенная частота — в "
+               "столбце requested_khz.\nТочек: 3,";
+
         // 438 MHz is no LOW oscillator (70 to 200 MHz).
         QTest::newRow("tune 400000 --band LOW")
             << sim + QStringList{"tune", "400000", "--band", "LOW", "--timeout", "50"} << 3 << "";
@@ -239,6 +329,7 @@ private slots:
             qPrintable(QString("exit code %1; standard error:\n%2").arg(r.exitCode).arg(r.err)));
         if (!says.isEmpty())
             QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QVERIFY2(r.err.count("гетеродин настраивается") <= 1, qPrintable(r.err));
         if (exitCode == 0 && says.isEmpty())
             QCOMPARE(r.errLines(), QStringList{Connected});
         // A usage error is found before anything is opened, and prints no records.
@@ -291,15 +382,39 @@ private slots:
             << QJsonArray{Object(R"({"ab": "0xC2", "db1": "0x07", "db2": "0xD1", "cb": "0xC6",
                                      "bsb": "0x02", "divider": 2001, "oscillator_mhz": 125.0625,
                                      "acknowledged": true})")};
-        // The settle time (10 ms) is past the 7.4 ms the loop needs: the first read locks, and
-        // it still has the power-on flag.
+        // Read back to back, the status is read several times in the 7.4 ms the loop needs.
         QTest::newRow("tune 100000")
             << sim + QStringList{"tune", "100000"} << 0 << PointColumns
-            << QJsonArray{Object(R"({"frequency_khz": 100000, "oscillator_khz": 138000,
+            << QJsonArray{Object(R"({"requested_khz": 100000, "frequency_khz": 100000,
+                                     "oscillator_khz": 138000,
                                      "divider": 2760, "ab": "0xC2", "db1": "0x0A", "db2": "0xC8",
                                      "cb": "0x80", "bsb": "0x01", "band": "LOW",
-                                     "answered": true, "locked": true, "adc": 2,
+                                     "answered": true, "locked": true, "adc": 2})")};
+        // With a settle time past the 7.4 ms, the first read locks and still has the flag.
+        QTest::newRow("tune 100000 --settle 10")
+            << sim + QStringList{"tune", "100000", "--settle", "10"} << 0 << PointColumns
+            << QJsonArray{Object(R"({"frequency_khz": 100000, "divider": 2760, "locked": true,
                                      "power_on_reset": true})")};
+        // What is programmed, not what was asked: 100025 + 38000 = 138025 kHz of oscillator,
+        // divider 138025 / 50 = 2760 (2760.5 cut down) = 0x0AC8, so 138000 kHz of oscillator
+        // and 138000 - 38000 = 100000 kHz received.
+        QTest::newRow("tune 100025, the grid rounds down")
+            << sim + QStringList{"tune", "100025"} << 0 << PointColumns
+            << QJsonArray{Object(R"({"requested_khz": 100025, "frequency_khz": 100000,
+                                     "oscillator_khz": 138000, "divider": 2760,
+                                     "db1": "0x0A", "db2": "0xC8", "locked": true})")};
+        // 100000 + 36125 = 136125 kHz; 136125 / 50 = 2722 (2722.5 cut down) = 0x0AA2, so
+        // 136100 kHz of oscillator and 136100 - 36125 = 99975 kHz received.
+        QTest::newRow("tune 100000 --if 36125, the grid rounds down")
+            << sim + QStringList{"tune", "100000", "--if", "36125"} << 0 << PointColumns
+            << QJsonArray{Object(R"({"requested_khz": 100000, "frequency_khz": 99975,
+                                     "oscillator_khz": 136100, "divider": 2722,
+                                     "db1": "0x0A", "db2": "0xA2", "locked": true})")};
+        // 100000 + 36150 = 136150 kHz = 2723 x 50 kHz: nothing rounded.
+        QTest::newRow("tune 100000 --if 36150, on the grid")
+            << sim + QStringList{"tune", "100000", "--if", "36150"} << 0 << PointColumns
+            << QJsonArray{Object(R"({"requested_khz": 100000, "frequency_khz": 100000,
+                                     "oscillator_khz": 136150, "divider": 2723})")};
         // 338 MHz: above the LOW/MID limit (184 MHz), not above the MID/HIGH one (478 MHz).
         QTest::newRow("tune 300000, automatic MID")
             << sim + QStringList{"tune", "300000"} << 0 << PointColumns
@@ -331,8 +446,12 @@ private slots:
             << QJsonArray{Object(R"({"ab": "0xC0", "answered": false, "locked": false,
                                      "lock_time_ms": null, "adc": null,
                                      "power_on_reset": null})")};
+        // The first point locks 1.88 ms after power-on, about when the first status read
+        // ends: a settle time past it makes the reads, and so the power-on flag, the same in
+        // every run.
         QTest::newRow("sweep down, 100 uA")
-            << sim + QStringList{"sweep", "100100", "100000", "50", "--cp", "100"} << 0
+            << sim + QStringList{"sweep", "100100", "100000", "50", "--cp", "100", "--settle", "10"}
+            << 0
             << PointColumns
             << QJsonArray{Object(R"({"frequency_khz": 100100, "divider": 2762, "cb": "0xC0",
                                      "locked": true})"),
@@ -362,14 +481,19 @@ private slots:
             if (columns.contains("time"))
                 QVERIFY2(IsoTime.match(got[i].value("time").toString()).hasMatch(),
                          qPrintable(got[i].value("time").toString()));
-            // A locked point has a time, at least the settle time (10 ms) here; others none.
+            // A locked point has a time and the window before it the lock lies in, which
+            // starts no earlier than the write; others neither.
             if (columns.contains("lock_time_ms")) {
                 const QJsonValue t = got[i].value("lock_time_ms");
+                const QJsonValue w = got[i].value("lock_resolution_ms");
                 if (got[i].value("locked").toBool())
-                    QVERIFY2(t.isDouble() && t.toDouble() >= 10.0,
-                             qPrintable(t.toVariant().toString()));
+                    QVERIFY2(t.isDouble() && w.isDouble() && t.toDouble() > 0 &&
+                                 w.toDouble() > 0 && w.toDouble() <= t.toDouble(),
+                             qPrintable(QString("%1 ms, resolution %2 ms")
+                                            .arg(t.toDouble())
+                                            .arg(w.toDouble())));
                 else
-                    QVERIFY(t.isNull());
+                    QVERIFY(t.isNull() && w.isNull());
             }
         }
     }
@@ -536,6 +660,8 @@ private slots:
         QTest::newRow("SIGINT, CSV") << int{SIGINT} << "csv";
         QTest::newRow("SIGINT, JSON Lines") << int{SIGINT} << "jsonl";
         QTest::newRow("SIGTERM, CSV") << int{SIGTERM} << "csv";
+        // A closed terminal or ssh session.
+        QTest::newRow("SIGHUP, CSV") << int{SIGHUP} << "csv";
     }
     void interruptedSweepKeepsWhatItMeasured()
     {
@@ -543,10 +669,11 @@ private slots:
         QFETCH(QString, format);
         // LOW from 30 MHz in 50 kHz steps: after 160 MHz every point waits its full timeout,
         // some 20000 of them.
+        const QString plotFile = dir_->filePath("sweep.svg");
         QProcess p;
         p.start(TUNER_CLI_BINARY,
                 {"--simulate", "sweep", "30000", "990000", "50", "--band", "LOW", "--settle", "0",
-                 "--poll", "1", "--timeout", "100", "--format", format});
+                 "--poll", "1", "--timeout", "100", "--format", format, "--plot", plotFile});
         QVERIFY(p.waitForStarted());
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count('\n') >= 4, 20000);
@@ -559,6 +686,7 @@ private slots:
 
         QVERIFY(out.endsWith('\n'));
         qsizetype points = 0;
+        int lastKHz = 0;
         if (format == "csv") {
             bool complete = false;
             const QList<QStringList> rows = ParseCsv(out, &complete);
@@ -567,15 +695,25 @@ private slots:
             for (const QStringList &row : rows.mid(1))
                 QCOMPARE(row.size(), PointColumns.size());
             points = rows.size() - 1;
+            lastKHz = rows.last()[PointColumns.indexOf("frequency_khz")].toInt();
         } else {
             const QList<QJsonObject> objects = ParseJsonLines(out);
             for (const QJsonObject &o : objects)
                 QCOMPARE(o.keys().size(), PointColumns.size());
             points = objects.size();
+            lastKHz = objects.last().value("frequency_khz").toInt();
         }
         QVERIFY(points >= 3);
         QVERIFY2(err.contains(QString("Точек: %1, ").arg(points)), qPrintable(err));
         QVERIFY2(err.contains("Развертка прервана."), qPrintable(err));
+
+        // The plot is drawn, and its title names the range measured, not the one asked for:
+        // 30 MHz to the last point written, 50 kHz apart.
+        QFile plot(plotFile);
+        QVERIFY(plot.open(QIODevice::ReadOnly));
+        const QString title = QString("Развертка 30–%1 МГц (прервана), шаг 0.05 МГц, ПЧ 38 МГц")
+                                  .arg(QString::number(lastKHz / 1000.0, 'g', 6));
+        QVERIFY2(QString::fromUtf8(plot.readAll()).contains(title), qPrintable(title));
     }
 
     // A watch is ended by Ctrl+C, and that is its normal end.
@@ -630,15 +768,154 @@ private slots:
         }
     }
 
-    // A plot that cannot be written is said, and the sweep's records are still there.
+    // A plot that cannot be written is said before the sweep starts, with no records (what
+    // reached the bus: tst_i2c_e2e), and no file is left where it could be created.
+    void plotThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("missing folder")
+            << "nonexistent/sweep.png"
+            << "tuner-cli: Не удалось сохранить график развертки в файл «%1»: такой папки нет. "
+               "Укажите файл в существующей папке. Команда не выполнена.\n";
+        QTest::newRow("an extension the plot library does not write")
+            << "sweep.pdf"
+            << "tuner-cli: Не удалось сохранить график развертки в файл «%1»: расширение «.pdf» "
+               "не поддерживается. Укажите имя с расширением .png (растровый рисунок) или .svg "
+               "(векторный). Команда не выполнена.\n";
+        QTest::newRow("a folder named like a picture")
+            << "pictures.png"
+            << "tuner-cli: Не удалось сохранить график развертки в файл «%1»: это папка. Укажите "
+               "имя файла, например sweep.png. Команда не выполнена.\n";
+    }
     void plotThatCannotBeWritten()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, says);
+        const QString file = dir_->filePath(name);
+        if (name == "pictures.png")
+            QVERIFY(QDir(dir_->path()).mkdir(name));
         const ProgramRun r = Cli({"--simulate", "sweep", "100000", "100100", "50", "--plot",
-                                  "/nonexistent/dir/sweep.png", "--format", "csv"});
+                                  file, "--format", "csv"});
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains("/nonexistent/dir/sweep.png"), qPrintable(r.err));
-        QCOMPARE(ParseCsv(r.out).size(), 4);
+        QVERIFY2(r.err.contains(says.contains("%1") ? says.arg(file) : says), qPrintable(r.err));
+        QVERIFY2(!r.err.contains("Точек"), qPrintable(r.err));
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
+    }
+
+    // An output that fills up: said once, naming the file and the cause, exit code 1, and the
+    // summary counts the records that are in the file, whole ones only.
+    void outputThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("more"); // what follows the message; empty: nothing checked
+        const QStringList sim{"--simulate"};
+        QTest::newRow("status") << sim + QStringList{"status", "--format", "csv"}
+                                << "Команда не выполнена.";
+        QTest::newRow("status, JSON Lines")
+            << sim + QStringList{"status", "--format", "jsonl"} << "Команда не выполнена.";
+        QTest::newRow("tune") << sim + QStringList{"tune", "100000", "--format", "csv"}
+                              << "Команда не выполнена.";
+        QTest::newRow("sweep, CSV: the header fails before anything is measured")
+            << sim + QStringList{"sweep", "100000", "101000", "50", "--format", "csv"}
+            << "Команда не выполнена.";
+        QTest::newRow("sweep, JSON Lines: the first record fails")
+            << sim + QStringList{"sweep", "100000", "101000", "50", "--format", "jsonl"}
+            << "Развертка остановлена.\nТочек: 0, захват: 0, без захвата: 0.";
+    }
+    void outputThatCannotBeWritten()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, more);
+        QProcess p;
+        p.setStandardOutputFile("/dev/full");
+        p.start(TUNER_CLI_BINARY, args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 1, qPrintable(err));
+        QVERIFY2(err.contains("tuner-cli: Не удалось записать данные в файл «/dev/full»: на диске "
+                              "нет места. Освободите место или укажите файл на другом диске. " +
+                              more),
+                 qPrintable(err));
+        QCOMPARE(err.count("Не удалось записать"), 1);
+    }
+
+    // A file that fills after 1000 bytes (a full disk, as RLIMIT_FSIZE makes one): the sweep
+    // stops at the first record that does not fit, the file keeps whole records only, and the
+    // summary counts just those.
+    void sweepIntoAFileThatFills()
+    {
+        const QString file = dir_->filePath("sweep.csv");
+        QProcess p;
+        p.setStandardOutputFile(file);
+        p.setChildProcessModifier([] {
+            const rlimit limit{1000, 1000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        });
+        p.start(TUNER_CLI_BINARY,
+                {"--simulate", "sweep", "100000", "150000", "1000", "--format", "csv"});
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 1, qPrintable(err));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.size() <= 1000);
+        bool complete = false;
+        const QList<QStringList> rows = ParseCsv(bytes, &complete);
+        QVERIFY2(complete, bytes.right(80).constData());
+        QCOMPARE(rows.first(), PointColumns);
+        const qsizetype written = rows.size() - 1;
+        QVERIFY(written > 0 && written < 51);
+        for (const QStringList &row : rows.mid(1))
+            QCOMPARE(row.size(), PointColumns.size());
+        QVERIFY2(err.contains(QString("tuner-cli: Не удалось записать данные в файл «%1»: ошибка "
+                                      "EFBIG. Проверьте диск или укажите другой файл. Развертка "
+                                      "остановлена.\nТочек: %2, захват: %2, без захвата: 0.\n")
+                                  .arg(file)
+                                  .arg(written)),
+                 qPrintable(err));
+    }
+
+    // Progress and records on one terminal: every record is a line of its own on the screen,
+    // as it would be without progress. The screen is what a terminal makes of the bytes.
+    void progressLeavesRecordsWhole_data()
+    {
+        QTest::addColumn<QStringList>("format");
+        QTest::newRow("table, the default on a terminal") << QStringList{};
+        QTest::newRow("CSV") << QStringList{"--format", "csv"};
+    }
+    void progressLeavesRecordsWhole()
+    {
+        QFETCH(QStringList, format);
+        const QStringList args = QStringList{"--simulate", "sweep", "100000", "100100", "50"} +
+                                 format;
+        const QByteArray screenBytes = RunOnTerminal(args);
+        const QStringList screen = Screen(screenBytes);
+        // The connection, the header, three records whose frequencies are 100000, 100050
+        // and 100100 kHz as asked and as received, and the summary.
+        const QString sep = format.isEmpty() ? " +" : ",";
+        // No progress left in front of a record, or anywhere.
+        for (const QString &line : screen)
+            QVERIFY2(!line.contains(QRegularExpression("\\d+/\\d+  \\d+\\.\\d{3} МГц")),
+                     qPrintable(line));
+        QCOMPARE(screen.size(), 6);
+        QCOMPARE(screen[0], Connected);
+        QVERIFY2(QRegularExpression("^time" + sep + "requested_khz" + sep).match(screen[1]).hasMatch(),
+                 qPrintable(screen[1]));
+        for (int i = 0; i < 3; ++i) {
+            const QString khz = QString::number(100000 + 50 * i);
+            const QRegularExpression record("^\\d{4}-\\d\\d-\\d\\dT[0-9:.]{12}Z" + sep + khz +
+                                            sep + khz + sep);
+            QVERIFY2(record.match(screen[2 + i]).hasMatch(), qPrintable(screen[2 + i]));
+        }
+        QCOMPARE(screen[5], "Точек: 3, захват: 3, без захвата: 0.");
+        // And progress was shown: it is not left out to pass.
+        QVERIFY2(screenBytes.contains("3/3  100.100 МГц  захват"), screenBytes.constData());
     }
 
     // The trace of what went over the lines, as sigrok's I2C decoder reads it.
@@ -656,8 +933,9 @@ private slots:
         const QStringList statusC2{"Start", "Read", "Address read: 61", "ACK", "Data read: C2",
                                    "ACK",   "Stop"};
         // Locked at the first read, 10 ms after the write: one status read.
-        QTest::newRow("tune 100000")
-            << QStringList{"tune", "100000"} << write({"0A", "C8", "80", "01"}) + statusC2;
+        QTest::newRow("tune 100000 --settle 10")
+            << QStringList{"tune", "100000", "--settle", "10"}
+            << write({"0A", "C8", "80", "01"}) + statusC2;
         QTest::newRow("write --divider 2000 --ports P0")
             << QStringList{"write", "--divider", "2000", "--ports", "P0"}
             << write({"07", "D0", "80", "01"});

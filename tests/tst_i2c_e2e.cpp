@@ -93,8 +93,8 @@ private slots:
             // Locked 7.4 ms after the write; the first read, 10 ms after it, sees it.
             QTest::addRow("%s: tune 100000", m.constData())
                 << mode << QStringList{"tune", "100000"} << 0
-                << QStringList{"100000", "138000", "2760", "0xC2", "0x0A", "0xC8",
-                               "0x80",   "0x01",   "LOW",  "1",    "1"}
+                << QStringList{"100000", "100000", "138000", "2760", "0xC2", "0x0A",
+                               "0xC8",   "0x80",   "0x01",   "LOW",  "1",    "1"}
                 << QStringList{"W 61 0A C8 80 01 ack", "R 61 -> C2 ack"};
         }
     }
@@ -177,8 +177,9 @@ private slots:
         QCOMPARE(Log(), QStringList{"R 60 nack"});
     }
 
-    // The adapter pulled out in the middle of a sweep: said once, in Russian, whatever the
-    // points after it do; exit code 1; the points after it have no answer.
+    // The adapter pulled out in the middle of a sweep and never back: said once, in Russian,
+    // with how long tuner-cli waits for it; then the sweep stops with exit code 1. Only the
+    // points measured are written, and the summary says where the connection was lost.
     void lostAdapterIsSaidOnce_data()
     {
         QTest::addColumn<QString>("mode");
@@ -189,26 +190,156 @@ private slots:
     {
         QFETCH(QString, mode);
         // Two points, each a write and a locked read, then the third point's write.
-        const ProgramRun r = Cli(mode, {"sweep", "100000", "101000", "50", "--format", "jsonl"},
-                                 {"FAKE_I2C_LOSE_AFTER=5"});
+        const ProgramRun r =
+            Cli(mode,
+                {"sweep", "100000", "101000", "50", "--format", "jsonl", "--reconnect-wait", "1"},
+                {"FAKE_I2C_LOSE_AFTER=5"});
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 1);
-        const QStringList lost = r.errLines().filter("потеряна");
+        const QStringList lost = r.errLines().filter("Связь с шиной");
         QCOMPARE(lost.size(), 1);
         QVERIFY2(lost.first().startsWith("tuner-cli: Связь с шиной I2C " + Bus + " потеряна"),
                  qPrintable(lost.first()));
         QVERIFY2(lost.first().contains("ENODEV"), qPrintable(lost.first()));
-        // Nothing else but the connection, the loss and the summary.
-        for (const QString &line : r.errLines())
-            QVERIFY2(line.startsWith("tuner-cli: подключение") || line == lost.first() ||
-                         line.startsWith("Точек: 21,") || line.startsWith("Нет ответа:"),
-                     qPrintable(line));
+        QVERIFY2(lost.first().endsWith("tuner-cli ждет возвращения устройства до 1 с."),
+                 qPrintable(lost.first()));
+        // The loss, the end of the wait, and the summary with where the sweep stopped.
+        QCOMPARE(r.errLines().mid(2),
+                 (QStringList{"tuner-cli: устройство не вернулось за 1 с; развертка остановлена.",
+                              "Точек: 2, захват: 2, без захвата: 0.",
+                              "Связь с устройством потеряна на 100.100 МГц: развертка "
+                              "остановлена, эта точка и следующие не измерены."}));
         const QList<QJsonObject> points = ParseJsonLines(r.out);
-        QCOMPARE(points.size(), 21);
-        QCOMPARE(points[1].value("answered").toBool(), true);
-        for (qsizetype i = 2; i < points.size(); ++i)
-            QCOMPARE(points[i].value("answered").toBool(), false);
+        QCOMPARE(points.size(), 2);
+        for (const QJsonObject &p : points)
+            QCOMPARE(p.value("locked").toBool(), true);
         QCOMPARE(Log().size(), 5);
+    }
+
+    // Lost after 20 transactions (ten points, a write and a read each) and back 1.5 s later:
+    // tuner-cli waits, measures the eleventh point again and goes on. Every record is a
+    // point the chip answered; none stands for the time the adapter was away.
+    void sweepGoesOnWhenTheAdapterComesBack_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("i2c") << "i2c";
+        QTest::newRow("smbus") << "smbus";
+    }
+    void sweepGoesOnWhenTheAdapterComesBack()
+    {
+        QFETCH(QString, mode);
+        const QString plot = dir_->filePath("sweep.svg");
+        const ProgramRun r =
+            Cli(mode, {"sweep", "100000", "150000", "1000", "--format", "csv", "--plot", plot},
+                {"FAKE_I2C_LOSE_AFTER=20", "FAKE_I2C_BACK_AFTER_MS=1500"});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        bool complete = false;
+        const QList<QStringList> rows = ParseCsv(r.out, &complete);
+        QVERIFY(complete);
+        QCOMPARE(rows.size(), 52);
+        for (int i = 1; i < rows.size(); ++i) {
+            QCOMPARE(rows[i][1], QString::number(99000 + 1000 * i)); // requested_khz
+            QCOMPARE(rows[i][11], "1");                              // answered
+            QCOMPARE(rows[i][12], "1");                              // locked
+        }
+        const QStringList err = r.errLines();
+        QCOMPARE(err.size(), 4);
+        QVERIFY2(err[1].endsWith("tuner-cli ждет возвращения устройства до 5 с."),
+                 qPrintable(err[1]));
+        QCOMPARE(err[2], "tuner-cli: устройство снова доступно; точка 110.000 МГц измеряется "
+                         "заново.");
+        QCOMPARE(err[3], "Точек: 51, захват: 51, без захвата: 0.");
+        // On the bus: ten points, the lost write of the eleventh, then the read that found the
+        // adapter back and the eleventh point's write (divider 148000 / 50 = 2960 = 0x0B90).
+        const QStringList log = Log();
+        QCOMPARE(log.value(19), "R 61 -> 42 ack");
+        QCOMPARE(log.value(20), "R 61 -> 42 ack");
+        QCOMPARE(log.value(21), "W 61 0B 90 80 01 ack");
+        QFile f(plot);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(f.readAll()).contains("Развертка 100–150 МГц, шаг 1 МГц"));
+    }
+
+    // tune: the adapter lost between the write and the status read. Back in time, the tune is
+    // made again and recorded; not back, nothing is recorded and the message says so.
+    void tuneWaitsForTheAdapter_data()
+    {
+        QTest::addColumn<QString>("backAfterMs"); // empty: never
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("last"); // the last line of standard error
+        QTest::newRow("back") << "1500" << 0 << 1
+                              << "tuner-cli: устройство снова доступно; настройка повторяется.";
+        QTest::newRow("not back")
+            << "" << 1 << 0
+            << "tuner-cli: устройство не вернулось за 1 с; частота не настроена. Команда не "
+               "выполнена.";
+    }
+    void tuneWaitsForTheAdapter()
+    {
+        QFETCH(QString, backAfterMs);
+        QFETCH(int, exitCode);
+        QFETCH(int, records);
+        QFETCH(QString, last);
+        QStringList env{"FAKE_I2C_LOSE_AFTER=1"};
+        if (!backAfterMs.isEmpty())
+            env << "FAKE_I2C_BACK_AFTER_MS=" + backAfterMs;
+        const QStringList wait = backAfterMs.isEmpty() ? QStringList{"--reconnect-wait", "1"}
+                                                       : QStringList{};
+        const ProgramRun r = Cli("i2c", QStringList{"tune", "100000", "--format", "csv"} + wait,
+                                 env);
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+        QCOMPARE(r.errLines().last(), last);
+        const QList<QStringList> rows = ParseCsv(r.out);
+        QCOMPARE(rows.size(), 1 + records);
+        if (records)
+            QCOMPARE(rows[1].mid(1, 4), (QStringList{"100000", "100000", "138000", "2760"}));
+    }
+
+    // Every output is checked before the first transaction: nothing reaches the bus.
+    void outputsCheckedBeforeTheBus_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("stdoutFile"); // empty: a pipe
+        QTest::addColumn<QString>("says");
+        QTest::newRow("plot in a missing folder")
+            << QStringList{"sweep", "100000", "101000", "50", "--plot", "/nonexistent/s.png"}
+            << "" << "«/nonexistent/s.png»: такой папки нет";
+        QTest::newRow("plot as PDF")
+            << QStringList{"sweep", "100000", "101000", "50", "--plot", "s.pdf"} << ""
+            << "расширение «.pdf» не поддерживается";
+        QTest::newRow("trace in a missing folder")
+            << QStringList{"--trace", "/nonexistent/bus.vcd", "sweep", "100000", "101000", "50"}
+            << "" << "«/nonexistent/bus.vcd»: такой папки нет";
+        QTest::newRow("data on a full disk")
+            << QStringList{"sweep", "100000", "101000", "50", "--format", "csv"} << "/dev/full"
+            << "«/dev/full»: на диске нет места";
+        QTest::newRow("status on a full disk")
+            << QStringList{"status", "--format", "table"} << "/dev/full"
+            << "«/dev/full»: на диске нет места";
+    }
+    void outputsCheckedBeforeTheBus()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, stdoutFile);
+        QFETCH(QString, says);
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString &kv : Env("i2c"))
+            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(dir_->path());
+        if (!stdoutFile.isEmpty())
+            p.setStandardOutputFile(stdoutFile);
+        p.start(TUNER_CLI_BINARY, QStringList{"--i2c", Bus} + args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 1, qPrintable(err));
+        QVERIFY2(err.contains(says), qPrintable(err));
+        QVERIFY2(err.contains("Команда не выполнена."), qPrintable(err));
+        QCOMPARE(Log(), QStringList{});
     }
 
     // The panel on the fake bus: it starts, polls the status over it (a read of 0x61 every

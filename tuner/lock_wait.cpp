@@ -16,22 +16,37 @@ LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &fra
                        const LockTiming &timing, const WaitUntil &waitUntil)
 {
     using Clock = std::chrono::steady_clock;
+    using std::chrono::duration_cast;
+    using std::chrono::microseconds;
     LockResult r;
     const bool written = WriteFrame(bus, ab, frame.DB1, frame.DB2, frame.CB, frame.BSB);
     const Clock::time_point written_at = Clock::now();
+    if (!bus.DeviceOpen()) {
+        r.deviceLost = true;
+        return r;
+    }
     if (!written)
         return r;
     const Clock::time_point giveUp = written_at + timing.timeout;
     Clock::time_point next = written_at + timing.settle;
+    // Where the window the lock lies in starts: the start of the read before the last.
+    Clock::time_point windowStart = written_at;
     for (;;) {
+        // A moment already past returns at once, and still sees a cut-short wait.
         if (!waitUntil(next)) {
             r.interrupted = true;
             return r;
         }
+        const Clock::time_point readStart = Clock::now();
         const StatusRead status = ReadStatus(bus, ab);
         // The chip latches its status during the read, so the lock is certain only once the
         // read is over: timed to its end, the figure never undercuts the loop's settling.
         const Clock::time_point readAt = Clock::now();
+        if (!bus.DeviceOpen()) {
+            r = LockResult{};
+            r.deviceLost = true;
+            return r;
+        }
         ++r.reads;
         r.sb = status.SB;
         if (!status.acknowledged) {
@@ -41,12 +56,13 @@ LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &fra
         r.answered = true;
         if (StatusLocked(status.SB)) {
             r.locked = true;
-            r.timeToLock =
-                std::chrono::duration_cast<std::chrono::microseconds>(readAt - written_at);
+            r.timeToLock = duration_cast<microseconds>(readAt - written_at);
+            r.resolution = duration_cast<microseconds>(readAt - windowStart);
             return r;
         }
         if (readAt >= giveUp)
             return r;
+        windowStart = readStart;
         next = std::min(readAt + timing.poll, giveUp);
     }
 }

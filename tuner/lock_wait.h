@@ -12,8 +12,11 @@
 
 struct LockTiming
 {
-    std::chrono::microseconds settle{10000};   // wait after the write before the first poll
-    std::chrono::microseconds poll{10000};     // between the end of one status read and the next
+    // The status is read back to back from the end of the write: a point then costs its write,
+    // the loop's settling and at most two status reads, and the lock time resolves what the
+    // chip does rather than the waits. A settle or poll time only coarsens both.
+    std::chrono::microseconds settle{0};       // wait after the write before the first read
+    std::chrono::microseconds poll{0};         // between the end of one status read and the next
     std::chrono::microseconds timeout{200000}; // from the end of the write; the last poll is at it
 };
 
@@ -21,11 +24,18 @@ struct LockResult
 {
     bool answered = false; // the write and every status read were acknowledged
     bool locked = false;
-    // From the end of the write to the end of the status read that saw the lock bit.
+    // From the end of the write to the end of the status read that saw the lock bit: an upper
+    // bound. The loop locked after the previous read latched "not locked", so within
+    // `resolution` before it: from the start of that read (the end of the write for the first
+    // read) to the end of this one.
     std::chrono::microseconds timeToLock{0};
+    std::chrono::microseconds resolution{0};
     std::uint8_t sb = 0xFF; // the last status byte read
     int reads = 0;          // status reads made
     bool interrupted = false;
+    // The device underneath went away (BusMaster::DeviceOpen): nothing here was measured, and
+    // `answered` false says nothing about the chip.
+    bool deviceLost = false;
 };
 
 // Waits until a moment on the monotonic clock; false when the wait was cut short (a program's
@@ -37,6 +47,6 @@ bool SleepUntilPlain(std::chrono::steady_clock::time_point deadline);
 
 // Writes the frame, waits the settle time, then reads the status every poll interval until the
 // lock bit is set or the timeout has passed. Stops early, unlocked and `interrupted`, when a
-// wait is cut short.
+// wait is cut short, and `deviceLost` when the device underneath goes.
 LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &frame,
                        const LockTiming &timing, const WaitUntil &waitUntil = SleepUntilPlain);

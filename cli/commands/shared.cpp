@@ -3,6 +3,7 @@
 
 #include "bus/bus_master.h"
 #include "tuner/int_text.h"
+#include "tuner/receiver.h"
 #include "tuner/transactions.h"
 #include "tuner/tuner_bytes.h"
 
@@ -30,6 +31,14 @@ bool ReportFault(BusMaster &bus, const std::string &next)
         any = true;
     }
     return any;
+}
+
+bool ReportWriteFailure(const RecordWriter &out, const std::string &next)
+{
+    if (out.error() == 0)
+        return false;
+    Message("tuner-cli: " + out.FailureText() + ". " + next);
+    return true;
 }
 
 std::string OneLine(std::string_view text)
@@ -62,9 +71,27 @@ std::optional<std::int32_t> Frequency(const std::string &text, std::int32_t min)
     return v;
 }
 
+TunedFrequency Tuned(const TunePlan &p, std::int32_t ifKHz)
+{
+    const std::int32_t oscillator = p.divider * ReceiverStepKHz;
+    return {oscillator, oscillator - ifKHz};
+}
+
+std::string RoundingNote(const TunePlan &p, std::int32_t ifKHz)
+{
+    const TunedFrequency t = Tuned(p, ifKHz);
+    if (t.oscillatorKHz == p.oscillatorKHz)
+        return {};
+    return "tuner-cli: гетеродин настраивается с шагом 50 кГц: вместо " +
+           std::to_string(p.frequencyKHz) + " кГц принимается " + std::to_string(t.receiverKHz) +
+           " кГц (гетеродин " + std::to_string(t.oscillatorKHz) + " кГц вместо " +
+           std::to_string(p.oscillatorKHz) + " кГц). Запрошенная частота — в столбце requested_khz.";
+}
+
 std::vector<RecordWriter::Column> PointColumns()
 {
     return {{"time", 24},
+            {"requested_khz", 6},
             {"frequency_khz", 6},
             {"oscillator_khz", 7},
             {"divider", 5},
@@ -76,18 +103,22 @@ std::vector<RecordWriter::Column> PointColumns()
             {"band", 4},
             {"answered", 1},
             {"locked", 1},
-            {"lock_time_ms", 6},
+            {"lock_time_ms", 7},
+            {"lock_resolution_ms", 6},
             {"adc", 1},
             {"power_on_reset", 1}};
 }
 
 std::vector<Value> PointValues(const std::string &time, std::uint8_t ab, const TunePlan &p,
-                               const LockResult &r)
+                               std::int32_t ifKHz, const LockResult &r)
 {
     const bool known = r.answered && r.reads > 0;
+    const TunedFrequency tuned = Tuned(p, ifKHz);
+    const auto ms = [](std::chrono::microseconds t) { return Value::Real(t.count() / 1000.0, 3); };
     return {Value::Text(time),
             Value::Int(p.frequencyKHz),
-            Value::Int(p.oscillatorKHz),
+            Value::Int(tuned.receiverKHz),
+            Value::Int(tuned.oscillatorKHz),
             Value::Int(p.divider),
             Value::Hex(ab),
             Value::Hex(p.frame.DB1),
@@ -97,7 +128,8 @@ std::vector<Value> PointValues(const std::string &time, std::uint8_t ab, const T
             Value::Text(BandNames[p.band]),
             Value::Bool(r.answered),
             Value::Bool(r.locked),
-            r.locked ? Value::Real(r.timeToLock.count() / 1000.0, 1) : Value::Null(),
+            r.locked ? ms(r.timeToLock) : Value::Null(),
+            r.locked ? ms(r.resolution) : Value::Null(),
             known ? Value::Int(StatusAdc(r.sb)) : Value::Null(),
             known ? Value::Bool(StatusPowerOnReset(r.sb)) : Value::Null()};
 }

@@ -13,7 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 } // namespace
 
 int RunStatus(CommandContext &c)
@@ -27,14 +26,21 @@ int RunStatus(CommandContext &c)
                       {"locked", 1},
                       {"adc", 1}});
     auto write = [&](const StatusRead &r) {
-        out.Write({Value::Text(UtcTimestamp()), Address7(c.options.ab), Value::Bool(r.acknowledged),
+        return out.Write({Value::Text(UtcTimestamp()), Address7(c.options.ab), Value::Bool(r.acknowledged),
                    r.acknowledged ? Value::Text(ByteToBinaryText(r.SB)) : Value::Null(),
                    r.acknowledged ? Value::Bool(StatusPowerOnReset(r.SB)) : Value::Null(),
                    r.acknowledged ? Value::Bool(StatusLocked(r.SB)) : Value::Null(),
                    r.acknowledged ? Value::Int(StatusAdc(r.SB)) : Value::Null()});
     };
+    if (!out.Begin()) {
+        ReportWriteFailure(out, "Команда не выполнена.");
+        return ExitUsageOrDevice;
+    }
     StatusRead last = ReadStatus(c.bus, c.options.ab);
-    write(last);
+    if (!write(last)) {
+        ReportWriteFailure(out, "Команда не выполнена.");
+        return ExitUsageOrDevice;
+    }
     bool faulted = ReportFault(c.bus);
     if (!c.options.watch) {
         if (faulted)
@@ -49,8 +55,11 @@ int RunStatus(CommandContext &c)
         next += StatusPollInterval;
         const StatusRead r = ReadStatus(c.bus, c.options.ab);
         ReportFault(c.bus);
-        if (r.acknowledged != last.acknowledged || (r.acknowledged && r.SB != last.SB))
-            write(r);
+        if ((r.acknowledged != last.acknowledged || (r.acknowledged && r.SB != last.SB)) &&
+            !write(r)) {
+            ReportWriteFailure(out, "Наблюдение остановлено.");
+            return ExitUsageOrDevice;
+        }
         last = r;
     }
     return ExitOk;

@@ -2,7 +2,9 @@
 // sweep: tune to each frequency of a range in turn, a record per point, a summary at the end
 // and, with --plot, a picture.
 #include "cli/commands/commands.h"
+#include "cli/commands/device_wait.h"
 #include "cli/commands/shared.h"
+#include "cli/commands/sweep_progress.h"
 #include "cli/commands/sweep_summary.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 int RunSweep(CommandContext &c)
 {
@@ -33,11 +36,25 @@ int RunSweep(CommandContext &c)
     const ReceiverSettings settings = Receiver(o);
     const LockTiming timing = Timing(o);
 
+    // Every output is checked before the first transaction.
+    std::string error;
+    if (!o.plot.empty() && !CheckSweepPlotPath(o.plot, &error)) {
+        Message("tuner-cli: " + error + " Команда не выполнена.");
+        return ExitUsageOrDevice;
+    }
     RecordWriter out(stdout, c.format, PointColumns());
-    std::vector<SweepPointOutcome> outcomes;
+    if (!out.Begin()) {
+        ReportWriteFailure(out, "Команда не выполнена.");
+        return ExitUsageOrDevice;
+    }
+
+    SweepProgress progress(c.progress);
+    std::vector<SweepPointOutcome> outcomes; // the points written, and only those
     std::vector<PlotPoint> plot;
     bool faulted = false;
     bool interrupted = false;
+    bool roundingTold = false;
+    std::optional<std::int32_t> lostAt;
     int band = BandLow; // the receiver page starts at LOW
     for (std::size_t i = 0; i < frequencies.size(); ++i) {
         if (Interrupted()) {
@@ -45,42 +62,61 @@ int RunSweep(CommandContext &c)
             break;
         }
         const TunePlan p = PlanTune(frequencies[i], settings, band);
-        band = p.band;
+        const std::int32_t tunedKHz = Tuned(p, o.ifKHz).receiverKHz;
         const std::string time = UtcTimestamp();
         const LockResult r = TuneAndWait(c.bus, o.ab, p.frame, timing, SleepUntil);
         if (r.interrupted) {
             interrupted = true;
             break; // a point cut short is no measurement
         }
-        out.Write(PointValues(time, o.ab, p, r));
-        faulted |= ReportFault(c.bus);
-        outcomes.push_back({p.frequencyKHz, r.answered, r.locked});
-        plot.push_back({p.frequencyKHz, r.answered, r.locked, r.timeToLock.count() / 1000.0,
-                        StatusAdc(r.sb), p.band});
-        if (c.progress) {
-            std::fprintf(stderr, "\r\033[K%zu/%zu  %s МГц  %s", i + 1, frequencies.size(),
-                         FixedPoint(p.frequencyKHz / 1000.0, 3).c_str(),
-                         !r.answered ? "нет ответа"
-                         : r.locked  ? "захват"
-                                     : "нет захвата");
+        if (r.deviceLost) {
+            // Nothing was measured here: wait for the device, then measure this point again.
+            progress.Clear();
+            const DeviceWait back = AwaitDevice(c.bus, o.ab, o.reconnectWait);
+            if (back == DeviceWait::Back) {
+                Message("tuner-cli: устройство снова доступно; точка " +
+                        FixedPoint(tunedKHz / 1000.0, 3) + " МГц измеряется заново.");
+                --i;
+                continue;
+            }
+            if (back == DeviceWait::Interrupted) {
+                interrupted = true;
+                break;
+            }
+            Message("tuner-cli: устройство не вернулось за " + Seconds(o.reconnectWait) +
+                    "; развертка остановлена.");
+            lostAt = tunedKHz;
+            faulted = true;
+            break;
         }
+        band = p.band;
+        if (!roundingTold && !RoundingNote(p, o.ifKHz).empty()) {
+            progress.Clear();
+            Message(RoundingNote(p, o.ifKHz));
+            roundingTold = true;
+        }
+        progress.BeforeRecord();
+        if (!out.Write(PointValues(time, o.ab, p, o.ifKHz, r))) {
+            progress.Clear();
+            ReportWriteFailure(out, "Развертка остановлена.");
+            faulted = true;
+            break;
+        }
+        faulted |= ReportFault(c.bus);
+        outcomes.push_back({tunedKHz, r.answered, r.locked});
+        plot.push_back({tunedKHz, r.answered, r.locked, r.timeToLock.count() / 1000.0,
+                        StatusAdc(r.sb), p.band});
+        progress.Show(i + 1, frequencies.size(), tunedKHz,
+                      !r.answered ? "нет ответа"
+                      : r.locked  ? "захват"
+                                  : "нет захвата");
     }
-    if (c.progress)
-        std::fprintf(stderr, "\r\033[K");
-    Message(SweepSummary(outcomes) + (interrupted ? "\nРазвертка прервана." : ""));
+    progress.Clear();
+    Message(SweepSummary(outcomes, lostAt) + (interrupted ? "\nРазвертка прервана." : ""));
 
     if (!o.plot.empty()) {
-        const auto mhz = [](std::int32_t kHz) {
-            // Three decimals at most, trailing zeros dropped: 38 МГц, 0.05 МГц, 100.025 МГц.
-            std::string t = FixedPoint(kHz / 1000.0, 3);
-            t.erase(t.find_last_not_of('0') + 1);
-            if (t.back() == '.')
-                t.pop_back();
-            return t;
-        };
-        const std::string title = "Развертка " + mhz(*from) + "–" + mhz(*to) + " МГц, шаг " +
-                                  mhz(*step) + " МГц, ПЧ " + mhz(o.ifKHz) + " МГц";
-        std::string error;
+        const std::string title =
+            SweepPlotTitle(outcomes, {*from, *to, *step, o.ifKHz, lostAt, interrupted});
         if (!WriteSweepPlot(o.plot, plot,
                             {title, std::chrono::duration<double, std::milli>(o.timeout).count()},
                             &error)) {

@@ -34,7 +34,8 @@ std::string Ranges(const std::vector<SweepPointOutcome> &points, Match match)
 
 } // namespace
 
-std::string SweepSummary(const std::vector<SweepPointOutcome> &points)
+std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
+                         std::optional<std::int32_t> lostAtKHz)
 {
     std::size_t locked = 0, unanswered = 0;
     for (const auto &p : points) {
@@ -55,7 +56,30 @@ std::string SweepSummary(const std::vector<SweepPointOutcome> &points)
         Ranges(points, [](const SweepPointOutcome &p) { return !p.answered; });
     if (!silent.empty())
         s += "\nНет ответа: " + silent + ".";
+    if (lostAtKHz)
+        s += "\nСвязь с устройством потеряна на " + MHz(*lostAtKHz) +
+             " МГц: развертка остановлена, эта точка и следующие не измерены.";
     return s;
+}
+
+std::string SweepPlotTitle(const std::vector<SweepPointOutcome> &points, const SweepTitle &t)
+{
+    const auto mhz = [](std::int32_t kHz) {
+        // Three decimals at most, trailing zeros dropped: 38 МГц, 0.05 МГц, 100.025 МГц.
+        std::string text = MHz(kHz);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+        return text;
+    };
+    const std::int32_t from = points.empty() ? t.fromKHz : points.front().frequencyKHz;
+    const std::int32_t to = points.empty() ? t.toKHz : points.back().frequencyKHz;
+    std::string title = "Развертка " + mhz(from) + "–" + mhz(to) + " МГц";
+    if (t.lostAtKHz)
+        title += " (связь потеряна на " + mhz(*t.lostAtKHz) + " МГц)";
+    else if (t.interrupted)
+        title += " (прервана)";
+    return title + ", шаг " + mhz(t.stepKHz) + " МГц, ПЧ " + mhz(t.ifKHz) + " МГц";
 }
 
 std::vector<std::int32_t> SweepFrequencies(std::int32_t from, std::int32_t to, std::int32_t step)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,19 @@ struct SweepPointOutcome
     bool locked;
 };
 
-std::string SweepSummary(const std::vector<SweepPointOutcome> &points);
+// lostAtKHz: where the connection to the device was lost for good and the sweep stopped.
+std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
+                         std::optional<std::int32_t> lostAtKHz = std::nullopt);
+
+// The plot's title: the range measured (from the first point to the last, in the order
+// swept; the range asked for when there is none), the step, the IF, and why it ends early.
+struct SweepTitle
+{
+    std::int32_t fromKHz, toKHz, stepKHz, ifKHz;
+    std::optional<std::int32_t> lostAtKHz;
+    bool interrupted = false;
+};
+std::string SweepPlotTitle(const std::vector<SweepPointOutcome> &points, const SweepTitle &t);
 
 // The receiver frequencies of a sweep: from, from ± step, ... up to and including to, in the
 // direction from `from` to `to`. step > 0.

@@ -39,9 +39,12 @@ struct CliOptions
     std::int32_t midMaxKHz = DefaultMidMaxKHz;
     std::optional<int> band; // forced; unset: chosen from the two limits
 
-    std::chrono::milliseconds settle{10};
-    std::chrono::milliseconds poll{10};
+    // 0 and 0: the status read back to back from the end of the write (tuner/lock_wait.h).
+    std::chrono::milliseconds settle{0};
+    std::chrono::milliseconds poll{0};
     std::chrono::milliseconds timeout{200};
+    // How long tune and sweep wait for a lost device to come back before they give up.
+    std::chrono::seconds reconnectWait{5};
     std::string plot;
 
     bool help = false;

@@ -189,13 +189,23 @@ const CliOptionRow OwnRows[] = {
          return nullptr;
      }},
     {"settle", 0, "MS", Tuning, HelpGroup::Receiver,
-     "пауза после записи до первого опроса (по умолчанию 10)",
+     "пауза после записи до первого опроса (по умолчанию 0)",
      [](O &o, V v) { return Milliseconds(o.settle, v, 0); }},
-    {"poll", 0, "MS", Tuning, HelpGroup::Receiver, "интервал опроса бита захвата (по умолчанию 10)",
-     [](O &o, V v) { return Milliseconds(o.poll, v, 1); }},
+    {"poll", 0, "MS", Tuning, HelpGroup::Receiver,
+     "интервал опроса бита захвата (по умолчанию 0: чтение за чтением)",
+     [](O &o, V v) { return Milliseconds(o.poll, v, 0); }},
     {"timeout", 0, "MS", Tuning, HelpGroup::Receiver,
      "предельное время ожидания захвата (по умолчанию 200)",
      [](O &o, V v) { return Milliseconds(o.timeout, v, 0); }},
+    {"reconnect-wait", 0, "SECONDS", Tuning, HelpGroup::Receiver,
+     "сколько ждать возвращения потерянного устройства, с (по умолчанию 5)",
+     [](O &o, V v) -> const char * {
+         const auto s = Number(v, 0, 3600);
+         if (!s)
+             return "секунды, от 0 до 3600";
+         o.reconnectWait = std::chrono::seconds(*s);
+         return nullptr;
+     }},
     {"plot", 0, "FILE", Sweep, HelpGroup::Receiver,
      "(sweep) рисунок: захват, время захвата и АЦП по частоте (.png, .svg)",
      [](O &o, V v) -> const char * {

@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/output/record_writer.h"
 
+#include "bus/fault_text.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -127,9 +136,54 @@ RecordWriter::RecordWriter(std::FILE *out, OutputFormat format, std::vector<Colu
         c.width = std::max(c.width, Width(c.name));
 }
 
-void RecordWriter::WriteHeader()
+bool RecordWriter::Put(const std::string &line)
 {
+    if (error_ != 0)
+        return false;
+    errno = 0;
+    const int fd = fileno(out_);
+    // A closed or read-only descriptor (`>&-`, `<&0`): said before a line is lost to it.
+    const int mode = fd < 0 ? O_WRONLY : fcntl(fd, F_GETFL);
+    if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY) {
+        error_ = EBADF;
+    } else if (std::fputs(line.c_str(), out_) < 0 || std::fflush(out_) != 0 ||
+               std::ferror(out_)) {
+        error_ = errno != 0 ? errno : EIO;
+    }
+    if (error_ == 0) {
+        if (wholeLinesEnd_ >= 0)
+            wholeLinesEnd_ = ftello(out_);
+        return true;
+    }
+    // What stdio still holds would go out at exit, after the message; a regular file keeps
+    // whole lines only, so what is in it can be read as it stands.
+    __fpurge(out_);
+    if (wholeLinesEnd_ >= 0 && fd >= 0)
+        (void)ftruncate(fd, static_cast<off_t>(wholeLinesEnd_));
+    return false;
+}
+
+std::string RecordWriter::FailureText() const
+{
+    std::string where = "стандартный вывод";
+    char link[PATH_MAX];
+    const std::string proc = "/proc/self/fd/" + std::to_string(fileno(out_));
+    const ssize_t n = readlink(proc.c_str(), link, sizeof link - 1);
+    // A pipe or socket reads "pipe:[...]"; a terminal is standard output as the user sees it.
+    if (n > 0 && link[0] == '/' && !isatty(fileno(out_)))
+        where = "файл «" + ElidePath(std::string(link, static_cast<std::size_t>(n))) + "»";
+    return "Не удалось записать данные в " + where + ": " + FileWriteCause(error_, "data.csv");
+}
+
+bool RecordWriter::Begin()
+{
+    if (headerWritten_)
+        return error_ == 0;
     headerWritten_ = true;
+    // Where the output stands before the first line: a file appended to keeps what it had.
+    struct stat st{};
+    if (const int fd = fileno(out_); fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        wholeLinesEnd_ = ftello(out_);
     std::string line;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (format_ == OutputFormat::Csv) {
@@ -141,14 +195,13 @@ void RecordWriter::WriteHeader()
             line += cell;
         }
     }
-    if (format_ != OutputFormat::JsonLines)
-        std::fprintf(out_, "%s\n", line.c_str());
+    return Put(format_ == OutputFormat::JsonLines ? std::string() : line + "\n");
 }
 
-void RecordWriter::Write(const std::vector<Value> &values)
+bool RecordWriter::Write(const std::vector<Value> &values)
 {
-    if (!headerWritten_)
-        WriteHeader();
+    if (!Begin())
+        return false;
     std::string line = format_ == OutputFormat::JsonLines ? "{" : "";
     for (std::size_t i = 0; i < columns_.size() && i < values.size(); ++i) {
         switch (format_) {
@@ -171,8 +224,7 @@ void RecordWriter::Write(const std::vector<Value> &values)
     }
     if (format_ == OutputFormat::JsonLines)
         line += "}";
-    std::fprintf(out_, "%s\n", line.c_str());
-    std::fflush(out_);
+    return Put(line + "\n");
 }
 
 std::string FixedPoint(double v, int decimals)

@@ -13,7 +13,8 @@
 //   jsonl - one JSON object a line (JSON Lines); keys and strings escaped by nlohmann-json,
 //           numbers as in CSV, with the decimals asked for
 // Numbers are written the same in every locale (a point, no grouping). Every line is flushed,
-// so a pipe sees each point as it is measured.
+// so a pipe sees each point as it is measured, and checked: after a failed write the writer
+// writes nothing more, and a regular file is cut back to its last whole line.
 enum class OutputFormat
 {
     Table,
@@ -58,15 +59,27 @@ public:
     };
 
     RecordWriter(std::FILE *out, OutputFormat format, std::vector<Column> columns);
-    void Write(const std::vector<Value> &values);
+
+    // Writes the header (none for JSON Lines) and flushes: a command calls it before its first
+    // transaction, so an output that cannot be written stops it before anything is sent.
+    bool Begin();
+    // One record, flushed; false when it (or an earlier line) could not be written whole.
+    bool Write(const std::vector<Value> &values);
+    // The errno of the first failed write; 0 while every line went out.
+    int error() const { return error_; }
+    // "Не удалось записать данные в файл «/data/s.csv»: на диске нет места. ..." (or "в
+    // стандартный вывод" for a pipe or terminal), without a final full stop.
+    std::string FailureText() const;
 
 private:
-    void WriteHeader();
+    bool Put(const std::string &line);
 
     std::FILE *out_;
     OutputFormat format_;
     std::vector<Column> columns_;
     bool headerWritten_ = false;
+    int error_ = 0;
+    long long wholeLinesEnd_ = -1; // file offset after the last whole line; -1: not a file
 };
 
 // v with that many decimals and a point, whatever the locale: "100.050".

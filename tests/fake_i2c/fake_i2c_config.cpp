@@ -77,5 +77,10 @@ FakeI2cConfig FakeI2cConfig::FromEnvironment()
         if (c.loseAfter < 0)
             c.problem += " FAKE_I2C_LOSE_AFTER=" + n + " (never lost)";
     }
+    if (const std::string n = Env("FAKE_I2C_BACK_AFTER_MS"); !n.empty()) {
+        c.backAfterMs = Number(n);
+        if (c.backAfterMs < 0)
+            c.problem += " FAKE_I2C_BACK_AFTER_MS=" + n + " (never back)";
+    }
     return c;
 }

@@ -39,7 +39,8 @@ std::string Hex(unsigned v)
 
 } // namespace
 
-FakeI2cDevice::FakeI2cDevice(FakeI2cConfig config) : config_(std::move(config))
+FakeI2cDevice::FakeI2cDevice(FakeI2cConfig config)
+    : config_(std::move(config)), lostAt_(std::chrono::steady_clock::now()) // for LOSE_AFTER=0
 {
     selector_.chip().SetWriteAddress(static_cast<std::uint8_t>(config_.chipAddress << 1));
     // The loop settles before the next transaction, however soon it comes: what runs over this
@@ -56,6 +57,14 @@ FakeI2cDevice::FakeI2cDevice(FakeI2cConfig config) : config_(std::move(config))
     }
     if (!config_.problem.empty())
         Note("ignored:" + config_.problem);
+}
+
+bool FakeI2cDevice::lost() const
+{
+    if (config_.loseAfter < 0 || transactions_ < config_.loseAfter)
+        return false;
+    return config_.backAfterMs < 0 ||
+           std::chrono::steady_clock::now() - lostAt_ < std::chrono::milliseconds(config_.backAfterMs);
 }
 
 long FakeI2cDevice::Ioctl(std::uint16_t &slave, unsigned long request, unsigned long arg)
@@ -230,7 +239,8 @@ long FakeI2cDevice::Transfer(std::uint16_t address, bool read, std::span<std::ui
     }
     if (lost())
         return -ENODEV; // unplugged in the middle of a request
-    ++transactions_;
+    if (++transactions_ == config_.loseAfter)
+        lostAt_ = std::chrono::steady_clock::now();
 
     const auto a = static_cast<std::uint8_t>(address);
     bool acknowledged = false;

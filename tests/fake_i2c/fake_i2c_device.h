@@ -6,6 +6,7 @@
 #include "sim/simulated_selector.h"
 #include "tests/fake_i2c/fake_i2c_config.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,7 +35,8 @@ public:
 
     const FakeI2cConfig &config() const { return config_; }
     // "Unplugged" after FAKE_I2C_LOSE_AFTER transactions: the node is gone, open files fail.
-    bool lost() const { return config_.loseAfter >= 0 && transactions_ >= config_.loseAfter; }
+    // With FAKE_I2C_BACK_AFTER_MS it is back that long after, with the same chip, for good.
+    bool lost() const;
 
     // slave is the open file's own address, as I2C_SLAVE sets it (0 until then, as in Linux).
     long Ioctl(std::uint16_t &slave, unsigned long request, unsigned long arg);
@@ -56,4 +58,5 @@ private:
     std::unique_ptr<ReconstructedTraceMaster> trace_;
     BusMaster *master_ = &lpt_;
     long transactions_ = 0;
+    std::chrono::steady_clock::time_point lostAt_; // when transactions_ reached loseAfter
 };

@@ -1,0 +1,101 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs in the test guest (see tuner_cli_sweep_unplug_in_guest.sh): the host's tuner-cli sweeps
+# over a CP2112 USB-I2C bridge that cp2112_emulator plugs in through uhid, with the tuner's
+# chip at 0x61. The emulator is stopped (the adapter pulled out) while the sweep runs, then
+# started again, or not. Prints what it sees; exits 1 if anything differs.
+passed=0
+failed=0
+check() { # description, expected, seen
+    if [ "$2" = "$3" ]; then
+        echo "ok: $1: $3"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $1: expected '$2', saw '$3'"
+        failed=$((failed + 1))
+    fi
+}
+# Waits up to 20 s for a shell condition.
+wait_for() {
+    tries=0
+    until eval "$1"; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || return 1
+        sleep 0.1
+    done
+}
+cp2112_bus() {
+    for dev in /sys/class/i2c-dev/i2c-*; do
+        case $(cat "$dev/name" 2>/dev/null) in
+        "CP2112 SMBus Bridge on hidraw"*) echo "${dev##*/i2c-}" ;;
+        esac
+    done
+}
+plug() {
+    /bin/cp2112_emulator &
+    emulator=$!
+    wait_for '[ -n "$(cp2112_bus)" ]' || { echo "FAIL: the emulated CP2112 did not appear"; exit 1; }
+}
+# Records written so far (CSV lines after the header).
+records() {
+    [ -f "$1" ] || { echo 0; return; }
+    sed 1d "$1" | grep -c .
+}
+# requested_khz, answered and locked of every record, one line.
+columns() { sed 1d "$1" | cut -d, -f2,12,13 | tr '\n' ' ' | sed 's/ $//'; }
+# What a sweep of n points from 100000 kHz in 1000 kHz steps, all locked, should show.
+expected() {
+    i=0
+    out=
+    while [ "$i" -lt "$1" ]; do
+        out="$out $((100000 + 1000 * i)),1,1"
+        i=$((i + 1))
+    done
+    echo "${out# }"
+}
+
+# 40 points, each held at least 50 ms by --settle, so the unplug lands in the middle.
+sweep() { # csv, err, reconnect wait
+    /bin/tuner-cli --i2c "$(cp2112_bus)" sweep 100000 139000 1000 --settle 50 --format csv \
+        --reconnect-wait "$3" >"$1" 2>"$2" &
+    sweeper=$!
+}
+
+# 1. Pulled out after five points and plugged in again: the sweep goes on where it was.
+plug
+sweep /tmp/back.csv /tmp/back.err 60
+wait_for '[ "$(records /tmp/back.csv)" -ge 5 ]'
+kill -TERM "$emulator"
+wait "$emulator"
+check "back: the emulator let go" 0 $?
+sleep 1
+plug
+wait "$sweeper"
+check "back: exit code" 0 $?
+check "back: every point once, each answered and locked, none made up" \
+    "$(expected 40)" "$(columns /tmp/back.csv)"
+check "back: the loss told once" 1 "$(grep -c 'потеряна (' /tmp/back.err)"
+check "back: the wait said" 1 "$(grep -c 'ждет возвращения устройства до 60 с' /tmp/back.err)"
+check "back: measured again" 1 "$(grep -c 'снова доступно; точка .* измеряется заново' /tmp/back.err)"
+check "back: summary" "Точек: 40, захват: 40, без захвата: 0." "$(grep '^Точек' /tmp/back.err)"
+sed 's/^/    /' /tmp/back.err
+
+# 2. Pulled out and not plugged in again: exit 1 after the wait, what was measured intact.
+sweep /tmp/gone.csv /tmp/gone.err 2
+wait_for '[ "$(records /tmp/gone.csv)" -ge 5 ]'
+kill -TERM "$emulator"
+wait "$emulator"
+wait "$sweeper"
+check "gone: exit code" 1 $?
+n=$(records /tmp/gone.csv)
+check "gone: the points measured, each answered and locked" "$(expected "$n")" \
+    "$(columns /tmp/gone.csv)"
+check "gone: the file ends with a whole line" "" "$(tail -c 1 /tmp/gone.csv | tr -d '\n')"
+check "gone: said" 1 "$(grep -c 'устройство не вернулось за 2 с; развертка остановлена' /tmp/gone.err)"
+check "gone: summary counts them" 1 "$(grep -c "^Точек: $n, захват: $n, без захвата: 0." /tmp/gone.err)"
+check "gone: summary says where" 1 \
+    "$(grep -c "^Связь с устройством потеряна на $((100 + n)).000 МГц" /tmp/gone.err)"
+sed 's/^/    /' /tmp/gone.err
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
