@@ -43,6 +43,7 @@ struct CliOptions
     std::chrono::milliseconds poll{10};
     std::chrono::milliseconds timeout{200};
     std::string plot;
+    std::string listen; // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
 
     bool help = false;
     bool version = false;
