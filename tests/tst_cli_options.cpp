@@ -458,6 +458,7 @@ private slots:
             {"poll", {"--poll", "1"}},
             {"timeout", {"--timeout", "100"}},
             {"plot", {"--plot", "s.png"}},
+            {"listen", {"--listen", "127.0.0.1:0"}},
             {"help", {"--help"}},
             {"version", {"--version"}},
         };
@@ -466,6 +467,7 @@ private slots:
             {"list", {"list"}},           {"detect", {"detect"}},
             {"status", {"status"}},       {"write", {"write", "--divider", "1"}},
             {"tune", {"tune", "100000"}}, {"sweep", {"sweep", "100000", "200000", "50"}},
+            {"serve", {"serve"}},
         };
         for (const CliOptionRow &row : CliOptionTable()) {
             const QString name = QString::fromUtf8(row.name.data(), row.name.size());
