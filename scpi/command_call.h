@@ -39,8 +39,7 @@ public:
     // ON, OFF, or a number (non-zero after rounding: ON).
     std::optional<bool> Boolean(std::size_t i);
     // Character data among `words`, each written as SCPI writes mnemonics ("ASCii": ASC or
-    // ASCII); the index of the one sent. -104 for other types, -224 is not used: a word not
-    // among them is -222.
+    // ASCII); the index of the one sent. -104 for other types, -222 for another word.
     std::optional<int> Choice(std::size_t i, std::initializer_list<std::string_view> words);
 
     // One response unit of this query; several queries in a message answer in one line,

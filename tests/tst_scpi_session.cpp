@@ -19,6 +19,7 @@ private slots:
     void queueOverflowKeepsTheFirstErrors();
     void resetRestoresThePanelDefaults();
     void lostChipIsHardwareMissing();
+    void lostDeviceIsHardwareMissing();
 };
 
 namespace {
@@ -264,6 +265,47 @@ void TestScpiSession::lostChipIsHardwareMissing()
                                       noAnswer.arg("write"), noAnswer.arg("3 sweep points")}));
     s.sim.chip().SetPresent(true);
     QCOMPARE(s.Send("*TST?"), QString("0"));
+}
+
+// A device that goes away: its fault once, then closed until it is found again.
+class LosingBus : public BusMaster
+{
+public:
+    bool Write(std::uint8_t, std::span<const std::uint8_t>) override { return open; }
+    ReadResult Read(std::uint8_t) override
+    {
+        if (lose) {
+            lose = false;
+            open = false;
+            fault = "устройство потеряно";
+        }
+        return {open, static_cast<std::uint8_t>(open ? 0x42 : 0xFF)};
+    }
+    std::optional<std::string> TakeFault() override { return std::exchange(fault, std::nullopt); }
+    bool DeviceOpen() const override { return open; }
+
+    bool open = true, lose = false;
+    std::optional<std::string> fault;
+};
+
+void TestScpiSession::lostDeviceIsHardwareMissing()
+{
+    LosingBus bus;
+    std::vector<std::string> log;
+    Instrument instrument(bus, {"idn", "i2c", "7"}, [&](const std::string &t) { log.push_back(t); });
+    ScpiSession session(instrument);
+    PlainLink link;
+    instrument.status().Clear();
+    bus.lose = true;
+    QCOMPARE(session.Execute("STAT?;SYST:CONN?", link), std::optional<std::string>("255;\"i2c\",\"7\",0\n"));
+    QCOMPARE(log, std::vector<std::string>{"устройство потеряно"});
+    // Lost: one -241 for the loss, its text in the log; then the chip is silent until found.
+    QCOMPARE(ScpiErrorResponse(instrument.status().Next()),
+             std::string("-241,\"Hardware missing;device lost or not open\""));
+    QCOMPARE(instrument.status().Count(), std::size_t{0});
+    bus.open = true; // found again by the backend
+    QCOMPARE(session.Execute("STAT?;SYST:CONN?", link), std::optional<std::string>("66;\"i2c\",\"7\",1\n"));
+    QCOMPARE(instrument.status().Count(), std::size_t{0});
 }
 
 QTEST_APPLESS_MAIN(TestScpiSession)
