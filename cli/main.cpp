@@ -52,5 +52,7 @@ int main(int argc, char *argv[])
         return RunWrite(c);
     if (o.command == "tune")
         return RunTune(c);
+    if (o.command == "serve")
+        return RunServe(c);
     return RunSweep(c);
 }

@@ -61,8 +61,8 @@ expect_among()
     done
 }
 
-expect 'tuner-cli ' 'detect list status sweep tune write'
-expect 'tuner-cli --simulate s' 'status sweep'
+expect 'tuner-cli ' 'detect list serve status sweep tune write'
+expect 'tuner-cli --simulate s' 'serve status sweep'
 expect 'tuner-cli --simulate tune 100000 ' ''
 expect 'tuner-cli --format ' 'csv jsonl table'
 expect 'tuner-cli --format=j' 'jsonl'
@@ -78,6 +78,8 @@ expect_among 'tuner-cli --simulate sweep --' --plot --low-max '!--ports' '!--wat
 expect_among 'tuner-cli --port /dev/parport0 write --' --divider --ports --address '!--band'
 expect_among 'tuner-cli list --' --format '!--simulate' '!--address'
 expect_among 'tuner-cli detect --' --i2c --force '!--address'
+expect_among 'tuner-cli --i2c 7 serve --' --listen --force '!--address' '!--plot'
+expect 'tuner-cli serve --listen ' '127.0.0.1:5025 [::1]:5025'
 
 # The table tuner-cli parses by: "command NAME" and "option --NAME VALUE COMMANDS" lines.
 listing=$("$option_listing") || { echo "FAIL: $option_listing did not run"; exit 1; }

@@ -465,6 +465,7 @@ private slots:
             {"timeout", {"--timeout", "100"}},
             {"reconnect-wait", {"--reconnect-wait", "30"}},
             {"plot", {"--plot", "s.png"}},
+            {"listen", {"--listen", "127.0.0.1:0"}},
             {"help", {"--help"}},
             {"version", {"--version"}},
         };
@@ -473,6 +474,7 @@ private slots:
             {"list", {"list"}},           {"detect", {"detect"}},
             {"status", {"status"}},       {"write", {"write", "--divider", "1"}},
             {"tune", {"tune", "100000"}}, {"sweep", {"sweep", "100000", "200000", "50"}},
+            {"serve", {"serve"}},
         };
         for (const CliOptionRow &row : CliOptionTable()) {
             const QString name = QString::fromUtf8(row.name.data(), row.name.size());

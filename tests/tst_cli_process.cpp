@@ -1018,7 +1018,7 @@ private slots:
             << QStringList{"--simulate", "--sim-fault", "unlock=130000-140000", "tune", "100000",
                            "--timeout",  "50"} +
                    csv
-            << 3 << ",138000,2760,0xC2,0x0A,0xC8,0x80,0x01,LOW,1,0,,2,0\n"
+            << 3 << ",138000,2760,0xC2,0x0A,0xC8,0x80,0x01,LOW,1,0,,,2,0\n"
             << "tuner-cli: подключение: модель селектора (неисправности: unlock=130000-140000)\n";
         QTest::newRow("unlock elsewhere: locked")
             << QStringList{"--simulate", "--sim-fault", "unlock=140000-150000", "tune", "100000"} +
@@ -1040,7 +1040,7 @@ private slots:
             << QStringList{"--simulate", "--sim-fault", "mute-after=1", "tune", "100000",
                            "--timeout",  "50"} +
                    csv
-            << 2 << ",LOW,0,0,,,\n"
+            << 2 << ",LOW,0,0,,,,\n"
             << "";
         QTest::newRow("without --simulate: a usage error")
             << QStringList{"--sim-fault", "adc=5", "status"} << 1 << ""

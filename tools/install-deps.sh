@@ -16,6 +16,7 @@ packages=(
     i2c-tools
     qemu-system-x86 cpio kmod xz-utils
     scdoc dpkg-dev file lintian desktop-file-utils bash-completion
+    python3-pyvisa python3-pyvisa-py lxi-tools
 )
 
 missing=()

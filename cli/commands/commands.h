@@ -21,4 +21,5 @@ int RunStatus(CommandContext &c);
 int RunWrite(CommandContext &c);
 int RunTune(CommandContext &c);
 int RunSweep(CommandContext &c);
+int RunServe(CommandContext &c);
 int RunList(const CliOptions &options, OutputFormat format);

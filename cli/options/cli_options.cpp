@@ -163,6 +163,7 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
     case CliCommand::List:
     case CliCommand::Detect:
     case CliCommand::Status:
+    case CliCommand::Serve:
         if (n != 0)
             r.error = o.command + ": лишние аргументы";
         break;

@@ -46,6 +46,7 @@ struct CliOptions
     // How long tune and sweep wait for a lost device to come back before they give up.
     std::chrono::seconds reconnectWait{5};
     std::string plot;
+    std::string listen; // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
 
     bool help = false;
     bool version = false;

@@ -21,6 +21,8 @@ const char *const Intro = R"(Использование: tuner-cli [КЛЮЧИ] 
                           и дождаться захвата ФАПЧ
   sweep FROM TO STEP      развертка: настройка на каждую частоту от FROM до TO с шагом STEP
                           (кГц, кратен 50), ожидание захвата в каждой точке
+  serve                   прибор SCPI по TCP (PyVISA): держит подключение и отвечает
+                          клиентам по одному (docs/scpi.md)
 )";
 
 const char *const Outro = R"(

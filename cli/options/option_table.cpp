@@ -12,6 +12,7 @@ namespace {
 constexpr CliCommandRow Commands[] = {
     {CliCommand::List, "list"},   {CliCommand::Detect, "detect"}, {CliCommand::Status, "status"},
     {CliCommand::Write, "write"}, {CliCommand::Tune, "tune"},     {CliCommand::Sweep, "sweep"},
+    {CliCommand::Serve, "serve"},
 };
 
 constexpr CommandSet List = CommandBit(CliCommand::List);
@@ -20,6 +21,7 @@ constexpr CommandSet Status = CommandBit(CliCommand::Status);
 constexpr CommandSet Write = CommandBit(CliCommand::Write);
 constexpr CommandSet Tune = CommandBit(CliCommand::Tune);
 constexpr CommandSet Sweep = CommandBit(CliCommand::Sweep);
+constexpr CommandSet Serve = CommandBit(CliCommand::Serve);
 constexpr CommandSet Every = EveryCommand;
 constexpr CommandSet OnTheChip = Status | Write | Tune | Sweep; // at the address given
 constexpr CommandSet Tuning = Tune | Sweep;
@@ -211,6 +213,12 @@ const CliOptionRow OwnRows[] = {
      [](O &o, V v) -> const char * {
          o.plot = v;
          return nullptr;
+     }},
+    {"listen", 0, "ADDRESS:PORT", Serve, HelpGroup::Connection,
+     "(serve) где принимать клиентов SCPI; по умолчанию 127.0.0.1:5025",
+     [](O &o, V v) -> const char * {
+         o.listen = v;
+         return nullptr; // checked by serve, which knows the address forms
      }},
     {"help", 'h', "", Every, HelpGroup::General, "эта справка",
      [](O &o, V) -> const char * {

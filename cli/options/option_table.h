@@ -19,13 +19,14 @@ enum class CliCommand
     Status,
     Write,
     Tune,
-    Sweep
+    Sweep,
+    Serve
 };
 
 // A set of commands, one bit each.
 using CommandSet = unsigned;
 constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
-constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Sweep) << 1) - 1;
+constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Serve) << 1) - 1;
 
 struct CliCommandRow
 {

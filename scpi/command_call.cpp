@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "scpi/command_call.h"
+
+#include <cctype>
+#include <cmath>
+
+CommandCall::CommandCall(Instrument &instrument, ClientLink &l, const ProgramUnit &unit,
+                         std::vector<std::optional<long>> suffixes)
+    : in(instrument), link(l), unit_(unit), suffixes_(std::move(suffixes))
+{
+}
+
+void CommandCall::Fail(int code, std::string detail)
+{
+    in.status().Push({code, std::move(detail)});
+}
+
+std::optional<long> CommandCall::Suffix(std::size_t node, long min, long max)
+{
+    const long v = node < suffixes_.size() && suffixes_[node] ? *suffixes_[node] : 1;
+    if (v < min || v > max) {
+        Fail(HeaderSuffixOutOfRange, unit_.headerText);
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool CommandCall::Count(std::size_t min, std::size_t max)
+{
+    if (unit_.data.size() < min) {
+        Fail(MissingParameter, unit_.headerText);
+        return false;
+    }
+    if (unit_.data.size() > max) {
+        Fail(ParameterNotAllowed, unit_.headerText);
+        return false;
+    }
+    return true;
+}
+
+const ProgramData *CommandCall::Data(std::size_t i)
+{
+    if (i >= unit_.data.size()) {
+        Fail(MissingParameter, unit_.headerText);
+        return nullptr;
+    }
+    return &unit_.data[i];
+}
+
+std::optional<double> CommandCall::Number(std::size_t i, double min, double max)
+{
+    const ProgramData *d = Data(i);
+    if (!d)
+        return std::nullopt;
+    if (d->type != ProgramData::Type::Decimal && d->type != ProgramData::Type::NonDecimal) {
+        Fail(DataTypeError, "number expected");
+        return std::nullopt;
+    }
+    if (!(d->value >= min && d->value <= max)) { // NaN cannot come, but would fail here
+        Fail(DataOutOfRange, d->text.substr(0, 40));
+        return std::nullopt;
+    }
+    return d->value;
+}
+
+std::optional<long> CommandCall::Integer(std::size_t i, long min, long max)
+{
+    const ProgramData *d = Data(i);
+    if (!d)
+        return std::nullopt;
+    if (d->type != ProgramData::Type::Decimal && d->type != ProgramData::Type::NonDecimal) {
+        Fail(DataTypeError, "number expected");
+        return std::nullopt;
+    }
+    const double rounded = std::round(d->value);
+    if (!(rounded >= static_cast<double>(min) && rounded <= static_cast<double>(max))) {
+        Fail(DataOutOfRange, d->text.substr(0, 40));
+        return std::nullopt;
+    }
+    return static_cast<long>(rounded);
+}
+
+std::optional<bool> CommandCall::Boolean(std::size_t i)
+{
+    const ProgramData *d = Data(i);
+    if (!d)
+        return std::nullopt;
+    if (d->type == ProgramData::Type::Character) {
+        if (d->text == "ON")
+            return true;
+        if (d->text == "OFF")
+            return false;
+        Fail(DataOutOfRange, d->text);
+        return std::nullopt;
+    }
+    const auto v = Integer(i, -2147483647L, 2147483647L);
+    if (!v)
+        return std::nullopt;
+    return *v != 0;
+}
+
+std::optional<int> CommandCall::Choice(std::size_t i, std::initializer_list<std::string_view> words)
+{
+    const ProgramData *d = Data(i);
+    if (!d)
+        return std::nullopt;
+    if (d->type != ProgramData::Type::Character) {
+        Fail(DataTypeError, "one of the words expected");
+        return std::nullopt;
+    }
+    int index = 0;
+    for (const std::string_view w : words) {
+        if (MnemonicMatches(w, d->text))
+            return index;
+        ++index;
+    }
+    Fail(DataOutOfRange, d->text);
+    return std::nullopt;
+}
+
+bool MnemonicMatches(std::string_view pattern, std::string_view text)
+{
+    std::string longForm, shortForm;
+    for (const char c : pattern) {
+        longForm += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!std::islower(static_cast<unsigned char>(c)))
+            shortForm += c;
+    }
+    return text == longForm || text == shortForm;
+}

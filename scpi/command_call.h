@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "scpi/client_link.h"
+#include "scpi/instrument.h"
+#include "scpi/program_message.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One command as its handler sees it: the unit sent, the numeric suffixes of the header, and
+// ways to read its data that queue the standard error and give nothing when the data are not
+// what the command takes. A handler stops at the first nothing.
+class CommandCall
+{
+public:
+    CommandCall(Instrument &instrument, ClientLink &link, const ProgramUnit &unit,
+                std::vector<std::optional<long>> suffixes);
+
+    Instrument &in;
+    ClientLink &link;
+
+    // The suffix of pattern node `node`; 1 when none was sent, as SCPI has it. -114 outside.
+    std::optional<long> Suffix(std::size_t node, long min, long max);
+
+    // Between min and max data elements: -109 for too few, -108 for too many.
+    bool Count(std::size_t min, std::size_t max);
+    bool Has(std::size_t i) const { return i < unit_.data.size(); }
+
+    // A number (decimal or #H/#Q/#B), rounded to the nearest integer as IEEE 488.2 has
+    // devices do; -104 for other data, -222 outside [min, max].
+    std::optional<long> Integer(std::size_t i, long min, long max);
+    // A number kept as it is, checked against [min, max].
+    std::optional<double> Number(std::size_t i, double min, double max);
+    // ON, OFF, or a number (non-zero after rounding: ON).
+    std::optional<bool> Boolean(std::size_t i);
+    // Character data among `words`, each written as SCPI writes mnemonics ("ASCii": ASC or
+    // ASCII); the index of the one sent. -104 for other types, -222 for another word.
+    std::optional<int> Choice(std::size_t i, std::initializer_list<std::string_view> words);
+
+    // One response unit of this query; several queries in a message answer in one line,
+    // joined by ';'.
+    void Respond(std::string text) { response_ = std::move(text); }
+    const std::optional<std::string> &response() const { return response_; }
+    void Fail(int code, std::string detail = {});
+
+private:
+    const ProgramData *Data(std::size_t i);
+
+    const ProgramUnit &unit_;
+    std::vector<std::optional<long>> suffixes_;
+    std::optional<std::string> response_;
+};
+
+// "FREQuency" matches "FREQ" and "FREQUENCY" (text upper case already), nothing else.
+bool MnemonicMatches(std::string_view pattern, std::string_view text);

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The SCPI error numbers this server reports, with their standard texts (SCPI 1999, chapter
+// 21). Negative numbers are the standard's; the class (hundreds) says which bit of the
+// standard event status register an error sets.
+enum ScpiErrorCode
+{
+    NoError = 0,
+    CommandError = -100,
+    SyntaxError = -102,
+    DataTypeError = -104,
+    ParameterNotAllowed = -108,
+    MissingParameter = -109,
+    ProgramMnemonicTooLong = -112,
+    UndefinedHeader = -113,
+    HeaderSuffixOutOfRange = -114,
+    CharacterDataTooLong = -144,
+    SettingsConflict = -221,
+    DataOutOfRange = -222,
+    TooMuchData = -223,
+    HardwareError = -240,
+    HardwareMissing = -241,
+    QueueOverflow = -350,
+};
+
+struct ScpiError
+{
+    int code = NoError;
+    std::string detail; // ASCII; after the text and a ';' in SYSTem:ERRor?, empty: none
+};
+
+// "Undefined header"; empty for a number not in the list above.
+std::string_view ScpiErrorText(int code);
+
+// The error as SYSTem:ERRor? answers it: -113,"Undefined header;FOO".
+std::string ScpiErrorResponse(const ScpiError &error);

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "scpi/status_model.h"
+#include "tuner/lock_wait.h"
+#include "tuner/receiver.h"
+#include "tuner/transactions.h"
+#include "tuner/tune.h"
+#include "tuner/tuner_bytes.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class BusMaster;
+
+// The selector as an instrument: the settings the commands change (the panel's pages), the
+// frame last written, the status model, and the bus they act on. The commands
+// (scpi/selector_commands.cpp) compute every byte with tuner/; this class runs the
+// transactions and turns what the bus reports into errors.
+struct SelectorSettings
+{
+    std::uint8_t ab = MakeAB(1); // the panel's default AS choice: 0xC2
+    ReceiverSettings receiver;   // IF, the two limits, the forced band; its cb is made per use
+    int cpIndex = 0;             // 0: 20 uA, 1: 100 uA
+    bool t0 = false, t1 = false, t2 = false;
+    bool booster = false;
+    int rsIndex = 1; // 0: 62.5 kHz, 1: 50 kHz, 2: 31.25 kHz (DIVider frames)
+    bool ports[5] = {false, false, false, false, false};
+    LockTiming timing; // LOCK:WAIT? and SWEep?
+    bool blockFormat = false;
+};
+
+struct WrittenFrame
+{
+    std::uint8_t ab, db1, db2, cb, bsb;
+    std::chrono::steady_clock::time_point at; // the end of the write
+};
+
+struct InstrumentIdentity
+{
+    std::string idn; // *IDN?'s four fields
+    // SYSTem:CONNection?'s kind and device: "i2c", "7".
+    std::string kind;
+    std::string device;
+};
+
+class Instrument
+{
+public:
+    using Log = std::function<void(const std::string &)>;
+
+    Instrument(BusMaster &bus, InstrumentIdentity identity, Log log);
+
+    StatusModel &status() { return status_; }
+    SelectorSettings &settings() { return settings_; }
+    const InstrumentIdentity &identity() const { return identity_; }
+    bool DeviceOpen() const;
+
+    // *RST: the panel's defaults; nothing is written to the chip.
+    void Reset();
+
+    // The control byte of the fields (MakeCB) and the receiver settings with it.
+    std::uint8_t ControlByte() const;
+    ReceiverSettings Receiver() const;
+
+    // The frame written last since the start or *RST.
+    const std::optional<WrittenFrame> &written() const { return written_; }
+    void SetWritten(const WrittenFrame &frame) { written_ = frame; }
+    // The band the last receiver tune chose: where the next automatic choice starts.
+    int band() const { return band_; }
+    void SetBand(int band) { band_ = band; }
+
+    // The transactions. A chip that does not answer is -241 in the queue (unless quiet), a
+    // device fault -241 (lost) or -240, its text in the log.
+    bool Write(std::uint8_t ab, std::uint8_t db1, std::uint8_t db2, std::uint8_t cb,
+               std::uint8_t bsb);
+    StatusRead Read(bool quiet = false);
+    // Any faults the bus has for us, into the queue and the log; true when there was one.
+    bool TakeFaults();
+    // -241 for a chip that did not answer `what`.
+    void NoAnswer(const std::string &what);
+    BusMaster &bus() { return bus_; }
+
+private:
+    BusMaster &bus_;
+    InstrumentIdentity identity_;
+    Log log_;
+    StatusModel status_;
+    SelectorSettings settings_;
+    std::optional<WrittenFrame> written_;
+    int band_ = BandLow;
+};

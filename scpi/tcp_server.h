@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "scpi/instrument.h"
+#include "scpi/listen_address.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+// SCPI over a raw TCP socket, as bench instruments serve it on port 5025: one client at a
+// time, served to the end of its connection; the next waits in the listen queue (its connect
+// succeeds, its first answer comes once the one before has gone). So every command is alone
+// on the bus, and a script sees the same order of transactions every run.
+//
+// Waits are ppoll(2) calls with SIGINT and SIGTERM let through only there: the signals are
+// blocked while the server runs, so one that arrives at any moment ends the next wait, and
+// `stop` is asked at once.
+class ScpiServer
+{
+public:
+    using Log = std::function<void(const std::string &)>;
+
+    // A client whose answer has waited this long for room in its socket is dropped: it does
+    // not read, and the next one should not wait for it forever.
+    static constexpr std::chrono::seconds SendTimeout{30};
+
+    ~ScpiServer();
+    ScpiServer(const ScpiServer &) = delete;
+    ScpiServer &operator=(const ScpiServer &) = delete;
+
+    // Binds and listens; nullptr and *error (Russian, for the user) when that fails.
+    static std::unique_ptr<ScpiServer> Listen(const ListenAddress &address, std::string *error);
+
+    // The address bound: with port 0, the port the system chose.
+    const sockaddr_storage &bound() const { return bound_; }
+
+    // Serves clients until `stop` is true; returns with every client socket closed.
+    void Run(Instrument &instrument, const std::function<bool()> &stop, const Log &log);
+
+private:
+    explicit ScpiServer(int fd) : fd_(fd) {}
+
+    int fd_;
+    sockaddr_storage bound_{};
+};
