@@ -22,6 +22,7 @@ struct FakeI2cConfig
     std::string tracePath;           // FAKE_I2C_TRACE: a VCD file of the reconstructed waveform
     std::uint8_t chipAddress = 0x61; // FAKE_I2C_CHIP_ADDRESS, 7-bit
     long loseAfter = -1;             // FAKE_I2C_LOSE_AFTER: transactions before "unplugging"
+    int busyAddress = -1;            // FAKE_I2C_BUSY_ADDRESS: I2C_SLAVE says EBUSY; -1: none
     std::string problem;             // a setting that could not be read, for the log
 
     static FakeI2cConfig FromEnvironment();
