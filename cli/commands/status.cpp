@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // status: the status byte, once or (--watch) at every change until Ctrl+C.
+#include "cli/bus_words.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
+#include "cli/i18n.h"
 #include "cli/interrupt.h"
 #include "tuner/transactions.h"
 #include "tuner/tuner_bytes.h"
@@ -12,7 +14,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 } // namespace
 
@@ -34,16 +35,19 @@ int RunStatus(CommandContext &c)
                    r.acknowledged ? Value::Int(StatusAdc(r.SB)) : Value::Null()});
     };
     StatusRead last = ReadStatus(c.bus, c.options.ab);
+    // A read the device refused is no reading: no record that would look like a missing chip.
+    if (ReportFault(c.bus))
+        return ExitUsageOrDevice;
     write(last);
-    bool faulted = ReportFault(c.bus);
+    const int firstError = c.bus.LastError();
     if (!c.options.watch) {
-        if (faulted)
-            return ExitUsageOrDevice;
         if (!last.acknowledged)
-            Message("tuner-cli: микросхема не ответила (нет связи с селектором)");
+            Message("tuner-cli: " + NoAnswerMessage(firstError));
         return last.acknowledged ? ExitOk : ExitNoAcknowledge;
     }
-    // Until Ctrl+C, which is how a watch ends: exit code 0.
+    // Until Ctrl+C, which is how a watch ends: exit code 0 once the chip has answered.
+    bool answered = last.acknowledged;
+    int lastError = firstError;
     Clock::time_point next = Clock::now() + StatusPollInterval;
     while (SleepUntil(next)) {
         next += StatusPollInterval;
@@ -51,7 +55,14 @@ int RunStatus(CommandContext &c)
         ReportFault(c.bus);
         if (r.acknowledged != last.acknowledged || (r.acknowledged && r.SB != last.SB))
             write(r);
+        answered = answered || r.acknowledged;
+        if (!r.acknowledged)
+            lastError = c.bus.LastError();
         last = r;
+    }
+    if (!answered) {
+        Message("tuner-cli: " + NoAnswerMessage(lastError));
+        return ExitNoAcknowledge;
     }
     return ExitOk;
 }
