@@ -29,7 +29,11 @@ public:
     bool Write(std::uint8_t address, std::span<const std::uint8_t> data) override
     {
         const bool acknowledged = inner_.Write(address, data);
-        sink_({false, address, {data.begin(), data.end()}, acknowledged, inner_.LastError(),
+        sink_({false,
+               address,
+               {data.begin(), data.end()},
+               acknowledged,
+               inner_.LastError(),
                inner_.DeviceOpen()});
         return acknowledged;
     }

@@ -19,10 +19,7 @@ std::string Hex(std::uint8_t byte)
 
 } // namespace
 
-std::string SystemErrorText(int error)
-{
-    return ErrorName(error) + ": " + std::strerror(error);
-}
+std::string SystemErrorText(int error) { return ErrorName(error) + ": " + std::strerror(error); }
 
 std::string TransactionLine(const LoggedTransaction &t)
 {

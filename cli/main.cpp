@@ -55,9 +55,10 @@ int main(int argc, char *argv[])
     // -v: every transaction on standard error as it ends, in the manner of i2ctransfer -v.
     std::unique_ptr<LoggedBusMaster> logged;
     if (o.verbose)
-        logged = std::make_unique<LoggedBusMaster>(backend->master(), [](const LoggedTransaction &t) {
-            Message("tuner-cli: " + TransactionLine(t));
-        });
+        logged =
+            std::make_unique<LoggedBusMaster>(backend->master(), [](const LoggedTransaction &t) {
+                Message("tuner-cli: " + TransactionLine(t));
+            });
     BusMaster &bus = logged ? *logged : backend->master();
 
     CommandContext c{o, format, bus, !o.quiet && isatty(STDERR_FILENO) == 1};

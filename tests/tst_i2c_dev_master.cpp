@@ -398,13 +398,13 @@ private slots:
         QTest::addColumn<int>("lastError");
         QTest::newRow("plain I2C, address not acknowledged")
             << qulonglong(TinyUsbFunctions) << ENXIO << ENXIO;
-        QTest::newRow("plain I2C, CP2112's timeout") << qulonglong(TinyUsbFunctions) << ETIMEDOUT
-                                                     << ETIMEDOUT;
+        QTest::newRow("plain I2C, CP2112's timeout")
+            << qulonglong(TinyUsbFunctions) << ETIMEDOUT << ETIMEDOUT;
         QTest::newRow("plain I2C, answered") << qulonglong(TinyUsbFunctions) << 0 << 0;
         QTest::newRow("SMBus, address not acknowledged")
             << qulonglong(I801Functions) << ENXIO << ENXIO;
-        QTest::newRow("plain I2C, adapter gone") << qulonglong(TinyUsbFunctions) << ENODEV
-                                                 << ENODEV;
+        QTest::newRow("plain I2C, adapter gone")
+            << qulonglong(TinyUsbFunctions) << ENODEV << ENODEV;
     }
     void lastErrorIsTheLastTransactions()
     {

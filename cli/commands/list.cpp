@@ -14,8 +14,8 @@
 
 int RunList(const CliOptions &, OutputFormat format)
 {
-    const std::vector<RecordWriter::Column> columns = {{"kind", 8}, {"device", 16}, {"number", 2},
-                                                       {"base", 5}, {"name", 30},   {"transfer", 5}};
+    const std::vector<RecordWriter::Column> columns = {
+        {"kind", 8}, {"device", 16}, {"number", 2}, {"base", 5}, {"name", 30}, {"transfer", 5}};
     RecordWriter out(stdout, format, columns);
     int found = 0;
     for (const ParallelPortInfo &p : ListParallelPorts()) {

@@ -5,8 +5,8 @@
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
-#include "tuner/rule_texts.h"
 #include "tuner/int_text.h"
+#include "tuner/rule_texts.h"
 #include "tuner/transactions.h"
 #include "tuner/tuner_bytes.h"
 

@@ -146,7 +146,8 @@ const CliOptionRow OwnRows[] = {
          o.fieldGiven = true;
          return nullptr;
      }},
-    {"cp", 0, "UA", Write | Tuning, HelpGroup::Write, N_("charge pump current, uA: 20 (the default) or 100"),
+    {"cp", 0, "UA", Write | Tuning, HelpGroup::Write,
+     N_("charge pump current, uA: 20 (the default) or 100"),
      [](O &o, V v) -> const char * {
          if (v == "20")
              o.cpIndex = 0;
@@ -180,7 +181,8 @@ const CliOptionRow OwnRows[] = {
          o.fieldGiven = true;
          return nullptr;
      }},
-    {"if", 0, "KHZ", Tuning, HelpGroup::Receiver, N_("intermediate frequency, kHz (38000 by default)"),
+    {"if", 0, "KHZ", Tuning, HelpGroup::Receiver,
+     N_("intermediate frequency, kHz (38000 by default)"),
      [](O &o, V v) { return KHz(o.ifKHz, v, 99999); }},
     {"low-max", 0, "KHZ", Tuning, HelpGroup::Receiver,
      N_("oscillator frequency of the LOW/MID change, kHz (184000 by default)"),
@@ -207,7 +209,8 @@ const CliOptionRow OwnRows[] = {
     {"settle", 0, "MS", Tuning, HelpGroup::Receiver,
      N_("pause after the write before the first poll (10 by default)"),
      [](O &o, V v) { return Milliseconds(o.settle, v, 0); }},
-    {"poll", 0, "MS", Tuning, HelpGroup::Receiver, N_("interval between polls of the lock bit (10 by default)"),
+    {"poll", 0, "MS", Tuning, HelpGroup::Receiver,
+     N_("interval between polls of the lock bit (10 by default)"),
      [](O &o, V v) { return Milliseconds(o.poll, v, 1); }},
     {"timeout", 0, "MS", Tuning, HelpGroup::Receiver,
      N_("longest wait for the lock (200 by default)"),
