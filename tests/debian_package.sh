@@ -75,7 +75,9 @@ for program in tuner-panel tuner-cli; do
 done
 
 # The installed tuner-cli finds its installed catalogue: Russian under a Russian language.
-usage=$(env LC_ALL=C.UTF-8 LANGUAGE=ru "$root/usr/bin/tuner-cli" --help | head -n 1)
+# (All of it read: head would close the pipe under it, and pipefail take that for a failure.)
+help=$(env LC_ALL=C.UTF-8 LANGUAGE=ru "$root/usr/bin/tuner-cli" --help)
+usage=${help%%$'\n'*}
 [[ $usage == Использование:* ]] || fail "the installed tuner-cli --help in Russian begins «$usage»"
 
 # The installed README and docs link only to what the package holds (pictures, pages).

@@ -814,6 +814,34 @@ private slots:
         QVERIFY2(r.err.contains("микросхема не ответила"), qPrintable(r.err));
     }
 
+    // A machine with neither parallel ports nor I2C buses (a container, this test's usual
+    // home): list says so on standard error; CSV keeps its header, JSON Lines and a table write
+    // nothing. Elsewhere the guest tests (tests/qemu) list real buses.
+    void emptyListSaysSo_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("CSV") << "csv" << QByteArray("kind,device,number,base,name,transfer\n");
+        QTest::newRow("JSON Lines") << "jsonl" << QByteArray();
+        QTest::newRow("table") << "table" << QByteArray();
+    }
+    void emptyListSaysSo()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, out);
+        if (QFile::exists("/sys/class/i2c-dev") || QFile::exists("/proc/sys/dev/parport"))
+            QSKIP("this machine has parallel ports or I2C buses");
+        for (const auto &[env, said] :
+             {std::pair{English, QString("tuner-cli: no parallel port and no I2C bus found")},
+              std::pair{Russian, QString("tuner-cli: не найдено ни параллельных портов, ни шин "
+                                         "I2C")}}) {
+            const ProgramRun r = Cli({"list", "--format", format}, env);
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out, out);
+            QVERIFY2(r.err.startsWith(said), qPrintable(r.err));
+        }
+    }
+
     // -v: each transaction with its bytes and outcome, in the manner of i2ctransfer -v.
     void verboseLogsEachTransaction()
     {
