@@ -30,8 +30,9 @@ private:
     QStringList Env(const QString &mode, const QStringList &more = {}) const
     {
         // In Russian, the language of the texts checked here, unless more names another.
-        return Russian + QStringList{"LD_PRELOAD=" FAKE_I2C_SHIM, "FAKE_I2C_DEVICE=" + Bus,
-                                     "FAKE_I2C_LOG=" + LogPath(), "FAKE_I2C_MODE=" + mode} +
+        return Russian +
+               QStringList{"LD_PRELOAD=" FAKE_I2C_SHIM, "FAKE_I2C_DEVICE=" + Bus,
+                           "FAKE_I2C_LOG=" + LogPath(), "FAKE_I2C_MODE=" + mode} +
                more;
     }
 
