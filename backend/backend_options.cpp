@@ -77,8 +77,10 @@ std::vector<BackendOptionRow> BackendOptionRows()
     std::vector<BackendOptionRow> rows;
     for (const ConnectionKind &k : ConnectionKinds())
         rows.push_back({k.word, 0, k.valueName, k.help});
+    // i2c-tools' -f: both of what it overrides, the bus and the address a driver holds.
     rows.push_back({ForceName, 'f', "",
-                    "использовать шину I2C, даже если это контроллер SMBus компьютера"});
+                    "использовать шину I2C, даже если это контроллер SMBus компьютера, и адрес, "
+                    "даже если его занял драйвер ядра"});
     rows.push_back({SimFaultName, 0, "FAULT",
                     "неисправность модели селектора (только с --simulate): unlock=ОТ-ДО (кГц "
                     "гетеродина), slow=K, adc=N, absent, address=AB, mute-after=N, lose-after=N, "
@@ -109,11 +111,15 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
         const std::string option = "--" + std::string(n.row->name);
         if (n.row->valueName.empty() && n.value) {
             r.error = "ключ " + option + " не принимает значения";
+            r.problem = BackendOptionsParse::Problem::UnwantedValue;
+            r.option = option;
             return r;
         }
         if (!n.row->valueName.empty() && !n.value) {
             if (i + 1 >= args.size()) {
                 r.error = "после ключа " + option + " нужно значение";
+                r.problem = BackendOptionsParse::Problem::NoValue;
+                r.option = option;
                 return r;
             }
             n.value = args[++i];
@@ -126,6 +132,8 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
         }
         if (!seen.insert(n.row->name).second) {
             r.error = "ключ " + option + " указан дважды";
+            r.problem = BackendOptionsParse::Problem::Twice;
+            r.option = option;
             return r;
         }
         if (n.row->name == ForceName) {
@@ -135,6 +143,8 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
         } else {
             if (r.options.connectionGiven) {
                 r.error = "ключи " + ConnectionOptionList() + " исключают друг друга";
+                r.problem = BackendOptionsParse::Problem::Exclusive;
+                r.option = option;
                 return r;
             }
             r.options.connectionGiven = true;
@@ -144,12 +154,16 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
     }
     if (forceGiven && !(r.options.connectionGiven && request.kind == BackendRequest::Kind::I2c)) {
         r.error = "ключ --force относится только к шине I2C (--i2c)";
+        r.problem = BackendOptionsParse::Problem::ForceWithoutI2c;
+        r.option = "--force";
         return r;
     }
     request.force = forceGiven;
     if (request.simulatedFaults.any() &&
         !(r.options.connectionGiven && request.kind == BackendRequest::Kind::Simulated)) {
         r.error = "ключ --sim-fault относится только к модели селектора (--simulate)";
+        r.problem = BackendOptionsParse::Problem::SimFaultWithoutSimulate;
+        r.option = "--sim-fault";
         return r;
     }
     if (const std::string e = CheckSelectorFaults(request.simulatedFaults); !e.empty())

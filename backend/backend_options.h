@@ -39,7 +39,21 @@ struct BackendOptionsParse
 {
     BackendOptions options;
     std::vector<std::string> rest; // the arguments that are not connection options, in order
-    std::string error;             // a usage error; empty when the options are good
+    std::string error;             // a usage error (the panel's, in Russian); empty when good
+
+    // The same error as data, for a program that words it in the user's language.
+    enum class Problem
+    {
+        None,
+        NoValue,         // option needs a value
+        UnwantedValue,   // a switch given a value
+        Twice,           // option given twice
+        Exclusive,       // more than one of the connection kinds (option: the second)
+        ForceWithoutI2c, // --force without --i2c
+        SimFaultWithoutSimulate, // --sim-fault without --simulate
+    };
+    Problem problem = Problem::None;
+    std::string option; // "--port": the option it is about
 };
 
 // argv without the program name.

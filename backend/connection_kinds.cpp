@@ -85,19 +85,19 @@ std::string I2cLabel(const FoundDevice &device)
     return text;
 }
 
-std::string I2cTransferWord(const FoundDevice &device)
+ConnectionKind::Transfer I2cTransferWord(const FoundDevice &device)
 {
     LinuxI2cSystem system;
     const I2cProbe probe = ProbeI2cTransfer(system, device.choice.device);
     switch (probe.transfer) {
     case I2cTransfer::PlainI2c:
-        return "i2c";
+        return {"i2c"};
     case I2cTransfer::SmbusOnly:
-        return "smbus";
+        return {"smbus"};
     case I2cTransfer::Unusable:
         break;
     }
-    return probe.error != 0 ? "?" : "none";
+    return {probe.error != 0 ? "?" : "none", probe.error};
 }
 
 bool IsPcSmbus(const FoundDevice &device) { return IsPcSmbusController(device.adapterName); }

@@ -43,8 +43,14 @@ struct ConnectionKind
     // The kind as tuner-cli list names it in its records ("parport", "i2c").
     std::string_view listWord;
     // How a device would carry the chip's transactions, for tuner-cli list: "i2c", "smbus",
-    // "none" (neither), "?" (it cannot be opened to ask). nullptr: there is nothing to ask.
-    std::string (*transfer)(const FoundDevice &device);
+    // "none" (neither), "?" (it cannot be opened to ask; error says why). nullptr: there is
+    // nothing to ask.
+    struct Transfer
+    {
+        std::string word;
+        int error = 0; // errno of the failed open or query behind a "?"
+    };
+    Transfer (*transfer)(const FoundDevice &device);
 
     bool hasDevices() const { return find != nullptr; }
 };

@@ -40,6 +40,7 @@ BusMaster &OpenBus(const BackendRequest &request, BackendParts &parts)
     }
     I2cSystem &system = parts.Keep<I2cSystem>(std::make_unique<LinuxI2cSystem>());
     I2cDevMaster &master = parts.Keep(std::make_unique<I2cDevMaster>(request.device, system));
+    master.SetForce(request.force); // -f's second meaning: an address a driver holds
     parts.description = I2cBusDescription(master.device());
     if (!master.adapterName().empty())
         parts.description += " (" + master.adapterName() + ")";

@@ -53,6 +53,7 @@ public:
     }
     std::optional<std::string> TakeFault() override { return bus_.TakeFault(); }
     bool DeviceOpen() const override { return bus_.DeviceOpen(); }
+    int LastError() const override { return bus_.LastError(); }
 
     std::atomic<long long> spentNs{0}; // written by the server's thread
 

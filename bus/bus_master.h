@@ -39,4 +39,10 @@ public:
     // answers); false while one that could not be opened or was lost is waited for. A window
     // asks after each transaction, to tell the user when a lost device is back.
     virtual bool DeviceOpen() const = 0;
+
+    // The system error (an errno) the device gave for the last transaction; 0 when it gave
+    // none: the transaction went through, or the bus has no such codes (a missing acknowledge
+    // on the parallel port). It tells a stuck or unpowered bus (ETIMEDOUT, EIO) from a missing
+    // chip (ENXIO), which both read as no acknowledge.
+    virtual int LastError() const = 0;
 };

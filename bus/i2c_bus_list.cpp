@@ -32,15 +32,22 @@ std::optional<unsigned> BusNumber(std::string_view name)
     return static_cast<unsigned>(number);
 }
 
-// A number typed on its own. Decimal only: i2c-tools also reads "0x3" and reads "010" as octal
-// 8, which nobody typing a bus number means.
+// A number typed on its own: decimal, or hexadecimal with 0x as i2cget takes it ("0x7").
+// A leading 0 stays decimal: i2c-tools would read "010" as octal 8, which nobody typing a bus
+// number means.
 std::optional<unsigned> TypedNumber(const std::string &typed)
 {
-    if (typed.empty() ||
-        !std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    const bool hex = typed.size() > 2 && typed[0] == '0' && (typed[1] == 'x' || typed[1] == 'X');
+    const std::string digits = hex ? typed.substr(2) : typed;
+    const auto isDigit = [hex](char c) {
+        return (c >= '0' && c <= '9') ||
+               (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    };
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit))
         return std::nullopt;
     unsigned long number = 0;
-    const auto [next, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
+    const auto [next, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), number, hex ? 16 : 10);
     if (ec != std::errc() || number > MaxBusNumber)
         return std::nullopt;
     return static_cast<unsigned>(number);

@@ -33,8 +33,9 @@ std::vector<I2cBusInfo> ListI2cBuses(const I2cPaths &paths = {});
 std::string ReadAdapterName(unsigned number, const I2cPaths &paths = {});
 
 // What the user typed, found as i2c-tools finds a bus (i2cdetect, i2cget and the rest): a
-// number N is devRoot/i2c-N, anything else is an adapter name that must match one name file
-// exactly. A device path (anything with a '/') is taken as it is.
+// number N (decimal, or hexadecimal as 0x7) is devRoot/i2c-N, anything else is an adapter
+// name that must match one name file exactly. A device path (anything with a '/') is taken
+// as it is.
 struct I2cBusChoice
 {
     std::string device;             // the node to open; empty when error is set

@@ -94,8 +94,11 @@ std::optional<std::string> I2cDevMaster::TakeFault()
 
 bool I2cDevMaster::Write(std::uint8_t address, std::span<const std::uint8_t> data)
 {
-    if (!EnsureOpen())
+    lastError_ = 0;
+    if (!EnsureOpen()) {
+        lastError_ = downError_;
         return false;
+    }
     if (transfer_ == I2cTransfer::PlainI2c)
         return Finish(WritePlain(address, data), "I2C_RDWR", address);
     return WriteSmbus(address, data);
@@ -103,8 +106,11 @@ bool I2cDevMaster::Write(std::uint8_t address, std::span<const std::uint8_t> dat
 
 BusMaster::ReadResult I2cDevMaster::Read(std::uint8_t address)
 {
-    if (!EnsureOpen())
+    lastError_ = 0;
+    if (!EnsureOpen()) {
+        lastError_ = downError_;
         return {false, ReleasedBus};
+    }
     if (transfer_ == I2cTransfer::PlainI2c) {
         std::uint8_t value = ReleasedBus;
         if (Finish(ReadPlain(address, value), "I2C_RDWR", address))
@@ -164,6 +170,7 @@ bool I2cDevMaster::WriteSmbus(std::uint8_t address, std::span<const std::uint8_t
     } else if (data.empty() && (functionality_ & I2C_FUNC_SMBUS_QUICK)) {
         transfer.size = I2C_SMBUS_QUICK;
     } else {
+        lastError_ = EOPNOTSUPP; // as the kernel would answer the form it lacks
         Refuse(I2cSmbusFormFault(I2cBusLabel(device_, adapterName_), data.size()));
         return false;
     }
@@ -188,12 +195,16 @@ std::optional<std::uint8_t> I2cDevMaster::ReadSmbus(std::uint8_t address)
     return block.byte;
 }
 
-// I2C_SLAVE, not I2C_SLAVE_FORCE: an address a kernel driver has bound stays the driver's.
+// I2C_SLAVE, not I2C_SLAVE_FORCE: an address a kernel driver has bound stays the driver's,
+// unless the user forces it (SetForce).
 bool I2cDevMaster::SelectSlave(std::uint8_t address)
 {
     if (slave_ == address)
         return true;
-    const int error = system_.SetSlave(fd_, address);
+    int error = system_.SetSlave(fd_, address);
+    if (error == EBUSY && force_)
+        error = system_.SetSlaveForce(fd_, address);
+    lastError_ = error;
     if (error == 0) {
         slave_ = address;
         return true;
@@ -211,6 +222,7 @@ bool I2cDevMaster::SelectSlave(std::uint8_t address)
 // tells: i2c-tiny-usb ignores a data byte's missing acknowledge).
 bool I2cDevMaster::Finish(int error, const char *request, std::uint8_t address)
 {
+    lastError_ = error;
     switch (error == 0 ? Outcome::Carried : Classify(error)) {
     case Outcome::Carried:
         // The bus works: a later loss or failed open is news again.
@@ -267,6 +279,7 @@ std::string I2cDevMaster::SysfsEntry() const
 // can come back only after that.
 void I2cDevMaster::Lose(const char *request, int error)
 {
+    downError_ = error;
     if (!lossTold_)
         Tell(I2cLostFault(I2cBusLabel(device_, adapterName_), request, error));
     lossTold_ = true;
@@ -307,6 +320,7 @@ bool I2cDevMaster::Open()
     lastOpenAttempt_ = clock_();
     const I2cBusChoice choice = Choose();
     if (!choice.error.empty()) {
+        downError_ = ENOENT;
         OpenFailed(choice.error);
         return false;
     }
@@ -319,17 +333,20 @@ bool I2cDevMaster::Open()
 
     int fd = -1;
     if (const int error = system_.Open(device_, O_RDWR | O_CLOEXEC, fd)) {
+        downError_ = error;
         OpenFailed(I2cOpenFault(device_, error, [this] { return system_.OwnerGroup(device_); }));
         return false;
     }
     unsigned long functionality = 0;
     if (const int error = system_.Functionality(fd, functionality)) {
+        downError_ = error;
         system_.Close(fd);
         OpenFailed(I2cFunctionalityFault(device_, error));
         return false;
     }
     const I2cTransfer transfer = TransferFor(functionality);
     if (transfer == I2cTransfer::Unusable) {
+        downError_ = EOPNOTSUPP;
         system_.Close(fd);
         OpenFailed(I2cUnusableFault(I2cBusLabel(device_, adapterName_)));
         return false;

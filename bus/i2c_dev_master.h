@@ -41,6 +41,12 @@ public:
     ReadResult Read(std::uint8_t address) override;
     std::optional<std::string> TakeFault() override;
     bool DeviceOpen() const override { return IsOpen(); }
+    int LastError() const override { return lastError_; }
+
+    // As i2c-tools' -f: an address a kernel driver has bound (I2C_SLAVE: EBUSY) is used all the
+    // same, through I2C_SLAVE_FORCE. Only SMBus-only adapters select an address that way;
+    // I2C_RDWR names it in each message and the kernel does not check it.
+    void SetForce(bool force) { force_ = force; }
 
     // For a status line.
     bool IsOpen() const { return fd_ >= 0; }
@@ -92,6 +98,9 @@ private:
     I2cTransfer transfer_ = I2cTransfer::Unusable;
     unsigned long functionality_ = 0;
     std::optional<std::uint8_t> slave_; // the address I2C_SLAVE last set on this descriptor
+    bool force_ = false;
+    int lastError_ = 0; // of the last transaction
+    int downError_ = 0; // why the bus is not open: the errno of the loss or of the failed open
 
     std::chrono::steady_clock::time_point lastOpenAttempt_;
     std::deque<std::string> faults_;

@@ -117,7 +117,8 @@ std::string I2cBusyAddressFault(const std::string &label, std::optional<unsigned
                  "/driver/unbind) или выберите другой адрес селектора.";
     }
     return "Адрес " + Hex(address) + " на шине I2C " + label +
-           " занят драйвером ядра (I2C_SLAVE: EBUSY). " + remedy;
+           " занят драйвером ядра (I2C_SLAVE: EBUSY). " + remedy +
+           " Если селектор действительно на этом адресе, запустите программу с ключом --force.";
 }
 
 std::string I2cRefusalFault(const std::string &label, const char *request, int error,

@@ -51,6 +51,11 @@ int LinuxI2cSystem::SetSlave(int fd, std::uint16_t address)
     return Ioctl(fd, I2C_SLAVE, static_cast<unsigned long>(address));
 }
 
+int LinuxI2cSystem::SetSlaveForce(int fd, std::uint16_t address)
+{
+    return Ioctl(fd, I2C_SLAVE_FORCE, static_cast<unsigned long>(address));
+}
+
 int LinuxI2cSystem::Smbus(int fd, i2c_smbus_ioctl_data &transfer)
 {
     return Ioctl(fd, I2C_SMBUS, &transfer);

@@ -26,6 +26,8 @@ public:
     virtual int ReadWrite(int fd, i2c_rdwr_ioctl_data &transfer) = 0;
     // ioctl I2C_SLAVE: the 7-bit address later I2C_SMBUS calls go to.
     virtual int SetSlave(int fd, std::uint16_t address) = 0;
+    // ioctl I2C_SLAVE_FORCE: the same, even when a kernel driver has bound the address.
+    virtual int SetSlaveForce(int fd, std::uint16_t address) = 0;
     // ioctl I2C_SMBUS: one SMBus transaction.
     virtual int Smbus(int fd, i2c_smbus_ioctl_data &transfer) = 0;
 
@@ -45,6 +47,7 @@ public:
     int Functionality(int fd, unsigned long &funcs) override;
     int ReadWrite(int fd, i2c_rdwr_ioctl_data &transfer) override;
     int SetSlave(int fd, std::uint16_t address) override;
+    int SetSlaveForce(int fd, std::uint16_t address) override;
     int Smbus(int fd, i2c_smbus_ioctl_data &transfer) override;
     bool Exists(const std::string &path) override;
     std::optional<std::string> OwnerGroup(const std::string &path) override;

@@ -15,6 +15,9 @@ public:
     ReadResult Read(std::uint8_t address) override;
     std::optional<std::string> TakeFault() override { return bus_.port().TakeFault(); }
     bool DeviceOpen() const override { return bus_.port().DeviceOpen(); }
+    // The bits are ours: a missing acknowledge is seen on the line, with no code; a port that
+    // fails is a fault (TakeFault).
+    int LastError() const override { return 0; }
 
     LptBus &bus() { return bus_; }
 

@@ -27,6 +27,7 @@ public:
     // The master's own faults first, then the trace file's.
     std::optional<std::string> TakeFault() override;
     bool DeviceOpen() const override { return inner_.DeviceOpen(); }
+    int LastError() const override { return inner_.LastError(); }
 
 private:
     // Where the next waveform may start: its own start time, or just after the previous one

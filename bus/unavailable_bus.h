@@ -16,6 +16,7 @@ public:
     ReadResult Read(std::uint8_t) override { return {false, 0xFF}; }
     std::optional<std::string> TakeFault() override { return std::exchange(reason_, std::nullopt); }
     bool DeviceOpen() const override { return false; }
+    int LastError() const override { return 0; } // nothing reached a device
 
 private:
     std::optional<std::string> reason_;

@@ -1,28 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tuner-cli: the chip's logic from scripts. Shares the chip rules, the buses and the simulated
 // selector with tuner-panel (through backend/), and speaks as i2c-tools do: data on standard
-// output, messages on standard error, exit codes in cli/exit_codes.h.
+// output, messages on standard error, exit codes in cli/exit_codes.h; in the user's language
+// (cli/i18n.h).
 #include "backend/backend.h"
+#include "backend/logged_bus_master.h"
+#include "cli/bus_words.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
+#include "cli/i18n.h"
 #include "cli/interrupt.h"
 #include "cli/options/cli_options.h"
 #include "cli/options/help_text.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 int main(int argc, char *argv[])
 {
+    SetUpTranslation();
     CatchInterrupts();
     const ParsedCommandLine parsed =
         ParseCliCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     const CliOptions &o = parsed.options;
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tuner-cli: %s\nСправка: tuner-cli --help\n", parsed.error.c_str());
+        std::fprintf(stderr, "tuner-cli: %s\n%s\n", parsed.error.c_str(),
+                     _("Help: tuner-cli --help"));
         return ExitUsageOrDevice;
     }
     if (o.help) {
@@ -39,11 +46,22 @@ int main(int argc, char *argv[])
         return RunList(o, format);
 
     const auto backend = OpenBackend(o.backend);
-    std::fprintf(stderr, "tuner-cli: подключение: %s\n", backend->description().c_str());
-    if (ReportFault(backend->master(), "Команда не выполнена."))
+    if (!o.quiet)
+        std::fprintf(stderr, "tuner-cli: %s %s\n", _("connection:"),
+                     backend->description().c_str());
+    if (ReportFault(backend->master(), _("The command was not carried out.")))
         return ExitUsageOrDevice; // the device or the trace file cannot be opened
 
-    CommandContext c{o, format, backend->master(), isatty(STDERR_FILENO) == 1};
+    // -v: every transaction on standard error as it ends, in the manner of i2ctransfer -v.
+    std::unique_ptr<LoggedBusMaster> logged;
+    if (o.verbose)
+        logged =
+            std::make_unique<LoggedBusMaster>(backend->master(), [](const LoggedTransaction &t) {
+                Message("tuner-cli: " + TransactionLine(t));
+            });
+    BusMaster &bus = logged ? *logged : backend->master();
+
+    CommandContext c{o, format, bus, !o.quiet && isatty(STDERR_FILENO) == 1};
     if (o.command == "detect")
         return RunDetect(c);
     if (o.command == "status")

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 struct ProgramRun
 {
     bool finished = false; // ended by itself, within the time given
@@ -28,11 +30,22 @@ struct ProgramRun
     QStringList errLines() const { return err.split('\n', Qt::SkipEmptyParts); }
 };
 
-// env: "NAME=value" entries on top of this process's environment.
+// The language a program is run in, given with every run so that a test reads the same
+// texts on every machine. Neither needs a generated locale: the C locale is English, and
+// glibc's gettext follows LANGUAGE under C.UTF-8 (built into the C library), though not under C.
+inline const QStringList English{"LC_ALL=C", "LANGUAGE="};
+inline const QStringList Russian{"LC_ALL=C.UTF-8", "LANGUAGE=ru"};
+
+// env: "NAME=value" entries on top of this process's environment; English unless env sets
+// LC_ALL.
 inline ProgramRun RunProgram(const QString &program, const QStringList &args,
                              const QStringList &env = {}, int timeoutMs = 60000)
 {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    if (!std::any_of(env.begin(), env.end(),
+                     [](const QString &kv) { return kv.startsWith("LC_ALL="); }))
+        for (const QString &kv : English)
+            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
     for (const QString &kv : env)
         e.insert(kv.section('=', 0, 0), kv.section('=', 1));
     QProcess p;

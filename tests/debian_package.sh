@@ -52,6 +52,7 @@ for path in usr/bin/tuner-panel usr/bin/tuner-cli \
     usr/share/applications/tuner-panel.desktop \
     usr/share/icons/hicolor/32x32/apps/tuner-panel.png \
     usr/share/man/man1/tuner-panel.1.gz usr/share/man/man1/tuner-cli.1.gz \
+    usr/share/man/ru/man1/tuner-cli.1.gz usr/share/locale/ru/LC_MESSAGES/tuner-cli.mo \
     usr/share/doc/tuner-panel/README.md usr/share/doc/tuner-panel/copyright \
     usr/share/doc/tuner-panel/changelog.gz \
     usr/share/bash-completion/completions/tuner-cli \
@@ -74,6 +75,22 @@ for program in tuner-panel tuner-cli; do
     [[ $out == "$program $version" ]] || fail "$program --version printed «$out»"
     file "$root/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
+
+# The installed tuner-cli finds its installed catalogue: Russian under a Russian language.
+# (All of it read: head would close the pipe under it, and pipefail take that for a failure.)
+help=$(env LC_ALL=C.UTF-8 LANGUAGE=ru "$root/usr/bin/tuner-cli" --help)
+usage=${help%%$'\n'*}
+[[ $usage == Использование:* ]] || fail "the installed tuner-cli --help in Russian begins «$usage»"
+
+# The installed README and docs link only to what the package holds (pictures, pages).
+doc=$root/usr/share/doc/tuner-panel
+while IFS= read -r page; do
+    while IFS= read -r target; do
+        [[ $target == *://* || $target == \#* ]] && continue
+        [[ -e $(dirname "$page")/${target%%#*} ]] ||
+            fail "${page#"$root"} links $target, which the package does not hold"
+    done < <(grep -oE '\]\([^)]+\)' "$page" | sed -E 's/^\]\(//; s/\)$//')
+done < <(find "$doc" -name '*.md')
 
 # The changelog's newest entry is this version.
 zcat "$root/usr/share/doc/tuner-panel/changelog.gz" >"$work/changelog"

@@ -3,6 +3,18 @@
 # and every option described there is one --help lists: the two are written by hand in different
 # places, and this is where they would drift apart.
 #   cmake -DPROGRAM=build/cli/tuner-cli -DPAGE=build/packaging/tuner-cli.1 -P manpage_options.cmake
+# A page in another language names its options section in that language and is held to
+# --help in that language, which must begin with USAGE (LOCALE and LANGUAGE: the program's
+# LC_ALL and LANGUAGE):
+#   cmake -DPROGRAM=... -DPAGE=build/packaging/ru/tuner-cli.1 -DSECTION=КЛЮЧИ -DLOCALE=C.UTF-8
+#         -DLANGUAGE=ru -DUSAGE=Использование: -P manpage_options.cmake
+if(NOT SECTION)
+    set(SECTION OPTIONS)
+endif()
+set(env)
+if(LOCALE)
+    set(env LC_ALL=${LOCALE} LANGUAGE=${LANGUAGE})
+endif()
 
 # The options in a text: long ones anywhere ("--cp, --test"), short ones where an option list
 # starts them ("  -f, --force", "-?, -h, --help").
@@ -16,10 +28,16 @@ function(options_in text out)
     set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND ${PROGRAM} --help
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} --help
                 OUTPUT_VARIABLE help RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} --help failed (${status}): ${errors}")
+endif()
+if(USAGE)
+    string(FIND "${help}" "${USAGE}" at)
+    if(NOT at EQUAL 0)
+        message(FATAL_ERROR "${PROGRAM} --help does not begin with ${USAGE}:\n${help}")
+    endif()
 endif()
 options_in("${help}" help_options)
 if(NOT help_options)
@@ -32,11 +50,11 @@ file(READ ${PAGE} roff)
 string(REGEX REPLACE "\\\\f(\\[[^]]*\\]|\\([A-Z][A-Z]|[A-Z])" "" roff "${roff}")
 string(REPLACE "\\&" "" roff "${roff}")
 string(REPLACE "\\-" "-" roff "${roff}")
-string(REGEX MATCH "\n\\.SH \"?OPTIONS\"?\n.*" options_section "${roff}")
+string(REGEX MATCH "\n\\.SH \"?${SECTION}\"?\n.*" options_section "${roff}")
 string(REGEX REPLACE "^\n\\.SH [^\n]*\n" "" options_section "${options_section}")
 string(REGEX REPLACE "\n\\.SH .*" "" options_section "${options_section}")
 if(NOT options_section)
-    message(FATAL_ERROR "${PAGE} has no OPTIONS section")
+    message(FATAL_ERROR "${PAGE} has no ${SECTION} section")
 endif()
 options_in("${options_section}" page_options)
 # A short option in the page stands at the start of an item line ("-h, -?, --help").

@@ -17,7 +17,7 @@
 
 // An I2cSystem whose answers the test scripts and which writes down every call, with what the
 // kernel would have read from its arguments, byte by byte:
-//   "open /dev/i2c-3", "close", "I2C_FUNCS", "I2C_SLAVE 0x61",
+//   "open /dev/i2c-3", "close", "I2C_FUNCS", "I2C_SLAVE 0x61", "I2C_SLAVE_FORCE 0x61",
 //   "I2C_RDWR addr=0x61 flags=0x0000 len=4 buf=0A C8 80 01",
 //   "I2C_SMBUS read_write=0 command=0x0A size=8 block=03 C8 80 01".
 class ScriptedI2cSystem : public I2cSystem
@@ -29,6 +29,7 @@ public:
     std::deque<int> functionalityErrors;
     std::deque<int> transferErrors; // I2C_RDWR and I2C_SMBUS alike
     std::deque<int> slaveErrors;
+    std::deque<int> slaveForceErrors;
     std::uint8_t answer = 0x5A;                // what a successful one-byte read returns
     std::set<std::string> missing;             // paths that Exists() does not find
     std::map<std::string, std::string> groups; // OwnerGroup() by path
@@ -84,6 +85,12 @@ public:
     {
         calls.push_back("I2C_SLAVE " + Hex(address, 2));
         return Next(slaveErrors);
+    }
+
+    int SetSlaveForce(int, std::uint16_t address) override
+    {
+        calls.push_back("I2C_SLAVE_FORCE " + Hex(address, 2));
+        return Next(slaveForceErrors);
     }
 
     int Smbus(int, i2c_smbus_ioctl_data &transfer) override

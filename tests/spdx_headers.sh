@@ -13,7 +13,7 @@ missing=0
 while IFS= read -r f; do
     case $f in
     *.cpp | *.h | *.c | *.sh | *.py | *.cmake | *CMakeLists.txt | .ci/run | *.rc.in | \
-        *.bash-completion) ;;
+        *.bash-completion | *.po | *.pot) ;;
     *) continue ;;
     esac
     [[ $f == tests/fuzz/corpus/* ]] && continue

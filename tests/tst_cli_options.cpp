@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/i18n.h"
 #include "cli/options/cli_options.h"
 #include "cli/options/option_table.h"
 
 #include <QtTest>
+
+#include <clocale>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -78,6 +82,8 @@ QVariantMap Fields(const CliOptions &o)
         {"addressGiven", o.addressGiven},
         {"format", Format(o.format)},
         {"watch", o.watch},
+        {"verbose", o.verbose},
+        {"quiet", o.quiet},
         {"divider", o.divider ? qlonglong{*o.divider} : qlonglong{-1}},
         {"rs", o.rsIndex},
         {"cp", o.cpIndex},
@@ -114,6 +120,8 @@ QVariantMap Defaults()
         {"addressGiven", false},
         {"format", "unset"},
         {"watch", false},
+        {"verbose", false},
+        {"quiet", false},
         {"divider", -1},
         {"rs", 1},
         {"cp", 0},
@@ -166,6 +174,17 @@ private slots:
                            {"device", "7"},
                            {"force", true},
                            {"watch", true}};
+        QTest::newRow("-v --i2c 0x7 status, the bus as i2cget takes it")
+            << QStringList{"-v", "--i2c", "0x7", "status"}
+            << QVariantMap{
+                   {"command", "status"}, {"kind", "i2c"}, {"device", "0x7"}, {"verbose", true}};
+        QTest::newRow("sweep -q --verbose")
+            << sim + QStringList{"sweep", "1", "2", "50", "-q", "--verbose"}
+            << QVariantMap{{"command", "sweep"},
+                           {"args", QStringList{"1", "2", "50"}},
+                           {"kind", "simulate"},
+                           {"quiet", true},
+                           {"verbose", true}};
         QTest::newRow("status --i2c=NAME -f")
             << QStringList{"--i2c=CP2112 SMBus Bridge on hidraw0", "-f", "status"}
             << QVariantMap{{"command", "status"},
@@ -273,129 +292,141 @@ private slots:
         const QStringList validAddresses{"0x60, 0x61, 0x62, 0x63", "0xC0, 0xC2, 0xC4, 0xC6"};
 
         // Commands and unknown words.
-        QTest::newRow("no command") << sim << QStringList{"не указана команда", "sweep"};
+        QTest::newRow("no command") << sim << QStringList{"no command given", "sweep"};
         QTest::newRow("unknown command")
-            << QStringList{"scan"} << QStringList{"«scan»", "list, detect, status, write, tune"};
+            << QStringList{"scan"} << QStringList{"\"scan\"", "list, detect, status, write, tune"};
         QTest::newRow("unknown long option")
-            << QStringList{"status", "--verbose"} << QStringList{"неизвестный ключ «--verbose»"};
+            << QStringList{"status", "--loud"} << QStringList{"unknown option \"--loud\""};
         QTest::newRow("unknown short option")
-            << QStringList{"status", "-x"} << QStringList{"неизвестный ключ «-x»"};
+            << QStringList{"status", "-x"} << QStringList{"unknown option \"-x\""};
         QTest::newRow("a negative number is taken for an option")
-            << sim + QStringList{"tune", "-5"} << QStringList{"неизвестный ключ «-5»"};
+            << sim + QStringList{"tune", "-5"} << QStringList{"unknown option \"-5\""};
 
         // Addresses: neither 7-bit 0x60..0x63 nor a write address byte.
         QTest::newRow("address 0x64") << sim + QStringList{"status", "--address", "0x64"}
-                                      << QStringList{"«0x64»", "--address"} + validAddresses;
+                                      << QStringList{"\"0x64\"", "--address"} + validAddresses;
         QTest::newRow("address 0xC1, a read address")
             << sim + QStringList{"status", "--address", "0xC1"}
-            << QStringList{"«0xC1»"} + validAddresses;
+            << QStringList{"\"0xC1\""} + validAddresses;
         QTest::newRow("address 0xC8") << sim + QStringList{"tune", "1", "--address", "0xC8"}
-                                      << QStringList{"«0xC8»"} + validAddresses;
+                                      << QStringList{"\"0xC8\""} + validAddresses;
         QTest::newRow("address abc") << sim + QStringList{"status", "--address=abc"}
-                                     << QStringList{"«abc»"} + validAddresses;
+                                     << QStringList{"\"abc\""} + validAddresses;
 
         // Values.
         QTest::newRow("format xml") << sim + QStringList{"status", "--format", "xml"}
-                                    << QStringList{"«xml»", "table, csv, jsonl"};
+                                    << QStringList{"\"xml\"", "table, csv or jsonl"};
         QTest::newRow("format empty")
-            << sim + QStringList{"status", "--format="} << QStringList{"«»", "--format"};
+            << sim + QStringList{"status", "--format="} << QStringList{"\"\"", "--format"};
         QTest::newRow("step 25") << sim + QStringList{"write", "--divider", "1", "--step", "25"}
-                                 << QStringList{"«25»", "62.5, 50 или 31.25"};
+                                 << QStringList{"\"25\"", "62.5, 50 or 31.25"};
         QTest::newRow("cp 50") << sim + QStringList{"tune", "1", "--cp", "50"}
-                               << QStringList{"«50»", "20 или 100"};
+                               << QStringList{"\"50\"", "20 or 100"};
         QTest::newRow("test T3") << sim + QStringList{"tune", "1", "--test", "T3"}
-                                 << QStringList{"«T3»", "T0, T1, T2"};
+                                 << QStringList{"\"T3\"", "T0, T1, T2"};
         QTest::newRow("ports P5") << sim + QStringList{"write", "--divider", "1", "--ports", "P5"}
-                                  << QStringList{"«P5»", "P0 ... P4"};
+                                  << QStringList{"\"P5\"", "P0 ... P4"};
         QTest::newRow("ports with an empty item")
             << sim + QStringList{"write", "--divider", "1", "--ports", "P0,"}
-            << QStringList{"«P0,»"};
-        QTest::newRow("divider not a number")
-            << sim + QStringList{"write", "--divider", "2k"} << QStringList{"«2k»", "целое число"};
+            << QStringList{"\"P0,\""};
+        QTest::newRow("divider not a number") << sim + QStringList{"write", "--divider", "2k"}
+                                              << QStringList{"\"2k\"", "a whole number"};
         QTest::newRow("if 100000, six digits")
-            << sim + QStringList{"tune", "1", "--if", "100000"} << QStringList{"от 0 до 99999"};
+            << sim + QStringList{"tune", "1", "--if", "100000"} << QStringList{"from 0 to 99999"};
         QTest::newRow("mid-max -1") << sim + QStringList{"tune", "1", "--mid-max", "-1"}
-                                    << QStringList{"«-1»", "от 0 до 999999"};
+                                    << QStringList{"\"-1\"", "from 0 to 999999"};
         QTest::newRow("band UHF") << sim + QStringList{"sweep", "1", "2", "50", "--band", "UHF"}
-                                  << QStringList{"LOW, MID или HIGH"};
+                                  << QStringList{"LOW, MID or HIGH"};
         QTest::newRow("poll -1") << sim + QStringList{"tune", "1", "--poll", "-1"}
-                                 << QStringList{"от 0 до 60000"};
+                                 << QStringList{"from 0 to 60000"};
         QTest::newRow("reconnect-wait 3601")
             << sim + QStringList{"sweep", "1", "2", "50", "--reconnect-wait", "3601"}
-            << QStringList{"«3601»", "от 0 до 3600"};
-        QTest::newRow("timeout 60001")
-            << sim + QStringList{"tune", "1", "--timeout", "60001"} << QStringList{"от 0 до 60000"};
+            << QStringList{"\"3601\"", "from 0 to 3600"};
+        QTest::newRow("timeout 60001") << sim + QStringList{"tune", "1", "--timeout", "60001"}
+                                       << QStringList{"from 0 to 60000"};
 
         // Options that belong to other commands.
         QTest::newRow("detect --address")
             << sim + QStringList{"detect", "--address", "0x61"}
-            << QStringList{"ключ --address не относится к команде detect"};
+            << QStringList{"option --address does not apply to the command detect"};
         QTest::newRow("list --simulate")
             << sim + QStringList{"list"}
-            << QStringList{"ключ --simulate не относится к команде list"};
+            << QStringList{"option --simulate does not apply to the command list"};
         QTest::newRow("status --divider")
             << sim + QStringList{"status", "--divider", "2000"}
-            << QStringList{"ключ --divider не относится к команде status"};
-        QTest::newRow("write --watch") << sim + QStringList{"write", "--divider", "1", "--watch"}
-                                       << QStringList{"ключ --watch не относится к команде write"};
+            << QStringList{"option --divider does not apply to the command status"};
+        QTest::newRow("write --watch")
+            << sim + QStringList{"write", "--divider", "1", "--watch"}
+            << QStringList{"option --watch does not apply to the command write"};
         QTest::newRow("write --band")
             << sim + QStringList{"write", "--divider", "1", "--band", "LOW"}
-            << QStringList{"ключ --band не относится к команде write"};
-        QTest::newRow("tune --plot") << sim + QStringList{"tune", "1", "--plot", "a.png"}
-                                     << QStringList{"ключ --plot не относится к команде tune"};
-        QTest::newRow("tune --step") << sim + QStringList{"tune", "1", "--step", "50"}
-                                     << QStringList{"ключ --step не относится к команде tune"};
+            << QStringList{"option --band does not apply to the command write"};
+        QTest::newRow("tune --plot")
+            << sim + QStringList{"tune", "1", "--plot", "a.png"}
+            << QStringList{"option --plot does not apply to the command tune"};
+        QTest::newRow("tune --step")
+            << sim + QStringList{"tune", "1", "--step", "50"}
+            << QStringList{"option --step does not apply to the command tune"};
         QTest::newRow("sweep --ports")
             << sim + QStringList{"sweep", "1", "2", "50", "--ports", "P0"}
-            << QStringList{"ключ --ports не относится к команде sweep"};
+            << QStringList{"option --ports does not apply to the command sweep"};
 
         // Missing values, and values where none is taken.
         QTest::newRow("--port at the end")
-            << QStringList{"status", "--port"} << QStringList{"после ключа --port нужно значение"};
-        QTest::newRow("--address at the end")
-            << sim + QStringList{"status", "--address"}
-            << QStringList{"после ключа --address нужно значение"};
+            << QStringList{"status", "--port"} << QStringList{"option --port needs a value"};
+        QTest::newRow("--address at the end") << sim + QStringList{"status", "--address"}
+                                              << QStringList{"option --address needs a value"};
         QTest::newRow("--simulate=yes") << QStringList{"--simulate=yes", "status"}
-                                        << QStringList{"ключ --simulate не принимает значения"};
+                                        << QStringList{"option --simulate takes no value"};
 
         // Backends.
         QTest::newRow("--simulate and --port")
             << QStringList{"--simulate", "--port", "/dev/parport0", "status"}
-            << QStringList{"ключи --port, --i2c и --simulate исключают друг друга"};
+            << QStringList{"options --port, --i2c, --simulate exclude each other"};
         QTest::newRow("--i2c and --simulate")
             << QStringList{"--i2c", "7", "--simulate", "status"}
-            << QStringList{"ключи --port, --i2c и --simulate исключают друг друга"};
+            << QStringList{"options --port, --i2c, --simulate exclude each other"};
         QTest::newRow("--trace twice")
             << QStringList{"--trace", "a.vcd", "--simulate", "status", "--trace=b.vcd"}
-            << QStringList{"ключ --trace указан дважды"};
-        QTest::newRow("list --trace") << QStringList{"list", "--trace", "bus.vcd"}
-                                      << QStringList{"ключ --trace не относится к команде list"};
+            << QStringList{"option --trace is given twice"};
+        QTest::newRow("list --trace")
+            << QStringList{"list", "--trace", "bus.vcd"}
+            << QStringList{"option --trace does not apply to the command list"};
         QTest::newRow("list -f, named by its long form")
             << QStringList{"-f", "--i2c", "7", "list"}
-            << QStringList{"ключ --force не относится к команде list"};
+            << QStringList{"option --force does not apply to the command list"};
         QTest::newRow("--force without --i2c")
             << QStringList{"--force", "status"}
-            << QStringList{"ключ --force относится только к шине I2C"};
+            << QStringList{"option --force applies to an I2C bus only"};
         QTest::newRow("-f with --simulate")
             << QStringList{"-f", "--simulate", "status"}
-            << QStringList{"ключ --force относится только к шине I2C"};
+            << QStringList{"option --force applies to an I2C bus only"};
 
         // write: five bytes or the fields, not both, not neither.
         const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
-        const QString both = "либо пять байтов, либо ключи полей";
+        // The message names the options given, --address among them: the first byte is the
+        // address.
+        const auto both = [](const QString &options) {
+            return QStringList{"the five bytes are the whole frame", options + " cannot be given"};
+        };
         QTest::newRow("write five bytes and --divider")
-            << sim + bytes + QStringList{"--divider", "2000"} << QStringList{both};
+            << sim + bytes + QStringList{"--divider", "2000"} << both("; --divider");
         QTest::newRow("write five bytes and --ports")
-            << sim + bytes + QStringList{"--ports", "P0"} << QStringList{both};
+            << sim + bytes + QStringList{"--ports", "P0"} << both("; --ports");
         QTest::newRow("write five bytes and --booster")
-            << sim + bytes + QStringList{"--booster"} << QStringList{both};
+            << sim + bytes + QStringList{"--booster"} << both("; --booster");
         QTest::newRow("write five bytes and --address")
-            << sim + bytes + QStringList{"--address", "0x61"} << QStringList{both};
+            << sim + bytes + QStringList{"--address", "0x61"} << both("; --address");
+        QTest::newRow("--address before write and its five bytes")
+            << sim + QStringList{"--address", "0x60"} + bytes << both("; --address");
+        QTest::newRow("write five bytes, --address and --cp")
+            << sim + QStringList{"--address", "0x60"} + bytes + QStringList{"--cp", "100"}
+            << both("; --address, --cp");
         // Options given with their default values are still given: the message names them.
         QTest::newRow("write five bytes and --cp 20")
-            << sim + bytes + QStringList{"--cp", "20"} << QStringList{both};
+            << sim + bytes + QStringList{"--cp", "20"} << both("; --cp");
         QTest::newRow("write five bytes and --test none")
-            << sim + bytes + QStringList{"--test", "none"} << QStringList{both};
+            << sim + bytes + QStringList{"--test", "none"} << both("; --test");
         QTest::newRow("write, fields without a divider")
             << sim + QStringList{"write", "--ports", "P0"} << QStringList{"--divider N"};
         QTest::newRow("write, nothing")
@@ -403,20 +434,21 @@ private slots:
 
         // Positional counts.
         QTest::newRow("list with an argument")
-            << QStringList{"list", "x"} << QStringList{"list: лишние аргументы"};
+            << QStringList{"list", "x"} << QStringList{"list: too many arguments"};
         QTest::newRow("detect with an argument")
-            << sim + QStringList{"detect", "0x61"} << QStringList{"detect: лишние аргументы"};
+            << sim + QStringList{"detect", "0x61"} << QStringList{"detect: too many arguments"};
         QTest::newRow("status with an argument")
-            << sim + QStringList{"status", "1"} << QStringList{"status: лишние аргументы"};
+            << sim + QStringList{"status", "1"} << QStringList{"status: too many arguments"};
         QTest::newRow("write four bytes")
             << sim + QStringList{"write", "0xC2", "0x0A", "0xC8", "0x80"}
-            << QStringList{"write: нужно пять байтов"};
+            << QStringList{"write: five bytes are needed"};
         QTest::newRow("write six bytes")
-            << sim + bytes + QStringList{"0x00"} << QStringList{"write: нужно пять байтов"};
+            << sim + bytes + QStringList{"0x00"} << QStringList{"write: five bytes are needed"};
         QTest::newRow("tune without a frequency")
-            << sim + QStringList{"tune"} << QStringList{"tune: нужна одна частота"};
-        QTest::newRow("tune two frequencies") << sim + QStringList{"tune", "100000", "200000"}
-                                              << QStringList{"tune: нужна одна частота"};
+            << sim + QStringList{"tune"} << QStringList{"tune: one receiving frequency is needed"};
+        QTest::newRow("tune two frequencies")
+            << sim + QStringList{"tune", "100000", "200000"}
+            << QStringList{"tune: one receiving frequency is needed"};
         QTest::newRow("sweep two numbers")
             << sim + QStringList{"sweep", "100000", "200000"} << QStringList{"FROM TO STEP"};
         QTest::newRow("sweep four numbers")
@@ -450,6 +482,8 @@ private slots:
             {"address", {"--address", "0x61"}},
             {"format", {"--format", "csv"}},
             {"watch", {"--watch"}},
+            {"verbose", {"-v"}},
+            {"quiet", {"--quiet"}},
             {"divider", {"--divider", "2000"}},
             {"step", {"--step", "62.5"}},
             {"cp", {"--cp", "100"}},
@@ -485,7 +519,8 @@ private slots:
                 const bool taken = (row.commands & CommandBit(command.command)) != 0;
                 QTest::addRow("--%s %s", qPrintable(name), qPrintable(c))
                     << commandLines[c] + samples[name]
-                    << (taken ? QString() : "ключ --" + name + " не относится к команде " + c);
+                    << (taken ? QString()
+                              : "option --" + name + " does not apply to the command " + c);
             }
         }
     }
@@ -499,6 +534,47 @@ private slots:
             QVERIFY2(error.isEmpty(), qPrintable(error));
         else
             QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
+
+    // The same parser in Russian: the catalogue the build compiled (build/share/locale, found
+    // beside build/tests as beside build/cli), chosen through LANGUAGE under C.UTF-8, which
+    // needs no generated locale. The other tests run untranslated, in English.
+    void usageErrorsInRussian_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("says");
+        const QStringList sim{"--simulate"};
+        const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
+        QTest::newRow("no command") << sim
+                                    << "не указана команда (list, detect, status, write, "
+                                       "tune, sweep, serve)";
+        QTest::newRow("unknown option")
+            << QStringList{"status", "--loud"} << "неизвестный ключ «--loud»";
+        QTest::newRow("option not for the command")
+            << sim + QStringList{"status", "--divider", "2000"}
+            << "ключ --divider не относится к команде status";
+        QTest::newRow("bad value") << sim + QStringList{"status", "--format", "xml"}
+                                   << "неверное значение «xml» ключа --format: допустимы table, "
+                                      "csv, jsonl";
+        QTest::newRow("--address with five bytes")
+            << sim + QStringList{"--address", "0x60"} + bytes
+            << "write: пять байтов — это весь кадр, начиная с адреса; --address с ними не "
+               "указываются";
+        QTest::newRow("two connections") << QStringList{"--simulate", "--i2c", "7", "status"}
+                                         << "ключи --port, --i2c, --simulate исключают друг друга";
+    }
+    void usageErrorsInRussian()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, says);
+        qputenv("LC_ALL", "C.UTF-8");
+        qputenv("LANGUAGE", "ru");
+        SetUpTranslation();
+        const std::string error = ParseCliCommandLine(Args(args)).error;
+        qputenv("LC_ALL", "C");
+        qunsetenv("LANGUAGE");
+        std::setlocale(LC_ALL, "C");
+        QCOMPARE(QString::fromStdString(error), says);
     }
 
     void chipAddress_data()

@@ -98,6 +98,8 @@ QByteArray RunOnTerminal(const QStringList &args)
     if (pid < 0)
         return {};
     if (pid == 0) {
+        setenv("LC_ALL", "C.UTF-8", 1); // Russian, as every run here unless it names another
+        setenv("LANGUAGE", "ru", 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -155,7 +157,8 @@ class TestCliProcess : public QObject
     Q_OBJECT
 
 private:
-    ProgramRun Cli(const QStringList &args, const QStringList &env = {})
+    // In Russian unless env names a locale: most texts checked here are the Russian ones.
+    ProgramRun Cli(const QStringList &args, const QStringList &env = Russian)
     {
         return RunProgram(TUNER_CLI_BINARY, args, env);
     }
@@ -242,7 +245,12 @@ private slots:
 
         QTest::newRow("usage: no command") << sim << 1 << "не указана команда";
         QTest::newRow("usage: unknown option")
-            << sim + QStringList{"status", "--verbose"} << 1 << "неизвестный ключ";
+            << sim + QStringList{"status", "--loud"} << 1 << "неизвестный ключ";
+        // The address is the first of the five bytes: that is what the message says.
+        QTest::newRow("usage: --address before write's five bytes")
+            << sim + QStringList{"--address", "0x60"} + bytes << 1
+            << "tuner-cli: write: пять байтов — это весь кадр, начиная с адреса; --address с ними "
+               "не указываются\nСправка: tuner-cli --help\n";
         QTest::newRow("usage: tune without a frequency")
             << sim + QStringList{"tune"} << 1 << "tune: нужна одна частота";
         QTest::newRow("usage: tune abc")
@@ -310,7 +318,8 @@ private slots:
 
         // 438 MHz is no LOW oscillator (70 to 200 MHz).
         QTest::newRow("tune 400000 --band LOW")
-            << sim + QStringList{"tune", "400000", "--band", "LOW", "--timeout", "50"} << 3 << "";
+            << sim + QStringList{"tune", "400000", "--band", "LOW", "--timeout", "50"} << 3
+            << "tuner-cli: микросхема ответила, но ФАПЧ не захвачена\n";
         QTest::newRow("sweep with points not locked")
             << sim + QStringList{"sweep",  "160000", "170000",    "10000",
                                  "--band", "LOW",    "--timeout", "50"}
@@ -831,6 +840,10 @@ private slots:
         QFETCH(QString, more);
         QProcess p;
         p.setStandardOutputFile("/dev/full");
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("LC_ALL", "C.UTF-8"); // Russian, the language these texts are checked in
+        e.insert("LANGUAGE", "ru");
+        p.setProcessEnvironment(e);
         p.start(TUNER_CLI_BINARY, args);
         QVERIFY(p.waitForFinished(60000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -993,9 +1006,16 @@ private slots:
                                 ", which the parser does not know"));
     }
 
+    void version_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("--version") << "--version";
+        QTest::newRow("-V, as i2c-tools spell it") << "-V";
+    }
     void version()
     {
-        const ProgramRun r = Cli({"--version"});
+        QFETCH(QString, option);
+        const ProgramRun r = Cli({option});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(QRegularExpression(R"(^tuner-cli \d+\.\d+\.\d+\.\d+\n$)")
                      .match(QString::fromUtf8(r.out))
@@ -1096,6 +1116,169 @@ private slots:
             "снова через 300 мс, и обмен возобновится сам.\n";
         QVERIFY2(err.contains(lost), qPrintable(err));
         QCOMPARE(err.count("потеряна"), 1);
+    }
+
+    // What tuner-cli says follows the locale: English in C (and any locale without a
+    // catalogue), Russian in a Russian one. Column names stay English identifiers.
+    void speaksTheUsersLanguage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("english"); // on standard output for --help, else standard error
+        QTest::addColumn<QString>("russian");
+
+        const QStringList sim{"--simulate"};
+        QTest::newRow("--help") << QStringList{"--help"} << 0
+                                << "Usage: tuner-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
+                                << "Использование: tuner-cli [КЛЮЧИ] КОМАНДА [АРГУМЕНТЫ]\n";
+        QTest::newRow("usage error")
+            << sim << 1
+            << "tuner-cli: no command given (list, detect, status, write, "
+               "tune, sweep, serve)\nHelp: tuner-cli --help\n"
+            << "tuner-cli: не указана команда (list, detect, status, write, "
+               "tune, sweep, serve)\nСправка: tuner-cli --help\n";
+        QTest::newRow("connection line")
+            << sim + QStringList{"status"} << 0 << "tuner-cli: connection: "
+            << "tuner-cli: подключение: ";
+        QTest::newRow("no answer") << sim + QStringList{"status", "--address", "0x60"} << 2
+                                   << "tuner-cli: the chip did not answer (no connection to the "
+                                      "selector)\n"
+                                   << "tuner-cli: микросхема не ответила (нет связи с "
+                                      "селектором)\n";
+        QTest::newRow("not locked")
+            << sim + QStringList{"tune", "400000", "--band", "LOW", "--timeout", "50"} << 3
+            << "tuner-cli: the chip answered, but the PLL did not lock\n"
+            << "tuner-cli: микросхема ответила, но ФАПЧ не захвачена\n";
+        QTest::newRow("bad byte")
+            << sim + QStringList{"write", "0xC2", "0x0A", "0x1C8", "0x80", "0x01"} << 1
+            << "tuner-cli: write: byte \"0x1C8\" must be a number from 0 to 255 (decimal, $FF or "
+               "0xFF)\n"
+            << "tuner-cli: write: байт «0x1C8» должен быть числом от 0 до 255 (десятичным, $FF или "
+               "0xFF)\n";
+        QTest::newRow("transaction log")
+            << QStringList{"-v", "--simulate", "status"} << 0
+            << "tuner-cli: addr 0x61, read, len 1: 0x82, acknowledged\n"
+            << "tuner-cli: addr 0x61, чтение, len 1: 0x82, "
+               "подтверждено\n";
+    }
+    void speaksTheUsersLanguage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, english);
+        QFETCH(QString, russian);
+        for (const auto &[env, text] : {std::pair{English, english}, std::pair{Russian, russian}}) {
+            const ProgramRun r = Cli(args, env);
+            QVERIFY(r.finished);
+            QCOMPARE(r.exitCode, exitCode);
+            const QString said = args.contains("--help") ? QString::fromUtf8(r.out) : r.err;
+            QVERIFY2(said.contains(text), qPrintable(env.join(' ') + "\n" + said));
+            // The records' columns are identifiers in every language.
+            if (args.contains("status") && exitCode == 0)
+                QVERIFY2(r.out.startsWith("time,address,answered,"), r.out.constData());
+        }
+    }
+
+    // A user's real Russian locale, when this machine has one (tools/install-deps.sh makes it).
+    void russianLocale()
+    {
+        if (!QFile::exists("/usr/lib/locale/locale-archive") &&
+            !QFile::exists("/usr/lib/locale/ru_RU.utf8"))
+            QSKIP("no generated locales (tools/install-deps.sh generates ru_RU.UTF-8)");
+        const ProgramRun probe = RunProgram("locale", {"-a"}, English);
+        if (!probe.out.contains("ru_RU.utf8"))
+            QSKIP("ru_RU.UTF-8 is not generated (tools/install-deps.sh generates it)");
+        const ProgramRun r = Cli({"--simulate", "status", "--address", "0x60"},
+                                 {"LC_ALL=", "LANGUAGE=", "LANG=ru_RU.UTF-8"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("микросхема не ответила"), qPrintable(r.err));
+    }
+
+    // A machine with neither parallel ports nor I2C buses (a container, this test's usual
+    // home): list says so on standard error; CSV keeps its header, JSON Lines and a table write
+    // nothing. Elsewhere the guest tests (tests/qemu) list real buses.
+    void emptyListSaysSo_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("CSV") << "csv" << QByteArray("kind,device,number,base,name,transfer\n");
+        QTest::newRow("JSON Lines") << "jsonl" << QByteArray();
+        QTest::newRow("table") << "table" << QByteArray();
+    }
+    void emptyListSaysSo()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, out);
+        if (QFile::exists("/sys/class/i2c-dev") || QFile::exists("/proc/sys/dev/parport"))
+            QSKIP("this machine has parallel ports or I2C buses");
+        for (const auto &[env, said] :
+             {std::pair{English, QString("tuner-cli: no parallel port and no I2C bus found")},
+              std::pair{Russian, QString("tuner-cli: не найдено ни параллельных портов, ни шин "
+                                         "I2C")}}) {
+            const ProgramRun r = Cli({"list", "--format", format}, env);
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out, out);
+            QVERIFY2(r.err.startsWith(said), qPrintable(r.err));
+        }
+    }
+
+    // -v: each transaction with its bytes and outcome, in the manner of i2ctransfer -v.
+    void verboseLogsEachTransaction()
+    {
+        // Past the chip's settling (7.4 ms for this jump), so that one status read sees the lock.
+        const ProgramRun r = Cli({"-v", "--simulate", "tune", "100000", "--settle", "20"}, English);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.errLines(),
+                 (QStringList{"tuner-cli: connection: модель селектора",
+                              "tuner-cli: addr 0x61, write, len 4, buf 0x0a 0xc8 0x80 0x01: "
+                              "acknowledged",
+                              "tuner-cli: addr 0x61, read, len 1: 0xc2, acknowledged"}));
+    }
+
+    // -q: only what went wrong.
+    void quietSaysOnlyErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("status") << QStringList{"status"} << 0 << "";
+        QTest::newRow("sweep") << QStringList{"sweep", "100000", "100100", "50"} << 0
+                               << "Точек: 3, захват: 3, без захвата: 0.\n";
+        QTest::newRow("nobody at 0x60") << QStringList{"status", "--address", "0x60"} << 2
+                                        << "tuner-cli: the chip did not answer (no connection to "
+                                           "the selector)\n";
+    }
+    void quietSaysOnlyErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        const ProgramRun r = Cli(QStringList{"-q", "--simulate"} + args, English);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.endsWith(err), qPrintable(r.err));
+        QVERIFY2(!r.err.contains("connection:"), qPrintable(r.err));
+    }
+
+    // A watch of an address where nobody ever answered ends, at Ctrl+C, as a status read of it
+    // would: exit code 2 and the message.
+    void watchOfNobodyEndsWithNoAnswer()
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("LC_ALL", "C");
+        p.setProcessEnvironment(e);
+        p.start(TUNER_CLI_BINARY,
+                {"--simulate", "status", "--watch", "--address", "0x60", "--format", "csv"});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count('\n') >= 2, 20000);
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError())
+                    .endsWith("tuner-cli: the chip did not answer (no connection to the "
+                              "selector)\n"));
     }
 };
 

@@ -113,9 +113,18 @@ private slots:
             << "" << -1 << QStringList{"«CP2112»", "tuner-cli list"};
         QTest::newRow("name must match case") << "cp2112 smbus bridge on hidraw0"
                                               << "" << -1 << QStringList{"не найден"};
-        QTest::newRow("hexadecimal is not a number")
-            << "0x7"
-            << "" << -1 << QStringList{"«0x7»", "не найден"};
+        // i2cget's way of writing a bus number; a leading 0 alone stays decimal.
+        QTest::newRow("hexadecimal number") << "0x7"
+                                            << "/dev/i2c-7" << 7 << QStringList{};
+        QTest::newRow("hexadecimal number, upper case") << "0X0A"
+                                                        << "/dev/i2c-10" << 10 << QStringList{};
+        QTest::newRow("leading zero is decimal") << "010"
+                                                 << "/dev/i2c-10" << 10 << QStringList{};
+        QTest::newRow("0x and no digits is a name") << "0x"
+                                                    << "" << -1 << QStringList{"«0x»", "не найден"};
+        QTest::newRow("hexadecimal beyond the kernel's range")
+            << "0x100000"
+            << "" << -1 << QStringList{"«0x100000»"};
         QTest::newRow("number beyond the kernel's range") << "1048576"
                                                           << "" << -1 << QStringList{"«1048576»"};
         QTest::newRow("nothing typed") << ""

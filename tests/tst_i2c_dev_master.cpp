@@ -370,6 +370,63 @@ private slots:
         QVERIFY(master.Write(Tuner, Frame));
     }
 
+    // -f as i2c-tools mean it: the address a driver holds is taken with I2C_SLAVE_FORCE, once
+    // per descriptor, and nothing is said.
+    void forceTakesAnAddressHeldByAKernelDriver()
+    {
+        ScriptedI2cSystem system;
+        system.functionality = I801Functions;
+        I2cDevMaster master("3", system, clock_.Function(), paths_);
+        master.SetForce(true);
+        system.slaveErrors = {EBUSY};
+        system.calls.clear();
+        QVERIFY(master.Write(Tuner, Frame));
+        QVERIFY(master.Read(Tuner).acknowledged);
+        QCOMPARE(ToList(system.calls),
+                 (QStringList{"I2C_SLAVE 0x61", "I2C_SLAVE_FORCE 0x61",
+                              "I2C_SMBUS read_write=0 command=0x0A size=8 block=03 C8 80 01",
+                              "I2C_SMBUS read_write=1 command=0x00 size=1 data=given"}));
+        QCOMPARE(Faults(master), QStringList{});
+        QCOMPARE(master.LastError(), 0);
+    }
+
+    // The errno of the last transaction, for a log that tells a stuck bus from a missing chip.
+    void lastErrorIsTheLastTransactions_data()
+    {
+        QTest::addColumn<qulonglong>("functionality");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("lastError");
+        QTest::newRow("plain I2C, address not acknowledged")
+            << qulonglong(TinyUsbFunctions) << ENXIO << ENXIO;
+        QTest::newRow("plain I2C, CP2112's timeout")
+            << qulonglong(TinyUsbFunctions) << ETIMEDOUT << ETIMEDOUT;
+        QTest::newRow("plain I2C, answered") << qulonglong(TinyUsbFunctions) << 0 << 0;
+        QTest::newRow("SMBus, address not acknowledged")
+            << qulonglong(I801Functions) << ENXIO << ENXIO;
+        QTest::newRow("plain I2C, adapter gone")
+            << qulonglong(TinyUsbFunctions) << ENODEV << ENODEV;
+    }
+    void lastErrorIsTheLastTransactions()
+    {
+        QFETCH(qulonglong, functionality);
+        QFETCH(int, error);
+        QFETCH(int, lastError);
+        ScriptedI2cSystem system;
+        system.functionality = functionality;
+        I2cDevMaster master("3", system, clock_.Function(), paths_);
+        system.transferErrors = {error};
+        QCOMPARE(master.Read(Tuner).acknowledged, error == 0);
+        QCOMPARE(master.LastError(), lastError);
+        // While a lost bus waits to be looked for again, its transactions keep the loss's code.
+        if (error == ENODEV) {
+            QVERIFY(!master.Write(Tuner, Frame));
+            QCOMPARE(master.LastError(), ENODEV);
+            return;
+        }
+        QVERIFY(master.Write(Tuner, Frame));
+        QCOMPARE(master.LastError(), 0);
+    }
+
     void unopenableBus_data()
     {
         QTest::addColumn<int>("openError");

@@ -29,7 +29,9 @@ class TestI2cE2e : public QObject
 private:
     QStringList Env(const QString &mode, const QStringList &more = {}) const
     {
-        return QStringList{"LD_PRELOAD=" FAKE_I2C_SHIM, "FAKE_I2C_DEVICE=" + Bus,
+        // In Russian, the language of the texts checked here, unless more names another.
+        return Russian +
+               QStringList{"LD_PRELOAD=" FAKE_I2C_SHIM, "FAKE_I2C_DEVICE=" + Bus,
                            "FAKE_I2C_LOG=" + LogPath(), "FAKE_I2C_MODE=" + mode} +
                more;
     }
@@ -154,6 +156,64 @@ private slots:
         QVERIFY2(!r.err.contains("потеряна"), qPrintable(r.err));
         QVERIFY2(r.exitCode == 2, qPrintable(r.err));
         QCOMPARE(Log(), log);
+    }
+
+    // -v tells a missing chip from a stuck or unpowered bus by the adapter's errno, which the
+    // message for no answer names too.
+    void verboseTellsTheAdaptersError_data()
+    {
+        QTest::addColumn<QString>("errnoName");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missing chip") << "ENXIO"
+                                      << "ENXIO: No such device or address";
+        QTest::newRow("CP2112, stuck bus") << "ETIMEDOUT"
+                                           << "ETIMEDOUT: Connection timed out";
+        QTest::newRow("FT260") << "EIO"
+                               << "EIO: Input/output error";
+    }
+    void verboseTellsTheAdaptersError()
+    {
+        QFETCH(QString, errnoName);
+        QFETCH(QString, said);
+        const ProgramRun r = Cli("i2c", {"-v", "--address", "0x60", "status"},
+                                 English + QStringList{"FAKE_I2C_NACK_ERRNO=" + errnoName});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.errLines().mid(1),
+                 (QStringList{"tuner-cli: addr 0x60, read, len 1: not acknowledged (" + said + ")",
+                              "tuner-cli: the chip did not answer (no connection to the "
+                              "selector); the adapter said " +
+                                  said}));
+    }
+
+    // -f as i2c-tools mean it: an address a kernel driver holds (I2C_SLAVE: EBUSY on an
+    // SMBus controller) is refused with the reason and no record, and taken when forced.
+    void forceTakesABusyAddress_data()
+    {
+        QTest::addColumn<QStringList>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("refused") << QStringList{} << 1 << QStringList{};
+        QTest::newRow("-f") << QStringList{"-f"} << 0 << QStringList{"R 61 -> 82 ack"};
+        QTest::newRow("--force") << QStringList{"--force"} << 0 << QStringList{"R 61 -> 82 ack"};
+    }
+    void forceTakesABusyAddress()
+    {
+        QFETCH(QStringList, force);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, log);
+        const ProgramRun r = Cli("smbus", force + QStringList{"status", "--format", "csv"},
+                                 {"FAKE_I2C_BUSY_ADDRESS=0x61"});
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+        QCOMPARE(Log(), log);
+        if (exitCode == 0) {
+            QCOMPARE(ParseCsv(r.out).size(), 2);
+            return;
+        }
+        // The header (written before the bus is touched, so a full disk stops the run first),
+        // and no record that would read as a missing chip.
+        QCOMPARE(r.out, QByteArray("time,address,answered,status,power_on_reset,locked,adc\n"));
+        QVERIFY2(r.err.contains("I2C_SLAVE: EBUSY") && r.err.contains("--force"),
+                 qPrintable(r.err));
     }
 
     // The same, on a device node not named i2c-N (a udev link, say): the program cannot look

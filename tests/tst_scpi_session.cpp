@@ -283,6 +283,7 @@ public:
     }
     std::optional<std::string> TakeFault() override { return std::exchange(fault, std::nullopt); }
     bool DeviceOpen() const override { return open; }
+    int LastError() const override { return open ? 0 : ENODEV; }
 
     bool open = true, lose = false;
     std::optional<std::string> fault;

@@ -17,17 +17,34 @@ packages=(
     qemu-system-x86 cpio kmod xz-utils
     scdoc dpkg-dev file lintian desktop-file-utils bash-completion
     python3-pyvisa python3-pyvisa-py lxi-tools
+    gettext locales
 )
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# tuner-cli speaks the locale's language. Its tests need no generated locale (C is English,
+# C.UTF-8 with LANGUAGE=ru Russian), but one of them also runs it as a Russian user would, under
+# ru_RU.UTF-8, when that locale exists.
+wanted=()
+for l in ru_RU.UTF-8 en_US.UTF-8; do
+    locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf8}" || wanted+=("$l")
+done
+if [ ${#wanted[@]} -gt 0 ]; then
+    echo "Generating locales: ${wanted[*]}"
+    for l in "${wanted[@]}"; do
+        "${sudo[@]}" sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+    done
+    "${sudo[@]}" locale-gen >/dev/null
+fi

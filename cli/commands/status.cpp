@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // status: the status byte, once or (--watch) at every change until Ctrl+C.
+#include "cli/bus_words.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
+#include "cli/i18n.h"
 #include "cli/interrupt.h"
 #include "tuner/transactions.h"
 #include "tuner/tuner_bytes.h"
@@ -26,30 +28,34 @@ int RunStatus(CommandContext &c)
                       {"locked", 1},
                       {"adc", 1}});
     auto write = [&](const StatusRead &r) {
-        return out.Write({Value::Text(UtcTimestamp()), Address7(c.options.ab), Value::Bool(r.acknowledged),
-                   r.acknowledged ? Value::Text(ByteToBinaryText(r.SB)) : Value::Null(),
-                   r.acknowledged ? Value::Bool(StatusPowerOnReset(r.SB)) : Value::Null(),
-                   r.acknowledged ? Value::Bool(StatusLocked(r.SB)) : Value::Null(),
-                   r.acknowledged ? Value::Int(StatusAdc(r.SB)) : Value::Null()});
+        return out.Write({Value::Text(UtcTimestamp()), Address7(c.options.ab),
+                          Value::Bool(r.acknowledged),
+                          r.acknowledged ? Value::Text(ByteToBinaryText(r.SB)) : Value::Null(),
+                          r.acknowledged ? Value::Bool(StatusPowerOnReset(r.SB)) : Value::Null(),
+                          r.acknowledged ? Value::Bool(StatusLocked(r.SB)) : Value::Null(),
+                          r.acknowledged ? Value::Int(StatusAdc(r.SB)) : Value::Null()});
     };
     if (!out.Begin()) {
-        ReportWriteFailure(out, "Команда не выполнена.");
+        ReportWriteFailure(out, _("The command was not carried out."));
         return ExitUsageOrDevice;
     }
     StatusRead last = ReadStatus(c.bus, c.options.ab);
+    // A read the device refused is no reading: no record that would look like a missing chip.
+    if (ReportFault(c.bus))
+        return ExitUsageOrDevice;
     if (!write(last)) {
-        ReportWriteFailure(out, "Команда не выполнена.");
+        ReportWriteFailure(out, _("The command was not carried out."));
         return ExitUsageOrDevice;
     }
-    bool faulted = ReportFault(c.bus);
+    const int firstError = c.bus.LastError();
     if (!c.options.watch) {
-        if (faulted)
-            return ExitUsageOrDevice;
         if (!last.acknowledged)
-            Message("tuner-cli: микросхема не ответила (нет связи с селектором)");
+            Message("tuner-cli: " + NoAnswerMessage(firstError));
         return last.acknowledged ? ExitOk : ExitNoAcknowledge;
     }
-    // Until Ctrl+C, which is how a watch ends: exit code 0.
+    // Until Ctrl+C, which is how a watch ends: exit code 0 once the chip has answered.
+    bool answered = last.acknowledged;
+    int lastError = firstError;
     Clock::time_point next = Clock::now() + StatusPollInterval;
     while (SleepUntil(next)) {
         next += StatusPollInterval;
@@ -57,10 +63,17 @@ int RunStatus(CommandContext &c)
         ReportFault(c.bus);
         if ((r.acknowledged != last.acknowledged || (r.acknowledged && r.SB != last.SB)) &&
             !write(r)) {
-            ReportWriteFailure(out, "Наблюдение остановлено.");
+            ReportWriteFailure(out, _("Watching stopped."));
             return ExitUsageOrDevice;
         }
+        answered = answered || r.acknowledged;
+        if (!r.acknowledged)
+            lastError = c.bus.LastError();
         last = r;
+    }
+    if (!answered) {
+        Message("tuner-cli: " + NoAnswerMessage(lastError));
+        return ExitNoAcknowledge;
     }
     return ExitOk;
 }

@@ -4,6 +4,7 @@
 #include "cli/commands/device_wait.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
+#include "cli/i18n.h"
 #include "cli/interrupt.h"
 #include "tuner/receiver.h"
 
@@ -52,5 +53,9 @@ int RunTune(CommandContext &c)
         Message("tuner-cli: микросхема не ответила (нет связи с селектором)");
         return ExitNoAcknowledge;
     }
-    return r.locked ? ExitOk : ExitNotLocked;
+    if (!r.locked) {
+        Message(_("tuner-cli: the chip answered, but the PLL did not lock"));
+        return ExitNotLocked;
+    }
+    return ExitOk;
 }

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // write: five bytes as given, or made up from the main page's fields.
+#include "cli/bus_words.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
-#include "tuner/rule_texts.h"
+#include "cli/i18n.h"
 #include "tuner/int_text.h"
+#include "tuner/rule_texts.h"
 #include "tuner/transactions.h"
 #include "tuner/tuner_bytes.h"
 
 #include <array>
+#include <cstdio>
 
 int RunWrite(CommandContext &c)
 {
@@ -20,23 +23,31 @@ int RunWrite(CommandContext &c)
         for (std::size_t i = 0; i < 5; ++i) {
             const auto v = TryStrToInt(o.args[i]);
             if (!v || *v < 0 || *v > 255) {
-                Message("tuner-cli: write: байт «" + o.args[i] +
-                        "» должен быть числом от 0 до 255 (десятичным, $FF или 0xFF)");
+                char text[256];
+                std::snprintf(text, sizeof text,
+                              _("tuner-cli: write: byte \"%s\" must be a number from 0 to 255 "
+                                "(decimal, $FF or 0xFF)"),
+                              o.args[i].c_str());
+                Message(text);
                 return ExitUsageOrDevice;
             }
             bytes[i] = static_cast<std::uint8_t>(*v);
         }
         if (ParseChipAddress(std::to_string(bytes[0])) != bytes[0]) {
-            Message("tuner-cli: write: первый байт — адрес записи микросхемы: 0xC0, 0xC2, 0xC4 "
-                    "или 0xC6");
+            Message(_("tuner-cli: write: the first byte is the chip's write address: 0xC0, "
+                      "0xC2, 0xC4 or 0xC6"));
             return ExitUsageOrDevice;
         }
     } else {
         divider = *o.divider;
         if (!IsValidDivider(*divider)) {
-            // The panel's own words for it, then the range.
-            Message("tuner-cli: " + OneLine(BadDividerText) + " Делитель должен быть от 1 до " +
-                    std::to_string(MaxDivider) + ".");
+            // The panel's warning (tuner/rule_texts.h) in the user's language, then the range.
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          _("tuner-cli: Warning! The divider value is not valid! The divider must "
+                            "be from 1 to %d."),
+                          static_cast<int>(MaxDivider));
+            Message(text);
             return ExitUsageOrDevice;
         }
         const DividerBytes d = MakeDividerBytes(*divider);
@@ -46,6 +57,10 @@ int RunWrite(CommandContext &c)
         oscillatorMHz = OscillatorMHz(*divider, cb.ControlStep);
     }
     const bool acknowledged = WriteFrame(c.bus, bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]);
+    const int error = c.bus.LastError();
+    // A write the device refused is no write: no record that would look like a missing chip.
+    if (ReportFault(c.bus))
+        return ExitUsageOrDevice;
     RecordWriter out(stdout, c.format,
                      {{"time", 24},
                       {"ab", 4},
@@ -60,9 +75,7 @@ int RunWrite(CommandContext &c)
                Value::Hex(bytes[2]), Value::Hex(bytes[3]), Value::Hex(bytes[4]),
                divider ? Value::Int(*divider) : Value::Null(),
                divider ? Value::Real(oscillatorMHz, 5) : Value::Null(), Value::Bool(acknowledged)});
-    if (ReportFault(c.bus))
-        return ExitUsageOrDevice;
     if (!acknowledged)
-        Message("tuner-cli: микросхема не подтвердила прием (нет связи с селектором)");
+        Message("tuner-cli: " + NoAnswerMessage(error));
     return acknowledged ? ExitOk : ExitNoAcknowledge;
 }

@@ -2,6 +2,8 @@
 #include "cli/options/cli_options.h"
 
 #include "backend/backend_options.h"
+#include "backend/connection_kinds.h"
+#include "cli/i18n.h"
 #include "cli/options/option_table.h"
 #include "tuner/int_text.h"
 
@@ -9,8 +11,6 @@
 #include <optional>
 
 namespace {
-
-std::string Quoted(const std::string &s) { return "«" + s + "»"; }
 
 // The first of args that TakeBackendOptions took, rest being what it left; nullptr when it took
 // none.
@@ -27,14 +27,36 @@ const CliOptionRow *FirstConnectionOption(const std::vector<std::string> &args,
     return nullptr;
 }
 
-// "--divider, --step, --cp, --test, --booster, --ports": the main page's fields.
-std::string FieldOptionNames()
+// "--port, --i2c, --simulate": the connection kinds, of which one may be given.
+std::string ConnectionKindNames()
 {
     std::string names;
-    for (const CliOptionRow &row : CliOptionTable())
-        if (row.group == HelpGroup::Write)
-            names += (names.empty() ? "--" : ", --") + std::string(row.name);
+    for (const ConnectionKind &kind : ConnectionKinds())
+        names += (names.empty() ? "--" : ", --") + std::string(kind.word);
     return names;
+}
+
+// The connection options' usage error in the user's language.
+std::string ConnectionError(const BackendOptionsParse &p)
+{
+    using P = BackendOptionsParse::Problem;
+    switch (p.problem) {
+    case P::NoValue:
+        return Format(_("option %s needs a value"), p.option.c_str());
+    case P::UnwantedValue:
+        return Format(_("option %s takes no value"), p.option.c_str());
+    case P::Twice:
+        return Format(_("option %s is given twice"), p.option.c_str());
+    case P::Exclusive:
+        return Format(_("options %s exclude each other"), ConnectionKindNames().c_str());
+    case P::ForceWithoutI2c:
+        return _("option --force applies to an I2C bus only (--i2c)");
+    case P::SimFaultWithoutSimulate:
+        return _("option --sim-fault applies to the simulated selector only (--simulate)");
+    case P::None:
+        break;
+    }
+    return p.error;
 }
 
 struct GivenOption
@@ -65,7 +87,7 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
     // The connection options first, by the rules both programs share; then the rest here.
     const BackendOptionsParse connection = TakeBackendOptions(args);
     if (!connection.error.empty()) {
-        r.error = connection.error;
+        r.error = ConnectionError(connection);
         return r;
     }
     o.backend = connection.options.request;
@@ -87,7 +109,7 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
         const CliOptionRow *row = CliOptionNamed(arg);
         if (!row || !row->apply) { // connection options were all taken above
 
-            r.error = "неизвестный ключ " + Quoted(arg);
+            r.error = Format(_("unknown option \"%s\""), arg.c_str());
             return r;
         }
         const std::string option = "--" + std::string(row->name);
@@ -97,12 +119,12 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
             value = arg.substr(eq + 1);
         if (row->takesValue() && !value) {
             if (i + 1 >= rest.size()) {
-                r.error = "после ключа " + option + " нужно значение";
+                r.error = Format(_("option %s needs a value"), option.c_str());
                 return r;
             }
             value = rest[++i];
         } else if (!row->takesValue() && value) {
-            r.error = "ключ " + option + " не принимает значения";
+            r.error = Format(_("option %s takes no value"), option.c_str());
             return r;
         }
         given.push_back({row, value.value_or("")});
@@ -116,19 +138,21 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
         return r;
 
     if (positional.empty()) {
-        r.error = "не указана команда (" + CliCommandNames() + ")";
+        r.error = Format(_("no command given (%s)"), CliCommandNames().c_str());
         return r;
     }
     o.command = positional.front();
     o.args.assign(positional.begin() + 1, positional.end());
     const CliCommandRow *command = CliCommandByName(o.command);
     if (!command) {
-        r.error = "неизвестная команда " + Quoted(o.command) + "; команды: " + CliCommandNames();
+        r.error = Format(_("unknown command \"%s\"; the commands: %s"), o.command.c_str(),
+                         CliCommandNames().c_str());
         return r;
     }
     const CommandSet bit = CommandBit(command->command);
     const auto notFor = [&](std::string_view name) {
-        r.error = "ключ --" + std::string(name) + " не относится к команде " + o.command;
+        r.error = Format(_("option --%s does not apply to the command %s"),
+                         std::string(name).c_str(), o.command.c_str());
     };
     if (const CliOptionRow *row = FirstConnectionOption(args, rest);
         row && !(row->commands & bit)) {
@@ -141,22 +165,25 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
             return r;
         }
         if (const char *what = g.row->apply(o, g.value)) {
-            r.error = "неверное значение " + Quoted(g.value) + " ключа --" +
-                      std::string(g.row->name) + ": " + what;
+            r.error = Format(_("invalid value \"%s\" of option --%s: %s"), g.value.c_str(),
+                             std::string(g.row->name).c_str(), what);
             return r;
         }
     }
 
     // Positional arguments of each command. With five bytes, write takes none of its own
-    // options: each one write takes but not every command does shapes the bytes.
+    // options: each one write takes but not every command does shapes the bytes (--address
+    // is the first of them). The message names the ones given.
     const std::size_t n = o.args.size();
     const bool rawWrite = command->command == CliCommand::Write && n > 0;
-    const bool fieldOption = std::any_of(given.begin(), given.end(), [&](const GivenOption &g) {
-        return g.row->commands != EveryCommand;
-    });
-    if (rawWrite && fieldOption) {
-        r.error =
-            "write: либо пять байтов, либо ключи полей (" + FieldOptionNames() + "), но не вместе";
+    std::string shaping;
+    for (const GivenOption &g : given)
+        if (g.row->commands != EveryCommand)
+            shaping += (shaping.empty() ? "--" : ", --") + std::string(g.row->name);
+    if (rawWrite && !shaping.empty()) {
+        r.error = Format(_("write: the five bytes are the whole frame, address first; %s cannot "
+                           "be given with them"),
+                         shaping.c_str());
         return r;
     }
     switch (command->command) {
@@ -165,21 +192,22 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
     case CliCommand::Status:
     case CliCommand::Serve:
         if (n != 0)
-            r.error = o.command + ": лишние аргументы";
+            r.error = Format(_("%s: too many arguments"), o.command.c_str());
         break;
     case CliCommand::Write:
         if (n != 0 && n != 5)
-            r.error = "write: нужно пять байтов: AB DB1 DB2 CB BSB";
+            r.error = _("write: five bytes are needed: AB DB1 DB2 CB BSB");
         else if (n == 0 && !o.divider)
-            r.error = "write: укажите пять байтов (AB DB1 DB2 CB BSB) или делитель (--divider N)";
+            r.error = _("write: give five bytes (AB DB1 DB2 CB BSB) or a divider (--divider N)");
         break;
     case CliCommand::Tune:
         if (n != 1)
-            r.error = "tune: нужна одна частота приема, кГц";
+            r.error = _("tune: one receiving frequency is needed, kHz");
         break;
     case CliCommand::Sweep:
         if (n != 3)
-            r.error = "sweep: нужны начальная и конечная частоты и шаг, кГц: FROM TO STEP";
+            r.error = _("sweep: the first and last frequencies and the step are needed, kHz: "
+                        "FROM TO STEP");
         break;
     }
     return r;

@@ -23,6 +23,8 @@ struct CliOptions
     std::uint8_t ab = 0xC2;             // the chip's write address byte; the panel's default choice
     std::optional<OutputFormat> format; // unset: a table on a terminal, CSV otherwise
     bool watch = false;
+    bool verbose = false; // -v: the transaction log on standard error
+    bool quiet = false;   // -q: no connection line, no progress
 
     // The main page's fields, for `write` without bytes, and the control byte of `tune`/`sweep`.
     std::optional<std::uint32_t> divider;
@@ -55,7 +57,7 @@ struct CliOptions
 struct ParsedCommandLine
 {
     CliOptions options;
-    std::string error; // a usage error in Russian; empty when the line is good
+    std::string error; // a usage error in the user's language; empty when the line is good
 };
 
 // argv without the program name. The options are the rows of cli/options/option_table.h.

@@ -1,45 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/options/help_text.h"
 
+#include "cli/i18n.h"
 #include "cli/options/option_table.h"
 
 namespace {
 
-const char *const Intro = R"(Использование: tuner-cli [КЛЮЧИ] КОМАНДА [АРГУМЕНТЫ]
+// Translated whole: a translation may rewrap its lines.
+const char *const Intro = N_(
+    "Usage: tuner-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Tests TV channel selectors built on the TDA6508(9) from scripts: finds the chip, reads its\n"
+    "status byte, writes the control bytes, tunes to a frequency and sweeps a range. Data go to\n"
+    "standard output, messages to standard error, in the language of the locale.\n"
+    "\n"
+    "Commands:\n"
+    "  list                    the parallel ports and I2C buses of this computer; \"?\" in the\n"
+    "                          transfer column: the bus cannot be opened (the cause is on\n"
+    "                          standard error)\n"
+    "  detect                  a status read at each of the four addresses (0x60-0x63)\n"
+    "  status                  read the status byte once\n"
+    "  write AB DB1 DB2 CB BSB write five bytes as they are (decimal, $FF or 0xFF)\n"
+    "  write --divider N ...   write the bytes made from the fields, as on the \"Main\" page\n"
+    "  tune KHZ                tune to a receiving frequency (kHz), as the \"Radio receiver\"\n"
+    "                          page does, and wait for the PLL to lock\n"
+    "  sweep FROM TO STEP      sweep: tune to each frequency from FROM to TO in steps of STEP\n"
+    "                          (kHz, a multiple of 50) and wait for the lock at each\n"
+    "  serve                   a SCPI instrument over TCP (PyVISA): holds the connection and\n"
+    "                          answers one client at a time (docs/scpi.md)\n");
 
-Проверка селекторов каналов ТВ на базе TDA6508(9) из сценариев: поиск микросхемы, чтение
-байта состояния, запись управляющих байтов, настройка на частоту и развертка по диапазону.
-Данные выводятся в стандартный вывод, сообщения — в стандартный поток ошибок.
-
-Команды:
-  list                    параллельные порты и шины I2C компьютера
-  detect                  чтение состояния по каждому из четырех адресов (0x60–0x63)
-  status                  один раз прочитать байт состояния
-  write AB DB1 DB2 CB BSB записать пять байтов как есть (десятичные, $FF или 0xFF)
-  write --divider N ...   записать байты, составленные из полей, как на вкладке «Главная»
-  tune KHZ                настроить на частоту приема (кГц), как вкладка «Радиоприемник»,
-                          и дождаться захвата ФАПЧ
-  sweep FROM TO STEP      развертка: настройка на каждую частоту от FROM до TO с шагом STEP
-                          (кГц, кратен 50), ожидание захвата в каждой точке
-  serve                   прибор SCPI по TCP (PyVISA): держит подключение и отвечает
-                          клиентам по одному (docs/scpi.md)
-)";
-
-const char *const Outro = R"(
-Коды завершения:
-  0    успешно
-  1    ошибка в командной строке, устройство не открывается или потеряно
-  2    микросхема не подтвердила прием (нет связи с селектором)
-  3    микросхема ответила, но ФАПЧ не захвачена (tune; в sweep — хотя бы в одной точке)
-  130  прервано (Ctrl+C); измеренное до этого момента выведено
-
-Примеры:
-  tuner-cli --simulate detect
-  tuner-cli --i2c 7 status --watch
-  tuner-cli --port /dev/parport0 write --divider 2000 --ports P0
-  tuner-cli --simulate tune 100000
-  tuner-cli --simulate sweep 50000 900000 1000 --format csv --plot sweep.png > sweep.csv
-)";
+const char *const Outro = N_(
+    "\n"
+    "Exit codes:\n"
+    "  0    success\n"
+    "  1    a usage error, or a device that cannot be opened or was lost\n"
+    "  2    the chip did not acknowledge (no connection to the selector)\n"
+    "  3    the chip answered, but the PLL did not lock (tune; in sweep, at one point at least)\n"
+    "  130  interrupted (Ctrl+C); what was measured until then has been written\n"
+    "\n"
+    "Examples:\n"
+    "  tuner-cli --simulate detect\n"
+    "  tuner-cli --i2c 7 status --watch\n"
+    "  tuner-cli -v --i2c 0x7 status\n"
+    "  tuner-cli --port /dev/parport0 write --divider 2000 --ports P0\n"
+    "  tuner-cli --simulate tune 100000\n"
+    "  tuner-cli --simulate sweep 50000 900000 1000 --format csv --plot sweep.png > sweep.csv\n");
 
 struct Group
 {
@@ -53,12 +58,13 @@ struct Group
 };
 
 const Group Groups[] = {
-    {HelpGroup::Connection, "Подключение (как у tuner-panel):"},
-    {HelpGroup::Output, "Вывод:"},
+    {HelpGroup::Connection, N_("Connection (as in tuner-panel):")},
+    {HelpGroup::Output, N_("Output:")},
     {HelpGroup::Status, "status:"},
-    {HelpGroup::Write, "write (поля, как на вкладке «Главная»):"},
-    {HelpGroup::Receiver, "tune и sweep (как на вкладках «Радиоприемник» и «Настройки»):",
-     "биты управляющего байта, как для write", HelpGroup::Write,
+    {HelpGroup::Write, N_("write (the fields, as on the \"Main\" page):")},
+    {HelpGroup::Receiver,
+     N_("tune and sweep (as on the \"Radio receiver\" and \"Settings\" pages):"),
+     N_("bits of the control byte, as for write"), HelpGroup::Write,
      CommandBit(CliCommand::Tune) | CommandBit(CliCommand::Sweep)},
     {HelpGroup::General, nullptr},
 };
@@ -93,20 +99,20 @@ std::string Names(const CliOptionRow &row)
 std::string CliHelpText()
 {
     const std::vector<CliOptionRow> &table = CliOptionTable();
-    std::string text = Intro;
+    std::string text = _(Intro);
     for (const Group &g : Groups) {
         text += "\n";
         if (g.title)
-            text += std::string(g.title) + "\n";
+            text += std::string(_(g.title)) + "\n";
         std::string also;
         for (const CliOptionRow &row : table)
             if (g.alsoText && row.group == g.alsoFrom && (row.commands & g.commands))
                 also += (also.empty() ? "--" : ", --") + std::string(row.name);
         if (!also.empty())
-            text += Item("      " + also, g.alsoText);
+            text += Item("      " + also, _(g.alsoText));
         for (const CliOptionRow &row : table)
             if (row.group == g.group)
-                text += Item(Names(row), row.help);
+                text += Item(Names(row), _(std::string(row.help).c_str()));
     }
-    return text + Outro;
+    return text + _(Outro);
 }

@@ -2,10 +2,12 @@
 #include "cli/options/option_table.h"
 
 #include "backend/backend_options.h"
+#include "cli/i18n.h"
 #include "tuner/int_text.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -58,7 +60,7 @@ const char *Milliseconds(std::chrono::milliseconds &out, const std::string &valu
 {
     const auto v = Number(value, min, 60000);
     if (!v)
-        return min == 1 ? "миллисекунды, от 1 до 60000" : "миллисекунды, от 0 до 60000";
+        return min == 1 ? _("milliseconds, from 1 to 60000") : _("milliseconds, from 0 to 60000");
     out = std::chrono::milliseconds(*v);
     return nullptr;
 }
@@ -68,7 +70,8 @@ const char *KHz(std::int32_t &out, const std::string &value, std::int32_t max)
 {
     const auto v = Number(value, 0, max);
     if (!v)
-        return max == 99999 ? "частота, кГц, от 0 до 99999" : "частота, кГц, от 0 до 999999";
+        return max == 99999 ? _("frequency, kHz, from 0 to 99999")
+                            : _("frequency, kHz, from 0 to 999999");
     out = *v;
     return nullptr;
 }
@@ -79,20 +82,20 @@ using V = const std::string &;
 // tuner-cli's own options, each with what it does to CliOptions.
 const CliOptionRow OwnRows[] = {
     {"address", 0, "A", OnTheChip, HelpGroup::Connection,
-     "адрес микросхемы: 0x60–0x63 (7 бит) или 0xC0, 0xC2, 0xC4, 0xC6\n"
-     "(байт адреса записи); по умолчанию 0xC2",
+     N_("chip address: 0x60-0x63 (7-bit) or 0xC0, 0xC2, 0xC4, 0xC6\n"
+        "(the write address byte); 0xC2 by default"),
      [](O &o, V v) -> const char * {
          const auto ab = ParseChipAddress(v);
          if (!ab)
-             return "адрес микросхемы задается 7-битным (0x60, 0x61, 0x62, 0x63) или байтом "
-                    "адреса записи (0xC0, 0xC2, 0xC4, 0xC6)";
+             return _("the chip address is given 7-bit (0x60, 0x61, 0x62, 0x63) or as the "
+                      "write address byte (0xC0, 0xC2, 0xC4, 0xC6)");
          o.ab = *ab;
          o.addressGiven = true;
          return nullptr;
      }},
     {"format", 0, "FORMAT", Every, HelpGroup::Output,
-     "table (по умолчанию в терминале), csv (по умолчанию в файл или\n"
-     "канал) или jsonl (JSON Lines); время — UTC, ISO 8601",
+     N_("table (the default on a terminal), csv (the default into a file\n"
+        "or pipe) or jsonl (JSON Lines); times are UTC, ISO 8601"),
      [](O &o, V v) -> const char * {
          if (v == "table")
              o.format = OutputFormat::Table;
@@ -101,25 +104,38 @@ const CliOptionRow OwnRows[] = {
          else if (v == "jsonl" || v == "json")
              o.format = OutputFormat::JsonLines;
          else
-             return "допустимы table, csv, jsonl";
+             return _("table, csv or jsonl");
+         return nullptr;
+     }},
+    {"verbose", 'v', "", Every & ~List, HelpGroup::Output,
+     N_("log every transaction on standard error: its bytes, the\n"
+        "acknowledge and the adapter's system error (ENXIO, ETIMEDOUT...)"),
+     [](O &o, V) -> const char * {
+         o.verbose = true;
+         return nullptr;
+     }},
+    {"quiet", 'q', "", Every & ~List, HelpGroup::Output,
+     N_("no connection line and no progress; errors are still said"),
+     [](O &o, V) -> const char * {
+         o.quiet = true;
          return nullptr;
      }},
     {"watch", 0, "", Status, HelpGroup::Status,
-     "читать каждые 100 мс до Ctrl+C и выводить строку при изменении",
+     N_("read every 100 ms until Ctrl+C and print a line at each change"),
      [](O &o, V) -> const char * {
          o.watch = true;
          return nullptr;
      }},
-    {"divider", 0, "N", Write, HelpGroup::Write, "коэффициент деления, 1–32767",
+    {"divider", 0, "N", Write, HelpGroup::Write, N_("division ratio, 1-32767"),
      [](O &o, V v) -> const char * {
          const auto n = TryStrToInt(v);
          if (!n)
-             return "нужно целое число (десятичное, $ или 0x для шестнадцатеричного)";
+             return _("a whole number (decimal, $ or 0x for hexadecimal)");
          o.divider = static_cast<std::uint32_t>(*n);
          o.fieldGiven = true;
          return nullptr;
      }},
-    {"step", 0, "KHZ", Write, HelpGroup::Write, "шаг сетки: 62.5, 50 (по умолчанию) или 31.25",
+    {"step", 0, "KHZ", Write, HelpGroup::Write, N_("step size: 62.5, 50 (the default) or 31.25"),
      [](O &o, V v) -> const char * {
          if (v == "62.5")
              o.rsIndex = 0;
@@ -128,54 +144,56 @@ const CliOptionRow OwnRows[] = {
          else if (v == "31.25")
              o.rsIndex = 2;
          else
-             return "шаг сетки, кГц: 62.5, 50 или 31.25";
+             return _("step size, kHz: 62.5, 50 or 31.25");
          o.fieldGiven = true;
          return nullptr;
      }},
-    {"cp", 0, "UA", Write | Tuning, HelpGroup::Write, "ток накачки, мкА: 20 (по умолчанию) или 100",
+    {"cp", 0, "UA", Write | Tuning, HelpGroup::Write,
+     N_("charge pump current, uA: 20 (the default) or 100"),
      [](O &o, V v) -> const char * {
          if (v == "20")
              o.cpIndex = 0;
          else if (v == "100")
              o.cpIndex = 1;
          else
-             return "ток накачки, мкА: 20 или 100";
+             return _("charge pump current, uA: 20 or 100");
          return nullptr;
      }},
     {"test", 0, "LIST", Write | Tuning, HelpGroup::Write,
-     "тестовые биты: T0,T1,T2 (через запятую) или none",
+     N_("test bits: T0,T1,T2 (comma-separated) or none"),
      [](O &o, V v) -> const char * {
          bool t[3];
          if (!ParseList(v, 'T', 3, t))
-             return "тестовые биты через запятую (T0, T1, T2) или none";
+             return _("test bits, comma-separated (T0, T1, T2), or none");
          o.t0 = t[0];
          o.t1 = t[1];
          o.t2 = t[2];
          return nullptr;
      }},
-    {"booster", 0, "", Write | Tuning, HelpGroup::Write, "включить усилитель слабого сигнала",
+    {"booster", 0, "", Write | Tuning, HelpGroup::Write, N_("switch the weak-signal booster on"),
      [](O &o, V) -> const char * {
          o.booster = true;
          return nullptr;
      }},
     {"ports", 0, "LIST", Write, HelpGroup::Write,
-     "выходные порты: P0,P1,P2,P3,P4 (через запятую) или none",
+     N_("output ports: P0,P1,P2,P3,P4 (comma-separated) or none"),
      [](O &o, V v) -> const char * {
          if (!ParseList(v, 'P', 5, o.ports))
-             return "порты через запятую (P0 ... P4) или none";
+             return _("ports, comma-separated (P0 ... P4), or none");
          o.fieldGiven = true;
          return nullptr;
      }},
-    {"if", 0, "KHZ", Tuning, HelpGroup::Receiver, "промежуточная частота, кГц (по умолчанию 38000)",
+    {"if", 0, "KHZ", Tuning, HelpGroup::Receiver,
+     N_("intermediate frequency, kHz (38000 by default)"),
      [](O &o, V v) { return KHz(o.ifKHz, v, 99999); }},
     {"low-max", 0, "KHZ", Tuning, HelpGroup::Receiver,
-     "частота гетеродина перехода LOW/MID, кГц (по умолчанию 184000)",
+     N_("oscillator frequency of the LOW/MID change, kHz (184000 by default)"),
      [](O &o, V v) { return KHz(o.lowMaxKHz, v, 999999); }},
     {"mid-max", 0, "KHZ", Tuning, HelpGroup::Receiver,
-     "частота гетеродина перехода MID/HIGH, кГц (по умолчанию 478000)",
+     N_("oscillator frequency of the MID/HIGH change, kHz (478000 by default)"),
      [](O &o, V v) { return KHz(o.midMaxKHz, v, 999999); }},
     {"band", 0, "BAND", Tuning, HelpGroup::Receiver,
-     "LOW, MID или HIGH вместо автоматического выбора диапазона",
+     N_("LOW, MID or HIGH instead of choosing the band by the limits"),
      [](O &o, V v) -> const char * {
          std::string b = v;
          std::transform(b.begin(), b.end(), b.begin(),
@@ -187,50 +205,73 @@ const CliOptionRow OwnRows[] = {
          else if (b == "HIGH")
              o.band = 2;
          else
-             return "диапазон: LOW, MID или HIGH";
+             return _("band: LOW, MID or HIGH");
          return nullptr;
      }},
     {"settle", 0, "MS", Tuning, HelpGroup::Receiver,
-     "пауза после записи до первого опроса (по умолчанию 0)",
+     N_("pause after the write before the first poll (0 by default)"),
      [](O &o, V v) { return Milliseconds(o.settle, v, 0); }},
     {"poll", 0, "MS", Tuning, HelpGroup::Receiver,
-     "интервал опроса бита захвата (по умолчанию 0: чтение за чтением)",
+     N_("interval between polls of the lock bit (0 by default: one read after another)"),
      [](O &o, V v) { return Milliseconds(o.poll, v, 0); }},
     {"timeout", 0, "MS", Tuning, HelpGroup::Receiver,
-     "предельное время ожидания захвата (по умолчанию 200)",
+     N_("longest wait for the lock (200 by default)"),
      [](O &o, V v) { return Milliseconds(o.timeout, v, 0); }},
     {"reconnect-wait", 0, "SECONDS", Tuning, HelpGroup::Receiver,
-     "сколько ждать возвращения потерянного устройства, с (по умолчанию 5)",
+     N_("how long to wait for a lost device to come back, s (5 by default)"),
      [](O &o, V v) -> const char * {
          const auto s = Number(v, 0, 3600);
          if (!s)
-             return "секунды, от 0 до 3600";
+             return _("seconds, from 0 to 3600");
          o.reconnectWait = std::chrono::seconds(*s);
          return nullptr;
      }},
     {"plot", 0, "FILE", Sweep, HelpGroup::Receiver,
-     "(sweep) рисунок: захват, время захвата и АЦП по частоте (.png, .svg)",
+     N_("(sweep) plot: lock, time to lock and ADC by frequency (.png, .svg)"),
      [](O &o, V v) -> const char * {
          o.plot = v;
          return nullptr;
      }},
     {"listen", 0, "ADDRESS:PORT", Serve, HelpGroup::Connection,
-     "(serve) где принимать клиентов SCPI; по умолчанию 127.0.0.1:5025",
+     N_("(serve) where to take SCPI clients; 127.0.0.1:5025 by default"),
      [](O &o, V v) -> const char * {
          o.listen = v;
          return nullptr; // checked by serve, which knows the address forms
      }},
-    {"help", 'h', "", Every, HelpGroup::General, "эта справка",
+    {"help", 'h', "", Every, HelpGroup::General, N_("this help"),
      [](O &o, V) -> const char * {
          o.help = true;
          return nullptr;
      }},
-    {"version", 'V', "", Every, HelpGroup::General, "версия",
+    {"version", 'V', "", Every, HelpGroup::General, N_("version"),
      [](O &o, V) -> const char * {
          o.version = true;
          return nullptr;
      }},
 };
+
+// The connection options' help in tuner-cli's words, translated (backend/ has the panel's,
+// fixed in Russian); a row not named here keeps backend/'s.
+std::string_view ConnectionHelp(const BackendOptionRow &b)
+{
+    static constexpr std::pair<std::string_view, std::string_view> Help[] = {
+        {"port", N_("parallel port /dev/parportN (the port at 378h by default)")},
+        {"i2c", N_("I2C bus: number N or 0xN (/dev/i2c-N), adapter name or device path")},
+        {"simulate", N_("the simulated selector instead of hardware")},
+        {"force", N_("with --i2c, as i2c-tools' -f: use the bus even when it is the\n"
+                     "PC's own SMBus controller, and the address even when a kernel\n"
+                     "driver holds it (I2C_SLAVE_FORCE)")},
+        {"trace", N_("record the SCL and SDA lines into a VCD file (PulseView, sigrok-cli)")},
+        {"sim-fault", N_("a fault of the simulated selector (with --simulate only):\n"
+                         "unlock=FROM-TO (oscillator, kHz), slow=K, adc=N, absent,\n"
+                         "address=AB, mute-after=N, lose-after=N, back-after=MS;\n"
+                         "several comma-separated, or the option again")},
+    };
+    for (const auto &[name, help] : Help)
+        if (name == b.name)
+            return help;
+    return b.help;
+}
 
 std::vector<CliOptionRow> MakeTable()
 {
@@ -238,7 +279,7 @@ std::vector<CliOptionRow> MakeTable()
     // The connection options reach the chip: every command takes them but list.
     for (const BackendOptionRow &b : BackendOptionRows())
         rows.push_back({b.name, b.shortName, b.valueName, Every & ~List, HelpGroup::Connection,
-                        b.help, nullptr});
+                        ConnectionHelp(b), nullptr});
     rows.insert(rows.end(), std::begin(OwnRows), std::end(OwnRows));
     return rows;
 }

@@ -82,5 +82,11 @@ FakeI2cConfig FakeI2cConfig::FromEnvironment()
         if (c.backAfterMs < 0)
             c.problem += " FAKE_I2C_BACK_AFTER_MS=" + n + " (never back)";
     }
+    if (const std::string a = Env("FAKE_I2C_BUSY_ADDRESS"); !a.empty()) {
+        if (const long v = Number(a); v >= 0 && v <= 0x7F)
+            c.busyAddress = static_cast<int>(v);
+        else
+            c.problem += " FAKE_I2C_BUSY_ADDRESS=" + a + " (7-bit; none taken)";
+    }
     return c;
 }

@@ -23,6 +23,7 @@ struct FakeI2cConfig
     std::uint8_t chipAddress = 0x61; // FAKE_I2C_CHIP_ADDRESS, 7-bit
     long loseAfter = -1;             // FAKE_I2C_LOSE_AFTER: transactions before "unplugging"
     long backAfterMs = -1;           // FAKE_I2C_BACK_AFTER_MS: "plugged in" again; -1: never
+    int busyAddress = -1;            // FAKE_I2C_BUSY_ADDRESS: I2C_SLAVE says EBUSY; -1: none
     std::string problem;             // a setting that could not be read, for the log
 
     static FakeI2cConfig FromEnvironment();

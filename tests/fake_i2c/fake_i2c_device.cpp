@@ -73,9 +73,12 @@ long FakeI2cDevice::Ioctl(std::uint16_t &slave, unsigned long request, unsigned 
         return -ENODEV;
     switch (request) {
     case I2C_SLAVE:
-    case I2C_SLAVE_FORCE: // no kernel driver holds an address on the fake's bus
+    case I2C_SLAVE_FORCE:
         if (arg > 0x7F)
             return -EINVAL;
+        // As i2c-dev answers for an address a kernel driver has bound; only I2C_SLAVE asks.
+        if (request == I2C_SLAVE && static_cast<int>(arg) == config_.busyAddress)
+            return -EBUSY;
         slave = static_cast<std::uint16_t>(arg);
         return 0;
     case I2C_TENBIT:

@@ -28,6 +28,7 @@ public:
     }
     std::optional<std::string> TakeFault() override { return std::nullopt; }
     bool DeviceOpen() const override { return true; }
+    int LastError() const override { return 0; }
 
     long transactions = 0;
 };

@@ -27,12 +27,13 @@ if [ -z "$bus" ]; then
 fi
 echo "stub on /dev/i2c-$bus"
 
+# The guest has no locale: tuner-cli speaks English, the lower layers' texts still Russian.
 # The frame goes out as an I2C-block write: DB1 takes the command slot, so the stub keeps the
 # other three bytes in the registers after it.
 /bin/tuner-cli --i2c "$bus" write 0xC2 0x0A 0xC8 0x80 0x01 --format csv >/tmp/write.csv 2>/tmp/write.err
 check "write: exit code" 0 $?
 check "write: how it connected" \
-    "tuner-cli: подключение: шина I2C /dev/i2c-$bus (SMBus stub driver), обмен командами SMBus" \
+    "tuner-cli: connection: шина I2C /dev/i2c-$bus (SMBus stub driver), обмен командами SMBus" \
     "$(head -n 1 /tmp/write.err)"
 check "write: record" "0xC2,0x0A,0xC8,0x80,0x01,,,1" "$(record /tmp/write.csv)"
 dump=$(/usr/sbin/i2cdump -y -r 0x08-0x0f "$bus" 0x61 b)

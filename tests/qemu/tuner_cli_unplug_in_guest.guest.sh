@@ -49,7 +49,7 @@ echo "CP2112 on /dev/i2c-$bus ($(cat /sys/class/i2c-dev/i2c-$bus/name))"
 /bin/tuner-cli --i2c "$bus" status --format csv >/tmp/status.csv 2>/tmp/status.err
 check "status: exit code" 0 $?
 check "status: how it connected" \
-    "tuner-cli: подключение: шина I2C /dev/i2c-$bus (CP2112 SMBus Bridge on hidraw0), обмен I2C" \
+    "tuner-cli: connection: шина I2C /dev/i2c-$bus (CP2112 SMBus Bridge on hidraw0), обмен I2C" \
     "$(head -n 1 /tmp/status.err)"
 check "status: record" "0x61,1,10000010,1,0,2" "$(records /tmp/status.csv)"
 
