@@ -37,13 +37,16 @@ int main(int argc, char *argv[])
         o.format.value_or(isatty(STDOUT_FILENO) ? OutputFormat::Table : OutputFormat::Csv);
     if (o.command == "list")
         return RunList(o, format);
+    if (o.command == "plot")
+        return RunPlot(o);
 
     const auto backend = OpenBackend(o.backend);
     std::fprintf(stderr, "tuner-cli: подключение: %s\n", backend->description().c_str());
     if (ReportFault(backend->master(), "Команда не выполнена."))
         return ExitUsageOrDevice; // the device or the trace file cannot be opened
 
-    CommandContext c{o, format, backend->master(), isatty(STDERR_FILENO) == 1};
+    CommandContext c{o, format, backend->master(), isatty(STDERR_FILENO) == 1,
+                     backend->description()};
     if (o.command == "detect")
         return RunDetect(c);
     if (o.command == "status")

@@ -2,11 +2,12 @@
 // sweep: tune to each frequency of a range in turn, a record per point, a summary at the end
 // and, with --plot, a picture.
 #include "cli/commands/commands.h"
+#include "cli/commands/run_log.h"
+#include "cli/commands/run_plot.h"
 #include "cli/commands/shared.h"
 #include "cli/commands/sweep_summary.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
-#include "plot/sweep_plot.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
 #include "tuner/rule_texts.h"
@@ -34,6 +35,7 @@ int RunSweep(CommandContext &c)
     const LockTiming timing = Timing(o);
 
     RecordWriter out(stdout, c.format, PointColumns());
+    RunLog run(c, out);
     std::vector<SweepPointOutcome> outcomes;
     std::vector<PlotPoint> plot;
     bool faulted = false;
@@ -55,8 +57,7 @@ int RunSweep(CommandContext &c)
         out.Write(PointValues(time, o.ab, p, r));
         faulted |= ReportFault(c.bus);
         outcomes.push_back({p.frequencyKHz, r.answered, r.locked});
-        plot.push_back({p.frequencyKHz, r.answered, r.locked, r.timeToLock.count() / 1000.0,
-                        StatusAdc(r.sb), p.band});
+        plot.push_back(PlotPointOf(p, r));
         if (c.progress) {
             std::fprintf(stderr, "\r\033[K%zu/%zu  %s МГц  %s", i + 1, frequencies.size(),
                          FixedPoint(p.frequencyKHz / 1000.0, 3).c_str(),
@@ -67,23 +68,12 @@ int RunSweep(CommandContext &c)
     }
     if (c.progress)
         std::fprintf(stderr, "\r\033[K");
+    run.End();
     Message(SweepSummary(outcomes) + (interrupted ? "\nРазвертка прервана." : ""));
 
     if (!o.plot.empty()) {
-        const auto mhz = [](std::int32_t kHz) {
-            // Three decimals at most, trailing zeros dropped: 38 МГц, 0.05 МГц, 100.025 МГц.
-            std::string t = FixedPoint(kHz / 1000.0, 3);
-            t.erase(t.find_last_not_of('0') + 1);
-            if (t.back() == '.')
-                t.pop_back();
-            return t;
-        };
-        const std::string title = "Развертка " + mhz(*from) + "–" + mhz(*to) + " МГц, шаг " +
-                                  mhz(*step) + " МГц, ПЧ " + mhz(o.ifKHz) + " МГц";
         std::string error;
-        if (!WriteSweepPlot(o.plot, plot,
-                            {title, std::chrono::duration<double, std::milli>(o.timeout).count()},
-                            &error)) {
+        if (!WriteRunsPlot(o.plot, {{o.label, run.Texts(), plot}}, &error)) {
             Message("tuner-cli: " + error);
             faulted = true;
         }

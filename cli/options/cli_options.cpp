@@ -180,6 +180,12 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
         if (n != 3)
             r.error = "sweep: нужны начальная и конечная частоты и шаг, кГц: FROM TO STEP";
         break;
+    case CliCommand::Plot:
+        if (n == 0)
+            r.error = "plot: укажите файлы записей развертки (CSV или JSON Lines)";
+        else if (o.output.empty())
+            r.error = "plot: укажите файл рисунка: -o FILE (.png, .svg или .pdf)";
+        break;
     }
     return r;
 }

@@ -15,7 +15,7 @@
 // by the same TakeBackendOptions (backend/backend_options.h).
 struct CliOptions
 {
-    std::string command; // detect, status, write, tune, sweep, list
+    std::string command; // detect, status, write, tune, sweep, list, plot
     std::vector<std::string> args;
 
     BackendRequest backend;
@@ -43,6 +43,8 @@ struct CliOptions
     std::chrono::milliseconds poll{10};
     std::chrono::milliseconds timeout{200};
     std::string plot;
+    std::string label;  // tune, sweep: what is measured, for the run's details
+    std::string output; // plot: the picture
 
     bool help = false;
     bool version = false;

@@ -21,6 +21,8 @@ const char *const Intro = R"(Использование: tuner-cli [КЛЮЧИ] 
                           и дождаться захвата ФАПЧ
   sweep FROM TO STEP      развертка: настройка на каждую частоту от FROM до TO с шагом STEP
                           (кГц, кратен 50), ожидание захвата в каждой точке
+  plot FILE... -o PICTURE нарисовать сохраненные развертки (CSV или JSON Lines tuner-cli)
+                          снова; несколько — на одном рисунке, для сравнения
 )";
 
 const char *const Outro = R"(
@@ -37,6 +39,7 @@ const char *const Outro = R"(
   tuner-cli --port /dev/parport0 write --divider 2000 --ports P0
   tuner-cli --simulate tune 100000
   tuner-cli --simulate sweep 50000 900000 1000 --format csv --plot sweep.png > sweep.csv
+  tuner-cli plot before.csv after.csv -o compare.pdf
 )";
 
 struct Group

@@ -12,6 +12,7 @@ namespace {
 constexpr CliCommandRow Commands[] = {
     {CliCommand::List, "list"},   {CliCommand::Detect, "detect"}, {CliCommand::Status, "status"},
     {CliCommand::Write, "write"}, {CliCommand::Tune, "tune"},     {CliCommand::Sweep, "sweep"},
+    {CliCommand::Plot, "plot"},
 };
 
 constexpr CommandSet List = CommandBit(CliCommand::List);
@@ -20,6 +21,7 @@ constexpr CommandSet Status = CommandBit(CliCommand::Status);
 constexpr CommandSet Write = CommandBit(CliCommand::Write);
 constexpr CommandSet Tune = CommandBit(CliCommand::Tune);
 constexpr CommandSet Sweep = CommandBit(CliCommand::Sweep);
+constexpr CommandSet Plot = CommandBit(CliCommand::Plot);
 constexpr CommandSet Every = EveryCommand;
 constexpr CommandSet OnTheChip = Status | Write | Tune | Sweep; // at the address given
 constexpr CommandSet Tuning = Tune | Sweep;
@@ -197,9 +199,22 @@ const CliOptionRow OwnRows[] = {
      "предельное время ожидания захвата (по умолчанию 200)",
      [](O &o, V v) { return Milliseconds(o.timeout, v, 0); }},
     {"plot", 0, "FILE", Sweep, HelpGroup::Receiver,
-     "(sweep) рисунок: захват, время захвата и АЦП по частоте (.png, .svg)",
+     "(sweep) рисунок: захват, время захвата и АЦП по частоте (.png, .svg, .pdf)",
      [](O &o, V v) -> const char * {
          o.plot = v;
+         return nullptr;
+     }},
+    {"label", 0, "TEXT", Tuning, HelpGroup::Receiver,
+     "что измеряется (номер селектора, «до ремонта»): в сведениях о записи\n"
+     "и в легенде рисунка",
+     [](O &o, V v) -> const char * {
+         o.label = v;
+         return nullptr;
+     }},
+    {"output", 'o', "FILE", Plot, HelpGroup::Output,
+     "(plot) файл рисунка: .png, .svg или .pdf",
+     [](O &o, V v) -> const char * {
+         o.output = v;
          return nullptr;
      }},
     {"help", 'h', "", Every, HelpGroup::General, "эта справка",
@@ -217,9 +232,9 @@ const CliOptionRow OwnRows[] = {
 std::vector<CliOptionRow> MakeTable()
 {
     std::vector<CliOptionRow> rows;
-    // The connection options reach the chip: every command takes them but list.
+    // The connection options reach the chip: every command takes them but list and plot.
     for (const BackendOptionRow &b : BackendOptionRows())
-        rows.push_back({b.name, b.shortName, b.valueName, Every & ~List, HelpGroup::Connection,
+        rows.push_back({b.name, b.shortName, b.valueName, Every & ~List & ~Plot, HelpGroup::Connection,
                         b.help, nullptr});
     rows.insert(rows.end(), std::begin(OwnRows), std::end(OwnRows));
     return rows;

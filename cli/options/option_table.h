@@ -19,13 +19,14 @@ enum class CliCommand
     Status,
     Write,
     Tune,
-    Sweep
+    Sweep,
+    Plot
 };
 
 // A set of commands, one bit each.
 using CommandSet = unsigned;
 constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
-constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Sweep) << 1) - 1;
+constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Plot) << 1) - 1;
 
 struct CliCommandRow
 {
@@ -37,7 +38,7 @@ struct CliCommandRow
 std::span<const CliCommandRow> CliCommands();
 // The row named `name`; nullptr when there is none.
 const CliCommandRow *CliCommandByName(std::string_view name);
-// "list, detect, status, write, tune, sweep".
+// "list, detect, status, write, tune, sweep, plot".
 std::string CliCommandNames();
 
 // Where --help lists an option.

@@ -59,6 +59,9 @@ public:
 
     RecordWriter(std::FILE *out, OutputFormat format, std::vector<Column> columns);
     void Write(const std::vector<Value> &values);
+    // JSON Lines: each record starts with "record": type, for a stream that carries records
+    // of other types too (a run's details: cli/output/run_details.h).
+    void TagJsonRecords(std::string type) { tag_ = std::move(type); }
 
 private:
     void WriteHeader();
@@ -67,6 +70,7 @@ private:
     OutputFormat format_;
     std::vector<Column> columns_;
     bool headerWritten_ = false;
+    std::string tag_;
 };
 
 // v with that many decimals and a point, whatever the locale: "100.050".
