@@ -458,6 +458,8 @@ private slots:
             {"poll", {"--poll", "1"}},
             {"timeout", {"--timeout", "100"}},
             {"plot", {"--plot", "s.png"}},
+            {"label", {"--label", "SN 0042"}},
+            {"output", {"--output", "runs.pdf"}},
             {"help", {"--help"}},
             {"version", {"--version"}},
         };
@@ -466,6 +468,7 @@ private slots:
             {"list", {"list"}},           {"detect", {"detect"}},
             {"status", {"status"}},       {"write", {"write", "--divider", "1"}},
             {"tune", {"tune", "100000"}}, {"sweep", {"sweep", "100000", "200000", "50"}},
+            {"plot", {"plot", "run.csv", "-o", "runs.png"}},
         };
         for (const CliOptionRow &row : CliOptionTable()) {
             const QString name = QString::fromUtf8(row.name.data(), row.name.size());

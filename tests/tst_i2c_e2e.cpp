@@ -34,9 +34,13 @@ private:
                more;
     }
 
+    // The records on standard output, the run details apart.
     ProgramRun Cli(const QString &mode, const QStringList &args, const QStringList &env = {})
     {
-        return RunProgram(TUNER_CLI_BINARY, QStringList{"--i2c", Bus} + args, Env(mode, env));
+        ProgramRun r =
+            RunProgram(TUNER_CLI_BINARY, QStringList{"--i2c", Bus} + args, Env(mode, env));
+        r.out = WithoutRunDetails(r.out, &r.details);
+        return r;
     }
 
     QString LogPath() const { return dir_->filePath("i2c.log"); }

@@ -250,16 +250,16 @@ bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
     const std::string where = "«" + ElidePath(path) + "»";
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-        *error = "не удалось прочитать файл " + where + ": это папка";
+        *error = where + ": это папка, а не файл.";
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         const int err = errno;
-        *error = "не удалось прочитать файл " + where + ": " +
-                 (err == ENOENT ? std::string("такого файла нет")
-                  : err == EACCES ? std::string("нет прав на чтение")
-                                  : "ошибка " + ErrorName(err));
+        *error = where + ": " +
+                 (err == ENOENT   ? std::string("такого файла нет.")
+                  : err == EACCES ? std::string("нет прав на чтение.")
+                                  : "файл не читается, ошибка " + ErrorName(err) + ".");
         return false;
     }
     std::vector<std::string> lines;
@@ -269,7 +269,7 @@ bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
         lines.push_back(std::move(line));
     }
     if (in.bad()) {
-        *error = "не удалось прочитать файл " + where + ": ошибка чтения";
+        *error = where + ": файл не дочитан, ошибка чтения.";
         return false;
     }
     *run = {};
