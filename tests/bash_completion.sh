@@ -61,7 +61,7 @@ expect_among()
     done
 }
 
-expect 'tuner-cli ' 'detect list status sweep tune write'
+expect 'tuner-cli ' 'detect list plot status sweep tune write'
 expect 'tuner-cli --simulate s' 'status sweep'
 expect 'tuner-cli --simulate tune 100000 ' ''
 expect 'tuner-cli --format ' 'csv jsonl table'
@@ -77,6 +77,7 @@ expect_among 'tuner-cli --simulate tune 100000 --' --band --timeout --cp '!--div
 expect_among 'tuner-cli --simulate sweep --' --plot --low-max '!--ports' '!--watch'
 expect_among 'tuner-cli --port /dev/parport0 write --' --divider --ports --address '!--band'
 expect_among 'tuner-cli list --' --format '!--simulate' '!--address'
+expect_among 'tuner-cli plot a.csv --' --output '!--simulate' '!--plot'
 expect_among 'tuner-cli detect --' --i2c --force '!--address'
 
 # The table tuner-cli parses by: "command NAME" and "option --NAME VALUE COMMANDS" lines.
@@ -109,10 +110,12 @@ done <<<"$listing"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/runs"
-touch "$work/sweep.png" "$work/sweep.svg" "$work/sweep.csv" "$work/bus.vcd"
+touch "$work/sweep.png" "$work/sweep.svg" "$work/sweep.csv" "$work/bus.vcd" "$work/b.jsonl"
 (
     cd "$work" || exit 1
     expect 'tuner-cli --simulate sweep 50000 900000 1000 --plot ' 'runs sweep.png sweep.svg'
+    expect 'tuner-cli plot ' 'b.jsonl runs sweep.csv'
+    expect 'tuner-cli plot sweep.csv -o ' 'runs sweep.png sweep.svg'
     expect 'tuner-cli --simulate --trace b' 'bus.vcd'
     exit $failures
 )
