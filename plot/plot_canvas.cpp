@@ -42,7 +42,10 @@ void SetFont(cairo_t *cr, double size, bool bold)
 
 } // namespace
 
-void SetColour(cairo_t *cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void SetColour(cairo_t *cr, Rgb c, double alpha)
+{
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 double TextWidth(cairo_t *cr, const std::string &text, double size, bool bold)
 {

@@ -236,8 +236,7 @@ std::vector<DetailLine> DetailLines(cairo_t *cr, const std::vector<PlotRun> &run
         if (r.details.empty() && !compare)
             continue;
         DetailLine line{i, compare ? LegendText(i, r) : r.name, {}};
-        double used =
-            line.head.empty() ? 0 : TextWidth(cr, line.head + "   ", kDetailsSize, true);
+        double used = line.head.empty() ? 0 : TextWidth(cr, line.head + "   ", kDetailsSize, true);
         for (const std::string &phrase : r.details) {
             const std::string piece = line.text.empty() ? phrase : "; " + phrase;
             const double w = TextWidth(cr, piece, kDetailsSize, false);
@@ -286,9 +285,10 @@ Layout Arrange(cairo_t *cr, const std::vector<PlotRun> &runs)
     l.detailsTop = l.axisTitleY + 34;
     l.details = DetailLines(cr, runs, l.compare);
     l.timeTop = PlotTimeAxisTop(runs);
-    l.height = static_cast<int>(std::ceil(
-        l.details.empty() ? l.axisTitleY + 26
-                          : l.detailsTop + kDetailsLine * static_cast<double>(l.details.size()) + 10));
+    l.height = static_cast<int>(
+        std::ceil(l.details.empty()
+                      ? l.axisTitleY + 26
+                      : l.detailsTop + kDetailsLine * static_cast<double>(l.details.size()) + 10));
     return l;
 }
 
@@ -357,8 +357,8 @@ void DrawRunLegend(Canvas &c, const Layout &l, const std::vector<PlotRun> &runs)
         y += 22;
         double total = -kLegendGap;
         for (std::size_t i : row)
-            total += kLegendSwatch + 6 + TextWidth(c.cr, LegendText(i, runs[i]), kLabelSize, false) +
-                     kLegendGap;
+            total += kLegendSwatch + 6 +
+                     TextWidth(c.cr, LegendText(i, runs[i]), kLabelSize, false) + kLegendGap;
         double x = (kWidth - total) / 2;
         for (std::size_t i : row) {
             RunSwatch(c.cr, l.sweeps[i].colour, x, y);
@@ -447,16 +447,16 @@ void DrawXAxis(Canvas &c, const Layout &l, const Scale &x, const std::vector<dou
     TickRow(c, x, ticks, 0, step, bottom.y1 + 19, kInk);
     if (l.oscillatorOffsetMHz && !ticks.empty()) {
         const double offset = *l.oscillatorOffsetMHz;
-        const std::vector<double> osc = PlotTicks(
-            l.lo + offset, l.hi + offset, static_cast<int>((kPlotRight - kPlotLeft) / 90));
+        const std::vector<double> osc = PlotTicks(l.lo + offset, l.hi + offset,
+                                                  static_cast<int>((kPlotRight - kPlotLeft) / 90));
         const double oscStep = osc.size() > 1 ? osc[1] - osc[0] : 1;
         TickRow(c, x, osc, offset, oscStep, bottom.y1 + 38, kMuted);
         SetColour(c.cr, kInk);
         Text(c, labels.receiverRow, kPlotLeft - 10, bottom.y1 + 19, kLabelSize, Align::Right);
         SetColour(c.cr, kMuted);
         Text(c, labels.oscillatorRow, kPlotLeft - 10, bottom.y1 + 38, kLabelSize, Align::Right);
-        Text(c, Filled(labels.oscillatorNote, FormatShort(offset)), kPlotRight,
-             l.axisTitleY, kLabelSize, Align::Right);
+        Text(c, Filled(labels.oscillatorNote, FormatShort(offset)), kPlotRight, l.axisTitleY,
+             kLabelSize, Align::Right);
     }
     SetColour(c.cr, kInk);
     Text(c, labels.frequencyAxis, (bottom.x0 + bottom.x1) / 2, l.axisTitleY, kAxisTitleSize,
@@ -856,7 +856,8 @@ bool WriteSweepPlot(const std::string &path, const std::vector<PlotRun> &runs,
     const cairo_status_t status = RenderPlot(
         *format, kWidth, layout.height, [&](Canvas &c) { Draw(c, layout, runs, labels); }, &bytes);
     if (status != CAIRO_STATUS_SUCCESS)
-        return Fail(failure, {PlotFailure::Reason::Drawing, ext, cairo_status_to_string(status), 0});
+        return Fail(failure,
+                    {PlotFailure::Reason::Drawing, ext, cairo_status_to_string(status), 0});
     if (const int err = WriteWholeFile(path, bytes))
         return Fail(failure, {PlotFailure::Reason::File, ext, {}, err});
     return true;

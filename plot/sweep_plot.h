@@ -40,19 +40,19 @@ struct PlotRun
 struct PlotLabels
 {
     std::string title;
-    std::string frequencyAxis;    // under the axis: "Частота приема, МГц"
-    std::string receiverRow;      // left of the receiver ticks when the oscillator row shows
-    std::string oscillatorRow;    // left of the oscillator ticks: "гетеродин"
-    std::string oscillatorNote;   // beside the axis title; "{}" is the offset in MHz
-    std::string lockAxis;         // "Захват ФАПЧ"
-    std::string lockYes, lockNo;  // the lock panel's rows (one run)
-    std::string timeAxis;         // "Время захвата, мс"
-    std::string noLockTime;       // in the time panel when no point locked
-    std::string adcAxis;          // "АЦП"
-    std::string adcNote;          // over the ADC panel: what its values are
+    std::string frequencyAxis;   // under the axis: "Частота приема, МГц"
+    std::string receiverRow;     // left of the receiver ticks when the oscillator row shows
+    std::string oscillatorRow;   // left of the oscillator ticks: "гетеродин"
+    std::string oscillatorNote;  // beside the axis title; "{}" is the offset in MHz
+    std::string lockAxis;        // "Захват ФАПЧ"
+    std::string lockYes, lockNo; // the lock panel's rows (one run)
+    std::string timeAxis;        // "Время захвата, мс"
+    std::string noLockTime;      // in the time panel when no point locked
+    std::string adcAxis;         // "АЦП"
+    std::string adcNote;         // over the ADC panel: what its values are
     std::string legendLocked, legendUnlocked, legendNoAnswer;
-    std::string emptyNote;        // no points at all
-    std::string bandNames[3];     // LOW, MID, HIGH
+    std::string emptyNote;    // no points at all
+    std::string bandNames[3]; // LOW, MID, HIGH
 };
 
 // Why a picture was not written, for the caller to put in its own words.

@@ -139,9 +139,9 @@ private:
     // A simulated sweep of 100 to 102 MHz saved into the test's folder as tuner-cli writes it.
     QString SaveSweep(const QString &name, const QStringList &options)
     {
-        const ProgramRun r = RunProgram(
-            TUNER_CLI_BINARY,
-            QStringList{"--simulate", "sweep", "100000", "102000", "500"} + options);
+        const ProgramRun r =
+            RunProgram(TUNER_CLI_BINARY,
+                       QStringList{"--simulate", "sweep", "100000", "102000", "500"} + options);
         const QString path = dir_->filePath(name);
         QFile f(path);
         if (r.exitCode != 0 || !f.open(QIODevice::WriteOnly) || f.write(r.out) != r.out.size())
@@ -158,7 +158,8 @@ private:
         QXmlStreamReader xml(f.readAll());
         QStringList texts;
         while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("text"))
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QStringLiteral("text"))
                 texts << xml.readElementText();
         return texts;
     }
@@ -590,8 +591,9 @@ private slots:
         // The run's end is written, and says it was cut short.
         QByteArray details;
         out = WithoutRunDetails(out, &details);
-        QVERIFY2(details.contains(format == "csv" ? "\n# interrupted: 1\n" : R"("interrupted":true})"),
-                 details.constData());
+        QVERIFY2(
+            details.contains(format == "csv" ? "\n# interrupted: 1\n" : R"("interrupted":true})"),
+            details.constData());
 
         QVERIFY(out.endsWith('\n'));
         qsizetype points = 0;
@@ -693,7 +695,9 @@ private slots:
         for (const auto &[k, v] : Object(R"({"command": "tune", "if_khz": 38000,
                  "low_max_khz": 184000, "mid_max_khz": 478000, "forced_band": null,
                  "charge_pump_ua": 20, "test_bits": "none", "booster": false, "settle_ms": 10,
-                 "poll_ms": 10, "timeout_ms": 200})").toVariantMap().asKeyValueRange())
+                 "poll_ms": 10, "timeout_ms": 200})")
+                                      .toVariantMap()
+                                      .asKeyValueRange())
             tune.insert(k, QJsonValue::fromVariant(v));
         QTest::newRow("tune, the defaults") << QStringList{"tune", "100000"} << tune;
 
@@ -703,15 +707,20 @@ private slots:
                  "mid_max_khz": 450000, "forced_band": "MID", "charge_pump_ua": 100,
                  "test_bits": "T0,T2", "booster": true, "settle_ms": 0, "poll_ms": 1,
                  "timeout_ms": 20, "from_khz": 300000, "to_khz": 300100,
-                 "step_khz": 50})").toVariantMap().asKeyValueRange())
+                 "step_khz": 50})")
+                                      .toVariantMap()
+                                      .asKeyValueRange())
             sweep.insert(k, QJsonValue::fromVariant(v));
         QTest::newRow("sweep, every setting")
-            << QStringList{"sweep",    "300000",  "300100",     "50",      "--label",
-                           "SN 0042, до ремонта", "--address", "0x60",   "--if",
-                           "36150",    "--low-max", "170000",   "--mid-max", "450000",
-                           "--band",   "MID",     "--cp",       "100",     "--test",
-                           "T0,T2",    "--booster", "--settle", "0",       "--poll",
-                           "1",        "--timeout", "20"}
+            << QStringList{"sweep",     "300000",    "300100",
+                           "50",        "--label",   "SN 0042, до ремонта",
+                           "--address", "0x60",      "--if",
+                           "36150",     "--low-max", "170000",
+                           "--mid-max", "450000",    "--band",
+                           "MID",       "--cp",      "100",
+                           "--test",    "T0,T2",     "--booster",
+                           "--settle",  "0",         "--poll",
+                           "1",         "--timeout", "20"}
             << sweep;
     }
     void runDetails()
@@ -719,7 +728,8 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QJsonObject, expected);
         const QStringList all = QStringList{"--simulate"} + args;
-        const ProgramRun jsonl = RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "jsonl"});
+        const ProgramRun jsonl =
+            RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "jsonl"});
         const ProgramRun csv = RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "csv"});
         QVERIFY(jsonl.finished && csv.finished);
 
@@ -776,8 +786,8 @@ private slots:
     // A table: the details that have a value, a few to a line, above the header; the end below.
     void runDetailsInATable()
     {
-        const ProgramRun r = RunProgram(TUNER_CLI_BINARY, {"--simulate", "tune", "100000",
-                                                           "--format", "table"});
+        const ProgramRun r =
+            RunProgram(TUNER_CLI_BINARY, {"--simulate", "tune", "100000", "--format", "table"});
         QVERIFY(r.finished);
         const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
         const qsizetype header = lines.indexOf(QRegularExpression("time +frequency_khz .*"));
@@ -836,8 +846,8 @@ private slots:
     void plotOfASavedRunIsTheSweepsPlot()
     {
         const QString sweepPlot = dir_->filePath("sweep.svg");
-        const QString saved = SaveSweep(
-            "run.csv", {"--format", "csv", "--label", "SN 0042", "--plot", sweepPlot});
+        const QString saved =
+            SaveSweep("run.csv", {"--format", "csv", "--label", "SN 0042", "--plot", sweepPlot});
         const QString again = dir_->filePath("again.svg");
         const ProgramRun r = Cli({"plot", saved, "--output", again});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
@@ -859,14 +869,15 @@ private slots:
                                   "band,answered,locked,lock_time_ms,adc,power_on_reset\n";
         const QByteArray point = "2026-12-14T07:24:19.123Z,100000,138000,2760,0xC2,0x0A,0xC8,"
                                  "0x80,0x01,LOW,1,1,7.5,2,1\n";
-        QTest::newRow("no such file") << "missing.csv" << QByteArray("-")
-                                      << "«%1»: такого файла нет";
+        QTest::newRow("no such file")
+            << "missing.csv" << QByteArray("-") << "«%1»: такого файла нет";
         QTest::newRow("status records")
             << "status.csv"
             << QByteArray("time,address,answered,status,power_on_reset,locked,adc\n")
             << "«%1», строка 1: в заголовке нет столбца frequency_khz";
         QTest::newRow("ADC 9 at line 4")
-            << "adc.csv" << "# command: sweep\n" + header + point + QByteArray(point).replace(",2,1\n", ",9,1\n")
+            << "adc.csv"
+            << "# command: sweep\n" + header + point + QByteArray(point).replace(",2,1\n", ",9,1\n")
             << "«%1», строка 4: в поле adc «9», а нужно число от 0 до 7";
         QTest::newRow("a short line") << "short.csv" << header + point + "2026,100050\n"
                                       << "«%1», строка 3: полей 2, а в заголовке 15";
@@ -884,7 +895,8 @@ private slots:
                           R"("lock_time_ms":7.5,"adc":2})"
                           "\n")
             << "«%1», строка 1: нет поля band";
-        QTest::newRow("a tune") << "tune.csv" << "# command: tune\n" + header + point
+        QTest::newRow("a tune") << "tune.csv"
+                                << "# command: tune\n" + header + point
                                 << "«%1»: это запись команды tune, а не sweep";
     }
     void plotRefusesWhatItCannotRead()

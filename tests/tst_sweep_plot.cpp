@@ -266,10 +266,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extension"); // as the failure names it
-        QTest::newRow("jpg") << "plot.jpg" << ".jpg";
-        QTest::newRow("none") << "plot" << "";
-        QTest::newRow("png then more") << "plot.png.txt" << ".txt";
-        QTest::newRow("dot only in the folder") << "plots.svg/plot" << "";
+        QTest::newRow("jpg") << "plot.jpg"
+                             << ".jpg";
+        QTest::newRow("none") << "plot"
+                              << "";
+        QTest::newRow("png then more") << "plot.png.txt"
+                                       << ".txt";
+        QTest::newRow("dot only in the folder") << "plots.svg/plot"
+                                                << "";
     }
     void otherExtensionsAreRefused()
     {
@@ -300,8 +304,8 @@ private slots:
         QDir(dir_.path()).mkpath("folder.svg");
         QDir(dir_.path()).mkpath("folder.pdf");
         PlotFailure failure;
-        QVERIFY(!WriteSweepPlot(dir_.filePath(name).toStdString(), One(Sweep()), Labels(),
-                                &failure));
+        QVERIFY(
+            !WriteSweepPlot(dir_.filePath(name).toStdString(), One(Sweep()), Labels(), &failure));
         QCOMPARE(failure.reason, PlotFailure::Reason::File);
         QCOMPARE(failure.error, error);
     }
@@ -547,8 +551,8 @@ private slots:
         for (int i = 0; i < 30; ++i)
             details.push_back("сведение номер " + std::to_string(i));
         const QString path = dir_.filePath("details.svg");
-        QVERIFY(WriteSweepPlot(path.toStdString(), {{"запись", Sweep(), details}}, Labels(),
-                               nullptr));
+        QVERIFY(
+            WriteSweepPlot(path.toStdString(), {{"запись", Sweep(), details}}, Labels(), nullptr));
         QStringList lines;
         for (const QString &t : SvgTexts(path))
             if (t.startsWith("сведение номер"))

@@ -12,7 +12,10 @@ namespace {
 
 const char *const BandNames[] = {"LOW", "MID", "HIGH"};
 
-Value TextOrNull(const std::string &text) { return text.empty() ? Value::Null() : Value::Text(text); }
+Value TextOrNull(const std::string &text)
+{
+    return text.empty() ? Value::Null() : Value::Text(text);
+}
 
 // The connection as data, from the table of kinds: its word, its device node, and for a bus
 // the adapter's name and how it carries the transactions, as `tuner-cli list` shows them.

@@ -90,9 +90,10 @@ std::string Title(const std::vector<RunToPlot> &runs)
     std::string from = MHzOf(d, "from_khz"), to = MHzOf(d, "to_khz");
     const auto &pts = runs.front().points;
     if ((from.empty() || to.empty()) && !pts.empty()) {
-        const auto [lo, hi] = std::minmax_element(
-            pts.begin(), pts.end(),
-            [](const PlotPoint &a, const PlotPoint &b) { return a.frequencyKHz < b.frequencyKHz; });
+        const auto [lo, hi] =
+            std::minmax_element(pts.begin(), pts.end(), [](const PlotPoint &a, const PlotPoint &b) {
+                return a.frequencyKHz < b.frequencyKHz;
+            });
         from = MHz(lo->frequencyKHz);
         to = MHz(hi->frequencyKHz);
     }
@@ -163,17 +164,13 @@ std::string Cause(const PlotFailure &f)
 
 PlotPoint PlotPointOf(const TunePlan &plan, const LockResult &result)
 {
-    return {plan.frequencyKHz,
-            result.answered,
-            result.locked,
-            result.timeToLock.count() / 1000.0,
-            StatusAdc(result.sb),
-            plan.band,
+    return {plan.frequencyKHz,    result.answered,
+            result.locked,        result.timeToLock.count() / 1000.0,
+            StatusAdc(result.sb), plan.band,
             plan.oscillatorKHz};
 }
 
-bool WriteRunsPlot(const std::string &path, const std::vector<RunToPlot> &runs,
-                   std::string *error)
+bool WriteRunsPlot(const std::string &path, const std::vector<RunToPlot> &runs, std::string *error)
 {
     std::vector<PlotRun> plotRuns;
     for (const RunToPlot &r : runs)

@@ -26,8 +26,7 @@ PlotPoint PlotPointOf(const TunePlan &plan, const LockResult &result);
 
 // Writes the picture of the runs into path (.png, .svg or .pdf). False and, when error is
 // given, a message naming the file, the cause and what to do.
-bool WriteRunsPlot(const std::string &path, const std::vector<RunToPlot> &runs,
-                   std::string *error);
+bool WriteRunsPlot(const std::string &path, const std::vector<RunToPlot> &runs, std::string *error);
 
 // "«sweep.gif»: расширение «.gif» не поддерживается. Укажите …": a name the plot cannot be
 // written to, said before anything is measured or read; empty when the name is good.

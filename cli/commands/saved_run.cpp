@@ -26,8 +26,7 @@ struct Problem
 };
 
 // The columns a point needs; oscillator_khz is drawn when there.
-const char *const Needed[] = {"frequency_khz", "answered", "locked", "lock_time_ms", "adc",
-                              "band"};
+const char *const Needed[] = {"frequency_khz", "answered", "locked", "lock_time_ms", "adc", "band"};
 
 std::optional<long long> Integer(const std::string &text)
 {
@@ -279,8 +278,8 @@ bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
     const bool json = first < lines.size() && lines[first][0] == '{';
     const std::optional<Problem> problem = json ? ReadJsonLines(lines, run) : ReadCsv(lines, run);
     if (problem) {
-        *error = where + (problem->line ? ", строка " + std::to_string(problem->line) : "") +
-                 ": " + problem->what + ".";
+        *error = where + (problem->line ? ", строка " + std::to_string(problem->line) : "") + ": " +
+                 problem->what + ".";
         return false;
     }
     if (const auto c = run->details.find("command");
@@ -289,7 +288,7 @@ bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
         return false;
     }
     const auto label = run->details.find("label");
-    run->name = label != run->details.end() && !label->second.empty() ? label->second
-                                                                      : BaseName(path);
+    run->name =
+        label != run->details.end() && !label->second.empty() ? label->second : BaseName(path);
     return true;
 }
