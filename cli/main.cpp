@@ -44,6 +44,8 @@ int main(int argc, char *argv[])
         o.format.value_or(isatty(STDOUT_FILENO) ? OutputFormat::Table : OutputFormat::Csv);
     if (o.command == "list")
         return RunList(o, format);
+    if (o.command == "plot")
+        return RunPlot(o);
 
     const auto backend = OpenBackend(o.backend);
     if (!o.quiet)
@@ -61,7 +63,8 @@ int main(int argc, char *argv[])
             });
     BusMaster &bus = logged ? *logged : backend->master();
 
-    CommandContext c{o, format, bus, !o.quiet && isatty(STDERR_FILENO) == 1};
+    CommandContext c{o, format, bus, !o.quiet && isatty(STDERR_FILENO) == 1,
+                     backend->description()};
     if (o.command == "detect")
         return RunDetect(c);
     if (o.command == "status")

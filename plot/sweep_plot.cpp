@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/sweep_plot.h"
 
-#include "bus/fault_text.h"
-
-#include <cairo-svg.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
+#include "plot/plot_canvas.h"
+#include "plot/plot_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <numbers>
-#include <string_view>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,12 +18,7 @@
 namespace {
 
 constexpr int kWidth = 1200;
-constexpr int kHeight = 800;
 
-struct Rgb
-{
-    double r, g, b;
-};
 constexpr Rgb kInk{0.10, 0.10, 0.10};
 constexpr Rgb kMuted{0.35, 0.35, 0.35};
 constexpr Rgb kGrid{0.88, 0.88, 0.88};
@@ -35,41 +27,30 @@ constexpr Rgb kUnlocked{0.86, 0.15, 0.12};
 constexpr Rgb kNoAnswer{0.62, 0.62, 0.62};
 constexpr Rgb kTime{0.08, 0.32, 0.72};
 constexpr Rgb kAdc{0.42, 0.20, 0.62};
+// The runs of a comparison: none of them green, red or grey, which mean lock states.
+constexpr std::array<Rgb, 6> kRunColours{{{0.00, 0.42, 0.72},
+                                          {0.90, 0.52, 0.00},
+                                          {0.55, 0.22, 0.66},
+                                          {0.30, 0.70, 0.90},
+                                          {0.50, 0.32, 0.12},
+                                          {0.10, 0.10, 0.10}}};
+
+constexpr double kPlotLeft = 92;
+constexpr double kPlotRight = kWidth - 28;
+constexpr double kDetailsLeft = 24;
+constexpr double kTitleSize = 18;
+constexpr double kLabelSize = 12;
+constexpr double kAxisTitleSize = 14;
+constexpr double kNoteSize = 11.5;
+constexpr double kDetailsSize = 11.5;
+constexpr double kDetailsLine = 16;
+constexpr int kAdcMax = 7;
 
 struct Rect
 {
     double x0, y0, x1, y1;
     double Height() const { return y1 - y0; }
     double MidY() const { return (y0 + y1) / 2; }
-};
-
-// Three panels on one frequency axis. The left margin holds the tick labels and the turned
-// axis titles; the strip above the first panel holds the band names.
-constexpr double kPlotLeft = 92;
-constexpr double kPlotRight = kWidth - 28;
-constexpr Rect kLockPanel{kPlotLeft, 94, kPlotRight, 190};
-constexpr Rect kTimePanel{kPlotLeft, 212, kPlotRight, 470};
-constexpr Rect kAdcPanel{kPlotLeft, 492, kPlotRight, 720};
-constexpr Rect kPanels[] = {kLockPanel, kTimePanel, kAdcPanel};
-constexpr double kBandStripTop = 68;
-constexpr double kTitleSize = 18;
-constexpr double kLabelSize = 12;
-constexpr double kAxisTitleSize = 14;
-constexpr int kAdcMax = 7;
-constexpr const char *kEmptyNote = "Нет измеренных точек: строить нечего";
-
-// A text as drawn, kept so the SVG can carry it as text as well as outlines.
-struct TextItem
-{
-    std::string text;
-    double x, y, size;
-    bool bold, vertical;
-};
-
-struct Canvas
-{
-    cairo_t *cr;
-    std::vector<TextItem> texts;
 };
 
 // Value to pixel, linear.
@@ -79,20 +60,22 @@ struct Scale
     double operator()(double v) const { return p0 + (v - lo) * (p1 - p0) / (hi - lo); }
 };
 
-// The points in frequency order, each owning the stretch of the axis nearer to it than to
-// its neighbours, so runs of equal points become solid blocks however dense the sweep is.
+double MHz(std::int32_t kHz) { return kHz / 1000.0; }
+
+// One run's points in frequency order, each owning the stretch of the axis nearer to it than
+// to its neighbours, so runs of equal points become solid blocks however dense the sweep is.
 struct Sweep
 {
     std::vector<PlotPoint> points;
     std::vector<double> left, right; // MHz
-    double lo = 0, hi = 1;           // axis range, MHz
+    double lo = 0, hi = 1;           // its range, MHz
+    Rgb colour;
 };
 
-double MHz(std::int32_t kHz) { return kHz / 1000.0; }
-
-Sweep Arrange(const std::vector<PlotPoint> &in)
+Sweep Arrange(const std::vector<PlotPoint> &in, Rgb colour)
 {
     Sweep s;
+    s.colour = colour;
     s.points = in;
     std::stable_sort(s.points.begin(), s.points.end(),
                      [](const auto &a, const auto &b) { return a.frequencyKHz < b.frequencyKHz; });
@@ -144,92 +127,6 @@ std::pair<double, double> Span(const Sweep &s, const Scale &x, std::size_t first
     return {a, b};
 }
 
-// --- Drawing primitives ---
-
-// Liberation Sans (fonts-liberation2) when fontconfig has it: it has Cyrillic and the metrics
-// the rest of the program's texts are laid out for. Otherwise the system's default sans face.
-const char *FontFamily()
-{
-    static const bool haveLiberation = [] {
-        FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("Liberation Sans"));
-        if (pattern == nullptr)
-            return false;
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-        FcChar8 *family = nullptr;
-        bool found = false;
-        if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
-            found = std::string_view(reinterpret_cast<const char *>(family)) == "Liberation Sans";
-        if (match != nullptr)
-            FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-        return found;
-    }();
-    return haveLiberation ? "Liberation Sans" : "Sans";
-}
-
-void SetColour(cairo_t *cr, Rgb c, double alpha = 1)
-{
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
-}
-
-void SetFont(cairo_t *cr, double size, bool bold)
-{
-    cairo_select_font_face(cr, FontFamily(), CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-}
-
-double TextWidth(cairo_t *cr, const std::string &text, double size, bool bold)
-{
-    SetFont(cr, size, bold);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
-    return e.x_advance;
-}
-
-enum class Align
-{
-    Left,
-    Center,
-    Right
-};
-
-// Horizontal text on the baseline y; x is its left end, middle or right end.
-void Text(Canvas &c, const std::string &text, double x, double y, double size, Align align,
-          bool bold = false)
-{
-    const double width = TextWidth(c.cr, text, size, bold);
-    if (align == Align::Center)
-        x -= width / 2;
-    else if (align == Align::Right)
-        x -= width;
-    cairo_move_to(c.cr, x, y);
-    cairo_show_text(c.cr, text.c_str());
-    c.texts.push_back({text, x, y, size, bold, false});
-}
-
-// Text reading upwards, centred on midY, baseline at x; shrunk to fit a short panel.
-void VerticalText(Canvas &c, const std::string &text, double x, double midY, double size,
-                  double room)
-{
-    double width = TextWidth(c.cr, text, size, false);
-    if (width > room) {
-        size *= room / width;
-        width = TextWidth(c.cr, text, size, false);
-    }
-    const double y = midY + width / 2;
-    cairo_save(c.cr);
-    cairo_translate(c.cr, x, y);
-    cairo_rotate(c.cr, -std::numbers::pi / 2);
-    cairo_move_to(c.cr, 0, 0);
-    cairo_show_text(c.cr, text.c_str());
-    cairo_restore(c.cr);
-    c.texts.push_back({text, x, y, size, false, true});
-}
-
 // A tick value as Russian texts write numbers: decimal comma, only the decimals the step needs.
 std::string FormatTick(double v, double step)
 {
@@ -241,53 +138,195 @@ std::string FormatTick(double v, double step)
     return s;
 }
 
-// Lines a hair off the pixel grid come out soft in the PNG; this puts them on pixel centres.
-double Crisp(double p) { return std::floor(p) + 0.5; }
-
-void HLine(cairo_t *cr, double x0, double x1, double y)
+// A value with up to three decimals, trailing zeros dropped: "38", "38,9".
+std::string FormatShort(double v)
 {
-    cairo_move_to(cr, x0, Crisp(y));
-    cairo_line_to(cr, x1, Crisp(y));
+    std::string s = FormatTick(v, 0.001);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == ',')
+        s.pop_back();
+    return s;
 }
 
-void VLine(cairo_t *cr, double x, double y0, double y1)
+// "{}" in a label replaced by a value.
+std::string Filled(std::string text, const std::string &value)
 {
-    cairo_move_to(cr, Crisp(x), y0);
-    cairo_line_to(cr, Crisp(x), y1);
+    if (const std::size_t at = text.find("{}"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+
+// --- What is drawn, and where ---
+
+// A line of the details block: its run's swatch and name on the first line of a run.
+struct DetailLine
+{
+    std::size_t run;
+    std::string head; // bold, first line of a run only
+    std::string text;
+};
+
+struct Layout
+{
+    std::vector<Sweep> sweeps;
+    bool compare = false; // more than one run: colours by run, a legend of runs
+    double lo = 0, hi = 1;
+    double legendY = 54;
+    std::vector<std::vector<std::size_t>> legendRows; // runs on each row of the run legend
+    Rect lock{}, time{}, adc{};
+    std::optional<double> oscillatorOffsetMHz;
+    double axisTitleY = 0;
+    double detailsTop = 0;
+    std::vector<DetailLine> details;
+    double timeTop = 1;
+    int height = 0;
+    std::array<Rect, 3> Panels() const { return {lock, time, adc}; }
+};
+
+// The distance of every oscillator from its receiver frequency, when all share one: the
+// divider's 50 kHz grid may move single points by less than a step, which the axis cannot show.
+std::optional<double> OscillatorOffsetMHz(const std::vector<PlotRun> &runs)
+{
+    std::int32_t lo = 0, hi = 0;
+    bool any = false;
+    for (const PlotRun &r : runs)
+        for (const PlotPoint &p : r.points) {
+            if (p.oscillatorKHz <= 0)
+                return std::nullopt;
+            const std::int32_t d = p.oscillatorKHz - p.frequencyKHz;
+            lo = any ? std::min(lo, d) : d;
+            hi = any ? std::max(hi, d) : d;
+            any = true;
+        }
+    if (!any || hi - lo > 50)
+        return std::nullopt;
+    return MHz(lo + (hi - lo) / 2);
+}
+
+// The run legend's entries: a short line of the run's colour, its number and name.
+std::string LegendText(std::size_t run, const PlotRun &r)
+{
+    return std::to_string(run + 1) + (r.name.empty() ? "" : "  " + r.name);
+}
+constexpr double kLegendSwatch = 22;
+constexpr double kLegendGap = 30;
+
+std::vector<std::vector<std::size_t>> LegendRows(cairo_t *cr, const std::vector<PlotRun> &runs)
+{
+    std::vector<std::vector<std::size_t>> rows(1);
+    double used = 0;
+    const double room = kWidth - 2 * kDetailsLeft;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const double w =
+            kLegendSwatch + 6 + TextWidth(cr, LegendText(i, runs[i]), kLabelSize, false);
+        if (!rows.back().empty() && used + kLegendGap + w > room) {
+            rows.emplace_back();
+            used = 0;
+        }
+        used += (rows.back().empty() ? 0 : kLegendGap) + w;
+        rows.back().push_back(i);
+    }
+    return rows;
+}
+
+// The details as lines: phrases joined by "; " while they fit, a run's name ahead of them.
+std::vector<DetailLine> DetailLines(cairo_t *cr, const std::vector<PlotRun> &runs, bool compare)
+{
+    std::vector<DetailLine> lines;
+    const double indent = compare ? kLegendSwatch + 8 : 0;
+    const double room = kWidth - 2 * kDetailsLeft - indent;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const PlotRun &r = runs[i];
+        if (r.details.empty() && !compare)
+            continue;
+        DetailLine line{i, compare ? LegendText(i, r) : r.name, {}};
+        double used = line.head.empty() ? 0 : TextWidth(cr, line.head + "   ", kDetailsSize, true);
+        for (const std::string &phrase : r.details) {
+            const std::string piece = line.text.empty() ? phrase : "; " + phrase;
+            const double w = TextWidth(cr, piece, kDetailsSize, false);
+            if (used + w > room && (!line.text.empty() || !line.head.empty())) {
+                lines.push_back(line);
+                line = {i, {}, phrase};
+                used = TextWidth(cr, phrase, kDetailsSize, false);
+                continue;
+            }
+            line.text += piece;
+            used += w;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Layout Arrange(cairo_t *cr, const std::vector<PlotRun> &runs)
+{
+    Layout l;
+    l.compare = runs.size() > 1;
+    bool any = false;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Rgb colour = l.compare ? kRunColours[i % kRunColours.size()] : kTime;
+        l.sweeps.push_back(Arrange(runs[i].points, colour));
+        const Sweep &s = l.sweeps.back();
+        if (s.points.empty())
+            continue;
+        l.lo = any ? std::min(l.lo, s.lo) : s.lo;
+        l.hi = any ? std::max(l.hi, s.hi) : s.hi;
+        any = true;
+    }
+    double y = l.legendY;
+    if (l.compare) {
+        l.legendRows = LegendRows(cr, runs);
+        y += 22 * static_cast<double>(l.legendRows.size());
+    }
+    const double top = y + 40; // the band names sit between the legend and the panels
+    const double lockHeight =
+        l.compare ? std::max(96.0, 24.0 * static_cast<double>(runs.size()) + 12) : 96;
+    l.lock = {kPlotLeft, top, kPlotRight, top + lockHeight};
+    l.time = {kPlotLeft, l.lock.y1 + 22, kPlotRight, l.lock.y1 + 22 + 258};
+    l.adc = {kPlotLeft, l.time.y1 + 28, kPlotRight, l.time.y1 + 28 + 228};
+    l.oscillatorOffsetMHz = OscillatorOffsetMHz(runs);
+    l.axisTitleY = l.adc.y1 + (l.oscillatorOffsetMHz ? 64 : 48);
+    l.detailsTop = l.axisTitleY + 34;
+    l.details = DetailLines(cr, runs, l.compare);
+    l.timeTop = PlotTimeAxisTop(runs);
+    l.height = static_cast<int>(
+        std::ceil(l.details.empty()
+                      ? l.axisTitleY + 26
+                      : l.detailsTop + kDetailsLine * static_cast<double>(l.details.size()) + 10));
+    return l;
 }
 
 // --- Frame, axes, labels ---
 
-void DrawTitle(Canvas &c, const PlotInfo &info)
+void DrawTitle(Canvas &c, const PlotLabels &labels)
 {
-    double size = kTitleSize;
-    const double room = kWidth - 40;
-    const double width = TextWidth(c.cr, info.title, size, true);
-    if (width > room)
-        size *= room / width;
+    const double size = FittingSize(c.cr, labels.title, kTitleSize, true, kWidth - 40);
     SetColour(c.cr, kInk);
-    Text(c, info.title, kWidth / 2.0, 30, size, Align::Center, true);
+    Text(c, labels.title, kWidth / 2.0, 30, size, Align::Center, true);
 }
 
-// Only the states the sweep has, so a colour in the legend always means something on the plot.
-void DrawLegend(Canvas &c, const Sweep &s)
+// Only the states the runs have, so a colour in the legend always means something on the plot.
+void DrawStateLegend(Canvas &c, const Layout &l, const PlotLabels &labels)
 {
     struct Item
     {
         Rgb colour;
         std::string text;
     };
-    const auto &pts = s.points;
-    const auto has = [&](auto test) { return std::any_of(pts.begin(), pts.end(), test); };
+    const auto has = [&](auto test) {
+        return std::any_of(l.sweeps.begin(), l.sweeps.end(), [&](const Sweep &s) {
+            return std::any_of(s.points.begin(), s.points.end(), test);
+        });
+    };
     std::vector<Item> items;
     if (has([](const PlotPoint &p) { return p.answered && p.locked; }))
-        items.push_back({kLocked, "захват есть"});
+        items.push_back({kLocked, labels.legendLocked});
     if (has([](const PlotPoint &p) { return p.answered && !p.locked; }))
-        items.push_back({kUnlocked, "захвата нет (время показано на уровне тайм-аута)"});
+        items.push_back({kUnlocked, labels.legendUnlocked});
     if (has([](const PlotPoint &p) { return !p.answered; }))
-        items.push_back({kNoAnswer, "микросхема не ответила"});
+        items.push_back({kNoAnswer, labels.legendNoAnswer});
 
-    const double swatch = 11, gap = 28, y = 54;
+    const double swatch = 11, gap = 28, y = l.legendY;
     const auto itemWidth = [&](const Item &item) {
         return swatch + 6 + TextWidth(c.cr, item.text, kLabelSize, false);
     };
@@ -305,11 +344,41 @@ void DrawLegend(Canvas &c, const Sweep &s)
     }
 }
 
-void DrawXGrid(Canvas &c, const Scale &x, const std::vector<double> &ticks)
+void RunSwatch(cairo_t *cr, Rgb colour, double x, double y)
+{
+    cairo_set_line_width(cr, 3);
+    SetColour(cr, colour);
+    cairo_move_to(cr, x, y - 4);
+    cairo_line_to(cr, x + kLegendSwatch, y - 4);
+    cairo_stroke(cr);
+}
+
+// Each run's colour, number and name, centred in rows under the state legend.
+void DrawRunLegend(Canvas &c, const Layout &l, const std::vector<PlotRun> &runs)
+{
+    double y = l.legendY;
+    for (const auto &row : l.legendRows) {
+        y += 22;
+        double total = -kLegendGap;
+        for (std::size_t i : row)
+            total += kLegendSwatch + 6 +
+                     TextWidth(c.cr, LegendText(i, runs[i]), kLabelSize, false) + kLegendGap;
+        double x = (kWidth - total) / 2;
+        for (std::size_t i : row) {
+            RunSwatch(c.cr, l.sweeps[i].colour, x, y);
+            SetColour(c.cr, kInk);
+            const std::string text = LegendText(i, runs[i]);
+            Text(c, text, x + kLegendSwatch + 6, y, kLabelSize, Align::Left);
+            x += kLegendSwatch + 6 + TextWidth(c.cr, text, kLabelSize, false) + kLegendGap;
+        }
+    }
+}
+
+void DrawXGrid(Canvas &c, const Layout &l, const Scale &x, const std::vector<double> &ticks)
 {
     cairo_set_line_width(c.cr, 1);
     SetColour(c.cr, kGrid);
-    for (const Rect &panel : kPanels)
+    for (const Rect &panel : l.Panels())
         for (double t : ticks)
             VLine(c.cr, x(t), panel.y0, panel.y1);
     cairo_stroke(c.cr);
@@ -351,84 +420,104 @@ void DrawYAxis(Canvas &c, const Rect &panel, const Scale &y, const std::vector<T
     VerticalText(c, title, 30, panel.MidY(), kAxisTitleSize, panel.Height() - 8);
 }
 
-void DrawXAxis(Canvas &c, const Scale &x, const std::vector<double> &ticks, double step)
+// Tick labels that would overlap their neighbour are left out.
+void TickRow(Canvas &c, const Scale &x, const std::vector<double> &values, double offset,
+             double step, double y, Rgb colour)
 {
-    const Rect &bottom = kAdcPanel;
+    SetColour(c.cr, colour);
+    double lastEnd = -1e9;
+    for (double v : values) {
+        const std::string label = FormatTick(v, step);
+        const double px = x(v - offset);
+        const double w = TextWidth(c.cr, label, kLabelSize, false);
+        if (px - w / 2 < lastEnd + 6 || px < kPlotLeft - 1 || px > kPlotRight + 1)
+            continue;
+        Text(c, label, px, y, kLabelSize, Align::Center);
+        lastEnd = px + w / 2;
+    }
+}
+
+// The receiver frequency's ticks, the oscillator's under them when all runs share its offset.
+void DrawXAxis(Canvas &c, const Layout &l, const Scale &x, const std::vector<double> &ticks,
+               const PlotLabels &labels)
+{
+    const Rect &bottom = l.adc;
     cairo_set_line_width(c.cr, 1);
     SetColour(c.cr, kMuted);
     for (double t : ticks)
         VLine(c.cr, x(t), bottom.y1, bottom.y1 + 4);
     cairo_stroke(c.cr);
+    const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
+    TickRow(c, x, ticks, 0, step, bottom.y1 + 19, kInk);
+    if (l.oscillatorOffsetMHz && !ticks.empty()) {
+        const double offset = *l.oscillatorOffsetMHz;
+        const std::vector<double> osc = PlotTicks(l.lo + offset, l.hi + offset,
+                                                  static_cast<int>((kPlotRight - kPlotLeft) / 90));
+        const double oscStep = osc.size() > 1 ? osc[1] - osc[0] : 1;
+        TickRow(c, x, osc, offset, oscStep, bottom.y1 + 38, kMuted);
+        SetColour(c.cr, kInk);
+        Text(c, labels.receiverRow, kPlotLeft - 10, bottom.y1 + 19, kLabelSize, Align::Right);
+        SetColour(c.cr, kMuted);
+        Text(c, labels.oscillatorRow, kPlotLeft - 10, bottom.y1 + 38, kLabelSize, Align::Right);
+        Text(c, Filled(labels.oscillatorNote, FormatShort(offset)), kPlotRight, l.axisTitleY,
+             kLabelSize, Align::Right);
+    }
     SetColour(c.cr, kInk);
-    for (double t : ticks)
-        Text(c, FormatTick(t, step), x(t), bottom.y1 + 19, kLabelSize, Align::Center);
-    Text(c, "Частота приема, МГц", (bottom.x0 + bottom.x1) / 2, bottom.y1 + 48, kAxisTitleSize,
+    Text(c, labels.frequencyAxis, (bottom.x0 + bottom.x1) / 2, l.axisTitleY, kAxisTitleSize,
          Align::Center);
 }
 
-std::string BandName(int band)
+std::string BandName(const PlotLabels &labels, int band)
 {
-    switch (band) {
-    case 0:
-        return "LOW";
-    case 1:
-        return "MID";
-    case 2:
-        return "HIGH";
-    default:
-        return "диапазон " + std::to_string(band);
-    }
+    return band >= 0 && band <= 2 ? labels.bandNames[band] : std::to_string(band);
 }
 
 // Dashed lines through all panels where the band sent changes; each region named above the
-// panels when its name fits in it.
-void DrawBands(Canvas &c, const Sweep &s, const Scale &x)
+// panels when its name fits in it. Runs whose bands change at different points (other limits)
+// get their lines in their own colours, and no names.
+void DrawBands(Canvas &c, const Layout &l, const Scale &x, const PlotLabels &labels)
 {
-    std::vector<double> edges{s.lo};
-    for (double kHz : PlotBandBoundariesKHz(s.points))
-        edges.push_back(kHz / 1000);
-    edges.push_back(s.hi);
+    bool same = true;
+    const std::vector<double> first = PlotBandBoundariesKHz(l.sweeps.front().points);
+    for (const Sweep &s : l.sweeps)
+        same = same && PlotBandBoundariesKHz(s.points) == first;
 
     const double dash[] = {5, 3};
     cairo_set_dash(c.cr, dash, 2, 0);
     cairo_set_line_width(c.cr, 1.2);
-    SetColour(c.cr, kInk, 0.75);
-    for (std::size_t i = 1; i + 1 < edges.size(); ++i)
-        VLine(c.cr, x(edges[i]), kBandStripTop, kAdcPanel.y1);
-    cairo_stroke(c.cr);
+    for (const Sweep &s : l.sweeps) {
+        SetColour(c.cr, same ? kMuted : s.colour, 0.8);
+        for (double kHz : PlotBandBoundariesKHz(s.points))
+            for (const Rect &panel : l.Panels())
+                VLine(c.cr, x(kHz / 1000), panel.y0, panel.y1);
+        cairo_stroke(c.cr);
+        if (same)
+            break;
+    }
     cairo_set_dash(c.cr, nullptr, 0, 0);
+    if (!same)
+        return;
 
     // The band of a region is that of its first point: the first point right of its left edge.
+    const Sweep &s = l.sweeps.front();
+    std::vector<double> edges{s.lo};
+    for (double kHz : first)
+        edges.push_back(kHz / 1000);
+    edges.push_back(s.hi);
     std::size_t point = 0;
     for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
         while (point + 1 < s.points.size() && MHz(s.points[point].frequencyKHz) < edges[i])
             ++point;
-        const std::string name = BandName(s.points[point].band);
+        const std::string name = BandName(labels, s.points[point].band);
         const double a = x(edges[i]), b = x(edges[i + 1]);
         if (TextWidth(c.cr, name, 13, true) + 8 > b - a)
             continue;
         SetColour(c.cr, kMuted);
-        Text(c, name, (a + b) / 2, kLockPanel.y0 - 9, 13, Align::Center, true);
+        Text(c, name, (a + b) / 2, l.lock.y0 - 9, 13, Align::Center, true);
     }
 }
 
 // --- Data ---
-
-// Grey across all panels where the chip did not answer: nothing is known there.
-void DrawUnanswered(Canvas &c, const Sweep &s, const Scale &x)
-{
-    SetColour(c.cr, kNoAnswer, 0.6);
-    ForRuns(
-        s, [](const PlotPoint &p) { return p.answered; },
-        [&](std::size_t first, std::size_t last, bool answered) {
-            if (answered)
-                return;
-            const auto [a, b] = Span(s, x, first, last, 3);
-            for (const Rect &panel : kPanels)
-                cairo_rectangle(c.cr, a, panel.y0, b - a, panel.Height());
-        });
-    cairo_fill(c.cr);
-}
 
 enum class Lock
 {
@@ -444,24 +533,74 @@ Lock LockOf(const PlotPoint &p)
     return p.locked ? Lock::Yes : Lock::No;
 }
 
-// Two rows: locked points fill the upper one green, unlocked ones the lower one red.
-void DrawLockPanel(Canvas &c, const Sweep &s, const Scale &x)
+Rgb LockColour(Lock lock)
 {
-    const Rect &p = kLockPanel;
-    const double mid = p.MidY();
-    const Scale rows{0, 1, p.y1, p.y0};
-    DrawYAxis(c, p, rows, {{0.75, "есть"}, {0.25, "нет"}}, "Захват ФАПЧ", false);
-    for (Lock want : {Lock::Yes, Lock::No}) {
-        const double y0 = want == Lock::Yes ? p.y0 + 6 : mid + 3;
-        const double y1 = want == Lock::Yes ? mid - 3 : p.y1 - 6;
-        ForRuns(s, LockOf, [&](std::size_t first, std::size_t last, Lock lock) {
-            if (lock != want)
+    return lock == Lock::Yes ? kLocked : lock == Lock::No ? kUnlocked : kNoAnswer;
+}
+
+// One run: grey across all panels where the chip did not answer, since nothing is known there.
+void DrawUnanswered(Canvas &c, const Layout &l, const Sweep &s, const Scale &x)
+{
+    SetColour(c.cr, kNoAnswer, 0.6);
+    ForRuns(
+        s, [](const PlotPoint &p) { return p.answered; },
+        [&](std::size_t first, std::size_t last, bool answered) {
+            if (answered)
                 return;
-            const auto [a, b] = Span(s, x, first, last, 1.5);
-            cairo_rectangle(c.cr, a, y0, b - a, y1 - y0);
+            const auto [a, b] = Span(s, x, first, last, 3);
+            for (const Rect &panel : l.Panels())
+                cairo_rectangle(c.cr, a, panel.y0, b - a, panel.Height());
         });
-        SetColour(c.cr, want == Lock::Yes ? kLocked : kUnlocked);
-        cairo_fill(c.cr);
+    cairo_fill(c.cr);
+}
+
+// One run: two rows, locked points fill the upper one green, unlocked ones the lower one red.
+// Several: a row a run, numbered as in the legend, green, red or grey along it.
+void DrawLockPanel(Canvas &c, const Layout &l, const Scale &x, const PlotLabels &labels)
+{
+    const Rect &p = l.lock;
+    if (!l.compare) {
+        const double mid = p.MidY();
+        DrawYAxis(c, p, {0, 1, p.y1, p.y0}, {{0.75, labels.lockYes}, {0.25, labels.lockNo}},
+                  labels.lockAxis, false);
+        if (l.sweeps.empty())
+            return;
+        const Sweep &s = l.sweeps.front();
+        for (Lock want : {Lock::Yes, Lock::No}) {
+            const double y0 = want == Lock::Yes ? p.y0 + 6 : mid + 3;
+            const double y1 = want == Lock::Yes ? mid - 3 : p.y1 - 6;
+            ForRuns(s, LockOf, [&](std::size_t first, std::size_t last, Lock lock) {
+                if (lock != want)
+                    return;
+                const auto [a, b] = Span(s, x, first, last, 1.5);
+                cairo_rectangle(c.cr, a, y0, b - a, y1 - y0);
+            });
+            SetColour(c.cr, LockColour(want));
+            cairo_fill(c.cr);
+        }
+        return;
+    }
+    const double n = static_cast<double>(l.sweeps.size());
+    const double rowHeight = (p.Height() - 8) / n;
+    std::vector<Tick> ticks;
+    for (std::size_t i = 0; i < l.sweeps.size(); ++i)
+        ticks.push_back({static_cast<double>(i), std::to_string(i + 1)});
+    const Scale rows{-0.5, n - 0.5, p.y0 + 4, p.y1 - 4};
+    DrawYAxis(c, p, rows, ticks, labels.lockAxis, false);
+    for (std::size_t i = 0; i < l.sweeps.size(); ++i) {
+        const Sweep &s = l.sweeps[i];
+        const double mid = rows(static_cast<double>(i));
+        RunSwatch(c.cr, s.colour, kPlotLeft - 48, mid + 4);
+        for (Lock want : {Lock::Yes, Lock::No, Lock::Unknown}) {
+            ForRuns(s, LockOf, [&](std::size_t first, std::size_t last, Lock lock) {
+                if (lock != want)
+                    return;
+                const auto [a, b] = Span(s, x, first, last, 1.5);
+                cairo_rectangle(c.cr, a, mid - rowHeight / 2 + 3, b - a, rowHeight - 6);
+            });
+            SetColour(c.cr, LockColour(want));
+            cairo_fill(c.cr);
+        }
     }
 }
 
@@ -479,291 +618,186 @@ void StrokeInPieces(cairo_t *cr, const std::vector<std::pair<double, double>> &l
     }
 }
 
-std::vector<Tick> TimeTicks(const Scale &y, double timeout)
+// Locked points as a line of their lock times, broken where a point did not lock: those are
+// in the lock panel, and the axis is scaled to what was measured.
+void DrawTimePanel(Canvas &c, const Layout &l, const Scale &x, const PlotLabels &labels)
 {
-    const std::vector<double> values = PlotTicks(0, timeout, 6);
-    const double step = values.size() > 1 ? values[1] - values[0] : timeout;
+    const Rect &p = l.time;
+    const Scale y{0, l.timeTop, p.y1, p.y0};
+    const std::vector<double> values = PlotTicks(0, l.timeTop, 6);
+    const double step = values.size() > 1 ? values[1] - values[0] : l.timeTop;
     std::vector<Tick> ticks;
     for (double v : values)
         ticks.push_back({v, FormatTick(v, step)});
-    // The timeout itself is the top of the axis; label it unless a round tick already sits
-    // there or so close that the labels would overlap.
-    if (values.empty() || y(values.back()) - y(timeout) > 16)
-        ticks.push_back({timeout, FormatTick(timeout, std::min(step, 0.1))});
-    return ticks;
-}
+    DrawYAxis(c, p, y, ticks, labels.timeAxis, true);
 
-// Locked points as a line of their lock times; unlocked ones as red bars at the timeout.
-void DrawTimePanel(Canvas &c, const Sweep &s, const Scale &x, double timeout)
-{
-    const Rect &p = kTimePanel;
-    const Scale y{0, timeout, p.y1, p.y0};
-    DrawYAxis(c, p, y, TimeTicks(y, timeout), "Время захвата, мс", true);
-
-    ForRuns(s, LockOf, [&](std::size_t first, std::size_t last, Lock lock) {
-        if (lock == Lock::No) {
-            const auto [a, b] = Span(s, x, first, last, 1.5);
-            cairo_rectangle(c.cr, a, p.y0 - 3, b - a, 6);
-        }
-    });
-    SetColour(c.cr, kUnlocked);
-    cairo_fill(c.cr);
-
-    // Dots as well when points are far enough apart to be told apart, and always for a lone
-    // locked point, which has no line to be part of.
-    const bool sparse = (p.x1 - p.x0) / static_cast<double>(s.points.size()) >= 6;
+    bool anyLocked = false;
     cairo_set_line_width(c.cr, 1.3);
     cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
-    SetColour(c.cr, kTime);
-    ForRuns(s, LockOf, [&](std::size_t first, std::size_t last, Lock lock) {
-        if (lock != Lock::Yes)
-            return;
-        std::vector<std::pair<double, double>> line;
-        for (std::size_t i = first; i <= last; ++i) {
-            const double t = s.points[i].lockTimeMs;
-            if (!std::isfinite(t))
-                continue;
-            const double px = x(MHz(s.points[i].frequencyKHz));
-            line.emplace_back(px, y(std::clamp(t, 0.0, timeout)));
-        }
-        StrokeInPieces(c.cr, line);
-        if (sparse || line.size() == 1)
-            for (const auto &[px, py] : line) {
-                cairo_new_sub_path(c.cr);
-                cairo_arc(c.cr, px, py, 2.5, 0, 2 * std::numbers::pi);
+    for (const Sweep &s : l.sweeps) {
+        // Dots as well when points are far enough apart to be told apart, and always for a
+        // lone locked point, which has no line to be part of.
+        const bool sparse = (p.x1 - p.x0) / static_cast<double>(s.points.size()) >= 6;
+        SetColour(c.cr, s.colour);
+        ForRuns(s, LockOf, [&](std::size_t first, std::size_t last, Lock lock) {
+            if (lock != Lock::Yes)
+                return;
+            std::vector<std::pair<double, double>> line;
+            for (std::size_t i = first; i <= last; ++i) {
+                const double t = s.points[i].lockTimeMs;
+                if (!std::isfinite(t))
+                    continue;
+                const double px = x(MHz(s.points[i].frequencyKHz));
+                line.emplace_back(px, y(std::clamp(t, 0.0, l.timeTop)));
             }
-        cairo_fill(c.cr);
-    });
+            anyLocked |= !line.empty();
+            StrokeInPieces(c.cr, line);
+            if (sparse || line.size() == 1)
+                for (const auto &[px, py] : line) {
+                    cairo_new_sub_path(c.cr);
+                    cairo_arc(c.cr, px, py, 2.5, 0, 2 * std::numbers::pi);
+                }
+            cairo_fill(c.cr);
+        });
+    }
+    if (!anyLocked && std::any_of(l.sweeps.begin(), l.sweeps.end(),
+                                  [](const Sweep &s) { return !s.points.empty(); })) {
+        SetColour(c.cr, kMuted);
+        Text(c, labels.noLockTime, (p.x0 + p.x1) / 2, p.MidY(), 14, Align::Center);
+    }
 }
 
-// The ADC value as steps, each point holding its value over its own stretch of the axis,
-// with a light fill under it; broken where the chip did not answer.
-void DrawAdcPanel(Canvas &c, const Sweep &s, const Scale &x)
+// The ADC value as steps, each point holding its value over its own stretch of the axis; one
+// run with a light fill under it, several a little apart so equal values stay visible. Broken
+// where the chip did not answer.
+void DrawAdcPanel(Canvas &c, const Layout &l, const Scale &x, const PlotLabels &labels)
 {
-    const Rect &p = kAdcPanel;
+    const Rect &p = l.adc;
     const Scale y{-0.5, kAdcMax + 0.5, p.y1, p.y0};
     std::vector<Tick> ticks;
     for (int v = 0; v <= kAdcMax; ++v)
         ticks.push_back({static_cast<double>(v), std::to_string(v)});
-    DrawYAxis(c, p, y, ticks, "АЦП", true);
+    DrawYAxis(c, p, y, ticks, labels.adcAxis, true);
+    SetColour(c.cr, kMuted);
+    const double noteSize = FittingSize(c.cr, labels.adcNote, kNoteSize, false, p.x1 - p.x0);
+    Text(c, labels.adcNote, p.x0, p.y0 - 8, noteSize, Align::Left);
 
     cairo_set_line_width(c.cr, 1.3);
-    ForRuns(
-        s, [](const PlotPoint &pt) { return pt.answered; },
-        [&](std::size_t first, std::size_t last, bool answered) {
-            if (!answered)
-                return;
-            std::vector<std::pair<double, double>> line;
-            for (std::size_t i = first; i <= last; ++i) {
-                const double level = y(std::clamp(s.points[i].adc, 0, kAdcMax));
-                line.emplace_back(x(s.left[i]), level);
-                line.emplace_back(x(s.right[i]), level);
-            }
-            cairo_move_to(c.cr, line.front().first, y(-0.5));
-            for (const auto &[px, py] : line)
-                cairo_line_to(c.cr, px, py);
-            cairo_line_to(c.cr, line.back().first, y(-0.5));
-            cairo_close_path(c.cr);
-            SetColour(c.cr, kAdc, 0.15);
-            cairo_fill(c.cr);
-            SetColour(c.cr, kAdc);
-            StrokeInPieces(c.cr, line);
-        });
+    const double n = static_cast<double>(l.sweeps.size());
+    for (std::size_t k = 0; k < l.sweeps.size(); ++k) {
+        const Sweep &s = l.sweeps[k];
+        const double shift = l.compare ? (static_cast<double>(k) - (n - 1) / 2) * 3 : 0;
+        const Rgb colour = l.compare ? s.colour : kAdc;
+        ForRuns(
+            s, [](const PlotPoint &pt) { return pt.answered; },
+            [&](std::size_t first, std::size_t last, bool answered) {
+                if (!answered)
+                    return;
+                std::vector<std::pair<double, double>> line;
+                for (std::size_t i = first; i <= last; ++i) {
+                    const double level = y(std::clamp(s.points[i].adc, 0, kAdcMax)) + shift;
+                    line.emplace_back(x(s.left[i]), level);
+                    line.emplace_back(x(s.right[i]), level);
+                }
+                if (!l.compare) {
+                    cairo_move_to(c.cr, line.front().first, y(-0.5));
+                    for (const auto &[px, py] : line)
+                        cairo_line_to(c.cr, px, py);
+                    cairo_line_to(c.cr, line.back().first, y(-0.5));
+                    cairo_close_path(c.cr);
+                    SetColour(c.cr, colour, 0.15);
+                    cairo_fill(c.cr);
+                }
+                SetColour(c.cr, colour);
+                StrokeInPieces(c.cr, line);
+            });
+    }
 }
 
-void DrawEmptyNote(Canvas &c)
+void DrawDetails(Canvas &c, const Layout &l)
 {
-    SetColour(c.cr, kMuted);
-    Text(c, kEmptyNote, (kPlotLeft + kPlotRight) / 2, kTimePanel.MidY(), 16, Align::Center);
+    double y = l.detailsTop;
+    const double indent = l.compare ? kLegendSwatch + 8 : 0;
+    for (const DetailLine &line : l.details) {
+        double x = kDetailsLeft + indent;
+        if (!line.head.empty()) {
+            if (l.compare)
+                RunSwatch(c.cr, l.sweeps[line.run].colour, kDetailsLeft, y);
+            SetColour(c.cr, kInk);
+            Text(c, line.head, x, y, kDetailsSize, Align::Left, true);
+            x += TextWidth(c.cr, line.head + "   ", kDetailsSize, true);
+        }
+        // A single phrase longer than the line (a long adapter name) is made smaller.
+        SetColour(c.cr, kMuted);
+        const double size =
+            FittingSize(c.cr, line.text, kDetailsSize, false, kWidth - kDetailsLeft - x);
+        Text(c, line.text, x, y, size, Align::Left);
+        y += kDetailsLine;
+    }
 }
 
-void Draw(Canvas &c, const std::vector<PlotPoint> &points, const PlotInfo &info)
+void Draw(Canvas &c, const Layout &l, const std::vector<PlotRun> &runs, const PlotLabels &labels)
 {
     cairo_t *cr = c.cr;
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
 
-    const Sweep s = Arrange(points);
-    const Scale x{s.lo, s.hi, kPlotLeft, kPlotRight};
-    const double timeout =
-        std::isfinite(info.timeoutMs) && info.timeoutMs > 0 ? info.timeoutMs : 1.0;
-    DrawTitle(c, info);
-    DrawLegend(c, s);
+    const bool empty = std::all_of(l.sweeps.begin(), l.sweeps.end(),
+                                   [](const Sweep &s) { return s.points.empty(); });
+    const Scale x{l.lo, l.hi, kPlotLeft, kPlotRight};
+    DrawTitle(c, labels);
+    DrawStateLegend(c, l, labels);
+    if (l.compare)
+        DrawRunLegend(c, l, runs);
     std::vector<double> xTicks;
-    if (!s.points.empty())
-        xTicks = PlotTicks(s.lo, s.hi, static_cast<int>((kPlotRight - kPlotLeft) / 90));
-    DrawXGrid(c, x, xTicks);
-    DrawUnanswered(c, s, x);
-    DrawLockPanel(c, s, x);
-    DrawTimePanel(c, s, x, timeout);
-    DrawAdcPanel(c, s, x);
-    if (s.points.empty())
-        DrawEmptyNote(c);
-    else
-        DrawBands(c, s, x);
-    for (const Rect &panel : kPanels)
+    if (!empty)
+        xTicks = PlotTicks(l.lo, l.hi, static_cast<int>((kPlotRight - kPlotLeft) / 90));
+    DrawXGrid(c, l, x, xTicks);
+    if (!l.compare && !empty)
+        DrawUnanswered(c, l, l.sweeps.front(), x);
+    DrawLockPanel(c, l, x, labels);
+    DrawTimePanel(c, l, x, labels);
+    DrawAdcPanel(c, l, x, labels);
+    if (empty) {
+        SetColour(c.cr, kMuted);
+        Text(c, labels.emptyNote, (kPlotLeft + kPlotRight) / 2, l.time.MidY(), 16, Align::Center);
+    } else {
+        DrawBands(c, l, x, labels);
+    }
+    for (const Rect &panel : l.Panels())
         DrawFrame(c, panel);
-    const double step = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : 1;
-    DrawXAxis(c, x, xTicks, step);
+    DrawXAxis(c, l, x, xTicks, labels);
+    DrawDetails(c, l);
 }
 
-// --- Output ---
-
-using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
-
-cairo_status_t Append(void *closure, const unsigned char *data, unsigned int length)
+// The layout needs text widths before the surface exists (its height follows the details).
+Layout Measure(const std::vector<PlotRun> &runs)
 {
-    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+    cairo_surface_t *scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t *cr = cairo_create(scratch);
+    Layout l = Arrange(cr, runs);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return l;
 }
 
-// Draws on the surface; returns the texts drawn, or the cairo failure.
-cairo_status_t DrawOn(cairo_surface_t *surface, const std::vector<PlotPoint> &points,
-                      const PlotInfo &info, std::vector<TextItem> *texts)
+bool Fail(PlotFailure *failure, PlotFailure f)
 {
-    ContextPtr cr(cairo_create(surface), cairo_destroy);
-    Canvas c{cr.get(), {}};
-    Draw(c, points, info);
-    *texts = std::move(c.texts);
-    return cairo_status(cr.get());
-}
-
-cairo_status_t RenderPng(const std::vector<PlotPoint> &points, const PlotInfo &info,
-                         std::string *out)
-{
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight),
-                       cairo_surface_destroy);
-    std::vector<TextItem> texts;
-    if (const cairo_status_t status = DrawOn(surface.get(), points, info, &texts))
-        return status;
-    return cairo_surface_write_to_png_stream(surface.get(), Append, out);
-}
-
-std::string XmlEscaped(const std::string &text)
-{
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
-}
-
-// cairo writes every text as glyph outlines. The same texts go on top as transparent <text>
-// elements, so the SVG can be searched and its texts copied, as in a scanned PDF's text layer.
-std::string TextLayer(const std::vector<TextItem> &texts)
-{
-    std::string layer = "<g id=\"text\" fill=\"#000\" fill-opacity=\"0\" "
-                        "font-family=\"Liberation Sans, Arial, sans-serif\">\n";
-    char buf[160];
-    for (const TextItem &t : texts) {
-        std::snprintf(buf, sizeof buf, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\"", t.x, t.y,
-                      t.size);
-        layer += buf;
-        if (t.bold)
-            layer += " font-weight=\"bold\"";
-        if (t.vertical) {
-            std::snprintf(buf, sizeof buf, " transform=\"rotate(-90 %.1f %.1f)\"", t.x, t.y);
-            layer += buf;
-        }
-        layer += ">" + XmlEscaped(t.text) + "</text>\n";
-    }
-    return layer + "</g>\n";
-}
-
-cairo_status_t RenderSvg(const std::vector<PlotPoint> &points, const PlotInfo &info,
-                         std::string *out)
-{
-    SurfacePtr surface(cairo_svg_surface_create_for_stream(Append, out, kWidth, kHeight),
-                       cairo_surface_destroy);
-    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-    std::vector<TextItem> texts;
-    if (const cairo_status_t status = DrawOn(surface.get(), points, info, &texts))
-        return status;
-    cairo_surface_finish(surface.get());
-    if (const cairo_status_t status = cairo_surface_status(surface.get()))
-        return status;
-    const std::size_t end = out->rfind("</svg>");
-    if (end == std::string::npos)
-        return CAIRO_STATUS_WRITE_ERROR;
-    out->insert(end, TextLayer(texts));
-    return CAIRO_STATUS_SUCCESS;
-}
-
-// --- Files and messages ---
-
-std::string Quoted(const std::string &path) { return "«" + ElidePath(path) + "»"; }
-
-bool Fail(const std::string &path, const std::string &why, std::string *error)
-{
-    if (error != nullptr)
-        *error = "Не удалось сохранить график развертки в файл " + Quoted(path) + ": " + why + ".";
+    if (failure != nullptr)
+        *failure = std::move(f);
     return false;
 }
 
-enum class Format
-{
-    Png,
-    Svg,
-    Unknown
-};
-
-// The extension of the file name (not of a folder on its way), in lower case, with its dot.
-std::string Extension(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = path.substr(dot);
-    for (char &ch : ext)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    return ext;
-}
-
-Format FormatOf(const std::string &ext)
-{
-    if (ext == ".png")
-        return Format::Png;
-    if (ext == ".svg")
-        return Format::Svg;
-    return Format::Unknown;
-}
-
-bool WriteFile(const std::string &path, const std::string &bytes, std::string *error)
-{
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return Fail(path, FileWriteCause(errno, "sweep.png"), error);
-    int err = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-        err = errno;
-    if (std::fclose(file) != 0 && err == 0)
-        err = errno;
-    if (err == 0)
-        return true;
-    // A cut-off picture would open as a broken one; better no file and the message.
-    std::remove(path.c_str());
-    return Fail(path, FileWriteCause(err, "sweep.png"), error);
-}
+constexpr std::string_view kExtensions[] = {".png", ".svg", ".pdf"};
 
 } // namespace
+
+std::span<const std::string_view> PlotFileExtensions() { return kExtensions; }
+
+bool IsPlotFileName(const std::string &path)
+{
+    return PlotFormatOf(PlotExtension(path)).has_value();
+}
 
 std::vector<double> PlotTicks(double lo, double hi, int maxCount)
 {
@@ -798,25 +832,27 @@ std::vector<double> PlotBandBoundariesKHz(const std::vector<PlotPoint> &points)
     return edges;
 }
 
-namespace {
-
-bool FailUnknownFormat(const std::string &path, std::string *error)
+double PlotTimeAxisTop(const std::vector<PlotRun> &runs)
 {
-    const std::string ext = Extension(path);
-    const std::string what =
-        ext.empty() ? "у имени нет расширения" : "расширение «" + ext + "» не поддерживается";
-    return Fail(path,
-                what + ". Укажите имя с расширением .png (растровый рисунок) или .svg "
-                       "(векторный)",
-                error);
+    double longest = 0;
+    for (const PlotRun &r : runs)
+        for (const PlotPoint &p : r.points)
+            if (p.answered && p.locked && std::isfinite(p.lockTimeMs))
+                longest = std::max(longest, p.lockTimeMs);
+    if (!(longest > 0))
+        return 1;
+    // The step PlotTicks would take for about five ticks, and the first multiple of it that
+    // leaves a little room above the longest time.
+    const std::vector<double> ticks = PlotTicks(0, longest * 1.05, 5);
+    const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : longest * 1.05;
+    return std::ceil(longest * 1.05 / step - 1e-9) * step;
 }
 
-} // namespace
-
-bool CheckSweepPlotPath(const std::string &path, std::string *error)
+bool CheckSweepPlotPath(const std::string &path, PlotFailure *failure)
 {
-    if (FormatOf(Extension(path)) == Format::Unknown)
-        return FailUnknownFormat(path, error);
+    const std::string ext = PlotExtension(path);
+    if (!PlotFormatOf(ext))
+        return Fail(failure, {PlotFailure::Reason::Extension, ext, {}, 0});
     // Created and removed again, or an existing file opened without cutting it: the folder,
     // the rights and the name all checked, and nothing left behind.
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -824,26 +860,28 @@ bool CheckSweepPlotPath(const std::string &path, std::string *error)
     if (fd < 0 && errno == EEXIST)
         fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
-        return Fail(path, FileWriteCause(errno, "sweep.png"), error);
+        return Fail(failure, {PlotFailure::Reason::File, ext, {}, errno});
     close(fd);
     if (created)
         unlink(path.c_str());
     return true;
 }
 
-bool WriteSweepPlot(const std::string &path, const std::vector<PlotPoint> &points,
-                    const PlotInfo &info, std::string *error)
+bool WriteSweepPlot(const std::string &path, const std::vector<PlotRun> &runs,
+                    const PlotLabels &labels, PlotFailure *failure)
 {
-    const Format format = FormatOf(Extension(path));
-    if (format == Format::Unknown)
-        return FailUnknownFormat(path, error);
+    const std::string ext = PlotExtension(path);
+    const std::optional<PlotFormat> format = PlotFormatOf(ext);
+    if (!format)
+        return Fail(failure, {PlotFailure::Reason::Extension, ext, {}, 0});
+    const Layout layout = Measure(runs);
     std::string bytes;
-    const cairo_status_t status =
-        format == Format::Png ? RenderPng(points, info, &bytes) : RenderSvg(points, info, &bytes);
+    const cairo_status_t status = RenderPlot(
+        *format, kWidth, layout.height, [&](Canvas &c) { Draw(c, layout, runs, labels); }, &bytes);
     if (status != CAIRO_STATUS_SUCCESS)
-        return Fail(path,
-                    std::string("рисунок не построен (cairo: ") + cairo_status_to_string(status) +
-                        "). Закройте другие программы, чтобы освободить память, и повторите",
-                    error);
-    return WriteFile(path, bytes, error);
+        return Fail(failure,
+                    {PlotFailure::Reason::Drawing, ext, cairo_status_to_string(status), 0});
+    if (const int err = WriteWholeFile(path, bytes))
+        return Fail(failure, {PlotFailure::Reason::File, ext, {}, err});
+    return true;
 }

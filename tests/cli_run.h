@@ -25,6 +25,7 @@ struct ProgramRun
     int exitCode = -1;
     QByteArray out;
     QString err;
+    QByteArray details; // tuner-cli's run details, when WithoutRunDetails took them off out
 
     // Standard error as lines, blank ones dropped.
     QStringList errLines() const { return err.split('\n', Qt::SkipEmptyParts); }
@@ -132,5 +133,27 @@ inline QList<QJsonObject> ParseJsonLines(const QByteArray &bytes,
             *keyOrder << keys;
         }
     }
+    return records;
+}
+
+// tuner-cli's records without the run details written around them (cli/output/run_details.h):
+// the "#" lines of CSV and tables, the run and end lines of JSON Lines and the "record" key of
+// its points. What was taken off goes to *details, line by line.
+inline QByteArray WithoutRunDetails(const QByteArray &out, QByteArray *details = nullptr)
+{
+    static const QByteArray pointKey = R"({"record":"point",)";
+    QByteArray records;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith('#') || line.startsWith(R"({"record":"run")") ||
+            line.startsWith(R"({"record":"end")")) {
+            if (details != nullptr)
+                *details += line + '\n';
+        } else if (line.startsWith(pointKey)) {
+            records += '{' + line.mid(pointKey.size()) + '\n';
+        } else {
+            records += line + '\n';
+        }
+    }
+    records.chop(1); // the split's last piece: what followed the last line break
     return records;
 }

@@ -500,6 +500,8 @@ private slots:
             {"reconnect-wait", {"--reconnect-wait", "30"}},
             {"plot", {"--plot", "s.png"}},
             {"listen", {"--listen", "127.0.0.1:0"}},
+            {"label", {"--label", "SN 0042"}},
+            {"output", {"--output", "runs.pdf"}},
             {"help", {"--help"}},
             {"version", {"--version"}},
         };
@@ -509,6 +511,7 @@ private slots:
             {"status", {"status"}},       {"write", {"write", "--divider", "1"}},
             {"tune", {"tune", "100000"}}, {"sweep", {"sweep", "100000", "200000", "50"}},
             {"serve", {"serve"}},
+            {"plot", {"plot", "run.csv", "-o", "runs.png"}},
         };
         for (const CliOptionRow &row : CliOptionTable()) {
             const QString name = QString::fromUtf8(row.name.data(), row.name.size());
@@ -547,7 +550,7 @@ private slots:
         const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
         QTest::newRow("no command") << sim
                                     << "не указана команда (list, detect, status, write, "
-                                       "tune, sweep, serve)";
+                                       "tune, sweep, serve, plot)";
         QTest::newRow("unknown option")
             << QStringList{"status", "--loud"} << "неизвестный ключ «--loud»";
         QTest::newRow("option not for the command")

@@ -157,10 +157,13 @@ class TestCliProcess : public QObject
     Q_OBJECT
 
 private:
-    // In Russian unless env names a locale: most texts checked here are the Russian ones.
+    // In Russian unless env names a locale: most texts checked here are the Russian ones. The
+    // records on standard output, the run details apart.
     ProgramRun Cli(const QStringList &args, const QStringList &env = Russian)
     {
-        return RunProgram(TUNER_CLI_BINARY, args, env);
+        ProgramRun r = RunProgram(TUNER_CLI_BINARY, args, env);
+        r.out = WithoutRunDetails(r.out, &r.details);
+        return r;
     }
 
     // Runs args once with --format csv and once with --format jsonl and checks that both give
@@ -212,6 +215,34 @@ private:
             }
         }
         return objects;
+    }
+
+    // A simulated sweep of 100 to 102 MHz saved into the test's folder as tuner-cli writes it.
+    QString SaveSweep(const QString &name, const QStringList &options)
+    {
+        const ProgramRun r =
+            RunProgram(TUNER_CLI_BINARY,
+                       QStringList{"--simulate", "sweep", "100000", "102000", "500"} + options);
+        const QString path = dir_->filePath(name);
+        QFile f(path);
+        if (r.exitCode != 0 || !f.open(QIODevice::WriteOnly) || f.write(r.out) != r.out.size())
+            qWarning() << "sweep not saved:" << r.err;
+        return path;
+    }
+
+    // The texts of an SVG picture's text layer, in order.
+    static QStringList SvgTexts(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QXmlStreamReader xml(f.readAll());
+        QStringList texts;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QStringLiteral("text"))
+                texts << xml.readElementText();
+        return texts;
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -685,13 +716,21 @@ private slots:
                  "--poll", "1", "--timeout", "100", "--format", format, "--plot", plotFile});
         QVERIFY(p.waitForStarted());
         QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count('\n') >= 4, 20000);
+        // Three points at least, after the run's details.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            WithoutRunDetails(out += p.readAllStandardOutput()).count('\n') >= 4, 20000);
         ::kill(static_cast<pid_t>(p.processId()), sig);
         QVERIFY(p.waitForFinished(20000));
         out += p.readAllStandardOutput();
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 130);
+        // The run's end is written, and says it was cut short.
+        QByteArray details;
+        out = WithoutRunDetails(out, &details);
+        QVERIFY2(
+            details.contains(format == "csv" ? "\n# interrupted: 1\n" : R"("interrupted":true})"),
+            details.constData());
 
         QVERIFY(out.endsWith('\n'));
         qsizetype points = 0;
@@ -788,10 +827,10 @@ private slots:
             << "tuner-cli: Не удалось сохранить график развертки в файл «%1»: такой папки нет. "
                "Укажите файл в существующей папке. Команда не выполнена.\n";
         QTest::newRow("an extension the plot library does not write")
-            << "sweep.pdf"
-            << "tuner-cli: Не удалось сохранить график развертки в файл «%1»: расширение «.pdf» "
-               "не поддерживается. Укажите имя с расширением .png (растровый рисунок) или .svg "
-               "(векторный). Команда не выполнена.\n";
+            << "sweep.gif"
+            << "tuner-cli: Не удалось сохранить график развертки в файл «%1»: расширение «.gif» "
+               "не поддерживается. Укажите имя с расширением .png, .svg или .pdf. Команда не "
+               "выполнена.\n";
         QTest::newRow("a folder named like a picture")
             << "pictures.png"
             << "tuner-cli: Не удалось сохранить график развертки в файл «%1»: это папка. Укажите "
@@ -830,9 +869,9 @@ private slots:
         QTest::newRow("sweep, CSV: the header fails before anything is measured")
             << sim + QStringList{"sweep", "100000", "101000", "50", "--format", "csv"}
             << "Команда не выполнена.";
-        QTest::newRow("sweep, JSON Lines: the first record fails")
+        QTest::newRow("sweep, JSON Lines: the run's details fail before anything is measured")
             << sim + QStringList{"sweep", "100000", "101000", "50", "--format", "jsonl"}
-            << "Развертка остановлена.\nТочек: 0, захват: 0, без захвата: 0.";
+            << "Команда не выполнена.";
     }
     void outputThatCannotBeWritten()
     {
@@ -879,7 +918,7 @@ private slots:
         const QByteArray bytes = f.readAll();
         QVERIFY(bytes.size() <= 1000);
         bool complete = false;
-        const QList<QStringList> rows = ParseCsv(bytes, &complete);
+        const QList<QStringList> rows = ParseCsv(WithoutRunDetails(bytes), &complete);
         QVERIFY2(complete, bytes.right(80).constData());
         QCOMPARE(rows.first(), PointColumns);
         const qsizetype written = rows.size() - 1;
@@ -908,8 +947,10 @@ private slots:
         const QStringList args = QStringList{"--simulate", "sweep", "100000", "100100", "50"} +
                                  format;
         const QByteArray screenBytes = RunOnTerminal(args);
-        const QStringList screen = Screen(screenBytes);
-        // The connection, the header, three records whose frequencies are 100000, 100050
+        // The run's details aside ("# key: value" lines, on standard output with the records):
+        QStringList screen = Screen(screenBytes);
+        screen.removeIf([](const QString &line) { return line.startsWith('#'); });
+        // the connection, the header, three records whose frequencies are 100000, 100050
         // and 100100 kHz as asked and as received, and the summary.
         const QString sep = format.isEmpty() ? " +" : ",";
         // No progress left in front of a record, or anywhere.
@@ -929,6 +970,258 @@ private slots:
         QCOMPARE(screen[5], "Точек: 3, захват: 3, без захвата: 0.");
         // And progress was shown: it is not left out to pass.
         QVERIFY2(screenBytes.contains("3/3  100.100 МГц  захват"), screenBytes.constData());
+    }
+
+    // Every run of tune and sweep carries what it was made with and when: a run record first
+    // and an end record last in JSON Lines, the same as "# key: value" lines in CSV, and the
+    // two agree.
+    void runDetails_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QJsonObject>("expected"); // of the run record, but for start_time
+
+        const QJsonObject common = Object(R"({"program": "tuner-cli", "label": null,
+            "connection": "модель селектора", "connection_kind": "simulate",
+            "connection_device": null, "connection_adapter": null, "connection_transfer": null,
+            "trace_file": null, "address": "0x61"})");
+        QJsonObject tune = common;
+        for (const auto &[k, v] : Object(R"({"command": "tune", "if_khz": 38000,
+                 "low_max_khz": 184000, "mid_max_khz": 478000, "forced_band": null,
+                 "charge_pump_ua": 20, "test_bits": "none", "booster": false, "settle_ms": 0,
+                 "poll_ms": 0, "timeout_ms": 200})")
+                                      .toVariantMap()
+                                      .asKeyValueRange())
+            tune.insert(k, QJsonValue::fromVariant(v));
+        QTest::newRow("tune, the defaults") << QStringList{"tune", "100000"} << tune;
+
+        QJsonObject sweep = common;
+        for (const auto &[k, v] : Object(R"({"command": "sweep", "label": "SN 0042, до ремонта",
+                 "address": "0x60", "if_khz": 36150, "low_max_khz": 170000,
+                 "mid_max_khz": 450000, "forced_band": "MID", "charge_pump_ua": 100,
+                 "test_bits": "T0,T2", "booster": true, "settle_ms": 0, "poll_ms": 1,
+                 "timeout_ms": 20, "from_khz": 300000, "to_khz": 300100,
+                 "step_khz": 50})")
+                                      .toVariantMap()
+                                      .asKeyValueRange())
+            sweep.insert(k, QJsonValue::fromVariant(v));
+        QTest::newRow("sweep, every setting")
+            << QStringList{"sweep",     "300000",    "300100",
+                           "50",        "--label",   "SN 0042, до ремонта",
+                           "--address", "0x60",      "--if",
+                           "36150",     "--low-max", "170000",
+                           "--mid-max", "450000",    "--band",
+                           "MID",       "--cp",      "100",
+                           "--test",    "T0,T2",     "--booster",
+                           "--settle",  "0",         "--poll",
+                           "1",         "--timeout", "20"}
+            << sweep;
+    }
+    void runDetails()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QJsonObject, expected);
+        const QStringList all = QStringList{"--simulate"} + args;
+        const ProgramRun jsonl =
+            RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "jsonl"});
+        const ProgramRun csv = RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "csv"});
+        QVERIFY(jsonl.finished && csv.finished);
+
+        QList<QStringList> keyOrder;
+        const QList<QJsonObject> lines = ParseJsonLines(jsonl.out, &keyOrder);
+        QVERIFY(lines.size() >= 3);
+        const QJsonObject run = lines.first(), end = lines.last();
+        QCOMPARE(run.value("record").toString(), "run");
+        QCOMPARE(end.value("record").toString(), "end");
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+            QCOMPARE(lines[i].value("record").toString(), "point");
+            QCOMPARE(keyOrder[i].first(), "record");
+        }
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QVERIFY2(run.value(it.key()) == it.value(),
+                     qPrintable(it.key() + ": " + run.value(it.key()).toVariant().toString()));
+        QVERIFY(run.value("version").toString().count('.') == 3);
+        const QString start = run.value("start_time").toString();
+        const QString finish = end.value("end_time").toString();
+        QVERIFY2(IsoTime.match(start).hasMatch() && IsoTime.match(finish).hasMatch(),
+                 qPrintable(start + " " + finish));
+        QVERIFY(start <= finish);
+        QCOMPARE(end.value("interrupted"), QJsonValue(false));
+
+        // CSV: the same details as comment lines, before the header and after the last record.
+        const QList<QByteArray> csvLines = csv.out.split('\n');
+        QVERIFY(csvLines.first().startsWith("# program: tuner-cli"));
+        QCOMPARE(csvLines[csvLines.size() - 2], QByteArray("# interrupted: 0"));
+        QMap<QString, QString> comments;
+        for (const QByteArray &line : csvLines) {
+            if (!line.startsWith("# "))
+                continue;
+            const QString text = QString::fromUtf8(line.mid(2));
+            const qsizetype colon = text.indexOf(':');
+            comments[text.left(colon)] = text.mid(colon + 1).trimmed();
+        }
+        for (const QJsonObject *record : {&run, &end})
+            for (auto it = record->begin(); it != record->end(); ++it) {
+                if (it.key() == "record" || it.key().endsWith("_time"))
+                    continue;
+                QVERIFY2(comments.contains(it.key()), qPrintable(it.key()));
+                QVERIFY2(CsvMatches(comments[it.key()], it.value()),
+                         qPrintable(it.key() + ": " + comments[it.key()]));
+            }
+        QCOMPARE(comments.size(), run.size() - 1 + end.size() - 1);
+        // What remains is RFC 4180 CSV with the point columns.
+        bool complete = false;
+        const QList<QStringList> rows = ParseCsv(WithoutRunDetails(csv.out), &complete);
+        QVERIFY(complete);
+        QCOMPARE(rows.first(), PointColumns);
+        QCOMPARE(rows.size(), lines.size() - 2 + 1);
+    }
+
+    // A table: the details that have a value, a few to a line, above the header; the end below.
+    void runDetailsInATable()
+    {
+        const ProgramRun r =
+            RunProgram(TUNER_CLI_BINARY, {"--simulate", "tune", "100000", "--format", "table"});
+        QVERIFY(r.finished);
+        const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+        const qsizetype header = lines.indexOf(QRegularExpression("time +requested_khz .*"));
+        QVERIFY2(header >= 2 && header <= 6, qPrintable(lines.join('\n')));
+        for (qsizetype i = 0; i < header; ++i) {
+            QVERIFY(lines[i].startsWith("# "));
+            QVERIFY2(lines[i].size() <= 102, qPrintable(lines[i]));
+            QVERIFY2(!lines[i].contains(": ;") && !lines[i].endsWith(":"), qPrintable(lines[i]));
+        }
+        QVERIFY(lines.first().startsWith("# program: tuner-cli; version: "));
+        QVERIFY(lines.mid(0, header).join(' ').contains("connection: модель селектора"));
+        QVERIFY2(QRegularExpression(R"(^# end_time: \S+Z; interrupted: 0$)")
+                     .match(lines.last())
+                     .hasMatch(),
+                 qPrintable(lines.last()));
+    }
+
+    // Saved runs drawn again, in each format: several on one picture, each named in the legend
+    // by its label or, without one, its file name. No device is opened.
+    void plotRedrawsSavedRuns_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("PNG") << "runs.png" << QByteArray("\x89PNG");
+        QTest::newRow("SVG") << "runs.svg" << QByteArray("<?xml");
+        QTest::newRow("PDF") << "runs.pdf" << QByteArray("%PDF-");
+    }
+    void plotRedrawsSavedRuns()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QByteArray, start);
+        const QString a = SaveSweep("a.csv", {"--format", "csv", "--label", "SN 0042"});
+        const QString b = SaveSweep("b.jsonl", {"--format", "jsonl", "--cp", "100"});
+        const QString out = dir_->filePath(picture);
+        const ProgramRun r = Cli({"plot", a, b, "-o", out});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QByteArray());
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith(start));
+        if (picture.endsWith(".svg")) {
+            // The legend's entries; the details are phrases joined on lines.
+            const QStringList texts = SvgTexts(out);
+            QVERIFY(texts.contains("1  SN 0042"));
+            QVERIFY(texts.contains("2  b.jsonl"));
+            const QString all = texts.join("; ");
+            QVERIFY(all.contains("; ток накачки 20 мкА;"));
+            QVERIFY(all.contains("; ток накачки 100 мкА;"));
+            QVERIFY(all.contains("tuner-cli 2.0.0.0; модель селектора; адрес 0x61; ПЧ 38 МГц;"));
+        }
+    }
+
+    // The picture of a saved run is the one the sweep drew: the same texts, in the same order.
+    void plotOfASavedRunIsTheSweepsPlot()
+    {
+        const QString sweepPlot = dir_->filePath("sweep.svg");
+        const QString saved =
+            SaveSweep("run.csv", {"--format", "csv", "--label", "SN 0042", "--plot", sweepPlot});
+        const QString again = dir_->filePath("again.svg");
+        const ProgramRun r = Cli({"plot", saved, "--output", again});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList texts = SvgTexts(sweepPlot);
+        QVERIFY(texts.contains("SN 0042"));
+        QVERIFY(texts.contains("Развертка 100–102 МГц, шаг 0,5 МГц, ПЧ 38 МГц") ||
+                texts.contains("Развертка 100–102 МГц, шаг 0.5 МГц, ПЧ 38 МГц"));
+        QCOMPARE(SvgTexts(again), texts);
+    }
+
+    // A file that is not a saved sweep: the file and the line named, exit code 1, no picture.
+    void plotRefusesWhatItCannotRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // written to the file; "-": no file
+        QTest::addColumn<QString>("says");
+
+        const QByteArray header = "time,frequency_khz,oscillator_khz,divider,ab,db1,db2,cb,bsb,"
+                                  "band,answered,locked,lock_time_ms,adc,power_on_reset\n";
+        const QByteArray point = "2026-12-14T07:24:19.123Z,100000,138000,2760,0xC2,0x0A,0xC8,"
+                                 "0x80,0x01,LOW,1,1,7.5,2,1\n";
+        QTest::newRow("no such file")
+            << "missing.csv" << QByteArray("-") << "«%1»: такого файла нет";
+        QTest::newRow("status records")
+            << "status.csv"
+            << QByteArray("time,address,answered,status,power_on_reset,locked,adc\n")
+            << "«%1», строка 1: в заголовке нет столбца frequency_khz";
+        QTest::newRow("ADC 9 at line 4")
+            << "adc.csv"
+            << "# command: sweep\n" + header + point + QByteArray(point).replace(",2,1\n", ",9,1\n")
+            << "«%1», строка 4: в поле adc «9», а нужно число от 0 до 7";
+        QTest::newRow("a short line") << "short.csv" << header + point + "2026,100050\n"
+                                      << "«%1», строка 3: полей 2, а в заголовке 15";
+        QTest::newRow("JSON Lines, a broken line 3")
+            << "broken.jsonl"
+            << QByteArray(R"({"record":"run","command":"sweep"})"
+                          "\n"
+                          R"({"record":"point","frequency_khz":100000,"answered":true,)"
+                          R"("locked":true,"lock_time_ms":7.5,"adc":2,"band":"LOW"})"
+                          "\n{\"record\":\"point\",\n")
+            << "«%1», строка 3: строка — не объект JSON";
+        QTest::newRow("JSON Lines without a band")
+            << "noband.jsonl"
+            << QByteArray(R"({"frequency_khz":100000,"answered":true,"locked":true,)"
+                          R"("lock_time_ms":7.5,"adc":2})"
+                          "\n")
+            << "«%1», строка 1: нет поля band";
+        QTest::newRow("a tune") << "tune.csv"
+                                << "# command: tune\n" + header + point
+                                << "«%1»: это запись команды tune, а не sweep";
+    }
+    void plotRefusesWhatItCannotRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        const QString good = SaveSweep("good.csv", {"--format", "csv"});
+        const QString path = dir_->filePath(name);
+        if (content != "-") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QString picture = dir_->filePath("runs.png");
+        const ProgramRun r = Cli({"plot", good, path, "-o", picture});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("tuner-cli: plot: " + says.arg(path)), qPrintable(r.err));
+        QVERIFY2(r.err.endsWith("Рисунок не построен.\n"), qPrintable(r.err));
+        QVERIFY(!QFile::exists(picture));
+    }
+
+    void plotRefusesAPictureItCannotWrite()
+    {
+        const QString good = SaveSweep("good.csv", {"--format", "csv"});
+        const ProgramRun r = Cli({"plot", good, "-o", dir_->filePath("runs.gif")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("расширение «.gif» не поддерживается. Укажите имя с расширением "
+                                ".png, .svg или .pdf."),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir_->filePath("runs.gif")));
     }
 
     // The trace of what went over the lines, as sigrok's I2C decoder reads it.
@@ -1134,9 +1427,9 @@ private slots:
         QTest::newRow("usage error")
             << sim << 1
             << "tuner-cli: no command given (list, detect, status, write, "
-               "tune, sweep, serve)\nHelp: tuner-cli --help\n"
+               "tune, sweep, serve, plot)\nHelp: tuner-cli --help\n"
             << "tuner-cli: не указана команда (list, detect, status, write, "
-               "tune, sweep, serve)\nСправка: tuner-cli --help\n";
+               "tune, sweep, serve, plot)\nСправка: tuner-cli --help\n";
         QTest::newRow("connection line")
             << sim + QStringList{"status"} << 0 << "tuner-cli: connection: "
             << "tuner-cli: подключение: ";

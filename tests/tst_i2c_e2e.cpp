@@ -36,9 +36,13 @@ private:
                more;
     }
 
+    // The records on standard output, the run details apart.
     ProgramRun Cli(const QString &mode, const QStringList &args, const QStringList &env = {})
     {
-        return RunProgram(TUNER_CLI_BINARY, QStringList{"--i2c", Bus} + args, Env(mode, env));
+        ProgramRun r =
+            RunProgram(TUNER_CLI_BINARY, QStringList{"--i2c", Bus} + args, Env(mode, env));
+        r.out = WithoutRunDetails(r.out, &r.details);
+        return r;
     }
 
     QString LogPath() const { return dir_->filePath("i2c.log"); }
@@ -367,9 +371,9 @@ private slots:
         QTest::newRow("plot in a missing folder")
             << QStringList{"sweep", "100000", "101000", "50", "--plot", "/nonexistent/s.png"}
             << "" << "«/nonexistent/s.png»: такой папки нет";
-        QTest::newRow("plot as PDF")
-            << QStringList{"sweep", "100000", "101000", "50", "--plot", "s.pdf"} << ""
-            << "расширение «.pdf» не поддерживается";
+        QTest::newRow("plot as GIF")
+            << QStringList{"sweep", "100000", "101000", "50", "--plot", "s.gif"} << ""
+            << "расширение «.gif» не поддерживается";
         QTest::newRow("trace in a missing folder")
             << QStringList{"--trace", "/nonexistent/bus.vcd", "sweep", "100000", "101000", "50"}
             << "" << "«/nonexistent/bus.vcd»: такой папки нет";

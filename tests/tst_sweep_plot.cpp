@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -45,7 +48,41 @@ std::vector<PlotPoint> Sweep()
     return points;
 }
 
-PlotInfo Info() { return {"Развертка 40–900 МГц, шаг 1 МГц, ПЧ 38 МГц", 50}; }
+// The words a program gives the plot; the library has none of its own.
+PlotLabels Labels()
+{
+    PlotLabels l;
+    l.title = "Развертка 40–900 МГц, шаг 1 МГц, ПЧ 38 МГц";
+    l.frequencyAxis = "Частота приема, МГц";
+    l.receiverRow = "прием";
+    l.oscillatorRow = "гетеродин";
+    l.oscillatorNote = "гетеродин = прием + {} МГц";
+    l.lockAxis = "Захват ФАПЧ";
+    l.lockYes = "есть";
+    l.lockNo = "нет";
+    l.timeAxis = "Время захвата, мс";
+    l.noLockTime = "Захвата нет ни в одной точке";
+    l.adcAxis = "АЦП";
+    l.adcNote = "АЦП: код 0–7 с вывода ADC";
+    l.legendLocked = "захват есть";
+    l.legendUnlocked = "захвата нет";
+    l.legendNoAnswer = "микросхема не ответила";
+    l.emptyNote = "Нет измеренных точек: строить нечего";
+    l.bandNames[0] = "LOW";
+    l.bandNames[1] = "MID";
+    l.bandNames[2] = "HIGH";
+    return l;
+}
+
+std::vector<PlotRun> One(std::vector<PlotPoint> points) { return {{"", std::move(points), {}}}; }
+
+// The points with the oscillator sent at receiver + IF.
+std::vector<PlotPoint> WithOscillator(std::vector<PlotPoint> points, std::int32_t ifKHz)
+{
+    for (PlotPoint &p : points)
+        p.oscillatorKHz = p.frequencyKHz + ifKHz;
+    return points;
+}
 
 QByteArray ReadAll(const QString &path)
 {
@@ -124,8 +161,8 @@ private slots:
     void pngIsAPictureOfTheSweep()
     {
         const QString path = dir_.filePath("sweep.png");
-        std::string error;
-        QVERIFY2(WriteSweepPlot(path.toStdString(), Sweep(), Info(), &error), error.c_str());
+        PlotFailure failure;
+        QVERIFY(WriteSweepPlot(path.toStdString(), One(Sweep()), Labels(), &failure));
         const QByteArray png = ReadAll(path);
         QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
         QCOMPARE(png.mid(12, 4), QByteArray("IHDR"));
@@ -146,7 +183,7 @@ private slots:
     void lockedSweepHasNoRedMarks()
     {
         const QString path = dir_.filePath("locked.png");
-        QVERIFY(WriteSweepPlot(path.toStdString(), AllLocked(), Info(), nullptr));
+        QVERIFY(WriteSweepPlot(path.toStdString(), One(AllLocked()), Labels(), nullptr));
         const Colours n = CountColours(path);
         QVERIFY(n.greenPixels > 1000);
         QCOMPARE(n.redPixels, 0);
@@ -160,8 +197,8 @@ private slots:
         points[points.size() / 2].locked = false;
         const QString gap = dir_.filePath("gap.png");
         const QString full = dir_.filePath("full.png");
-        QVERIFY(WriteSweepPlot(gap.toStdString(), points, Info(), nullptr));
-        QVERIFY(WriteSweepPlot(full.toStdString(), AllLocked(), Info(), nullptr));
+        QVERIFY(WriteSweepPlot(gap.toStdString(), One(points), Labels(), nullptr));
+        QVERIFY(WriteSweepPlot(full.toStdString(), One(AllLocked()), Labels(), nullptr));
         const Colours withGap = CountColours(gap);
         QCOMPARE(withGap.redPixels, 0);
         QVERIFY(withGap.greenColumns < CountColours(full).greenColumns);
@@ -170,25 +207,28 @@ private slots:
     void svgCarriesTheTexts()
     {
         const QString path = dir_.filePath("sweep.svg");
-        std::string error;
-        QVERIFY2(WriteSweepPlot(path.toStdString(), Sweep(), Info(), &error), error.c_str());
+        PlotFailure failure;
+        QVERIFY(WriteSweepPlot(path.toStdString(), One(Sweep()), Labels(), &failure));
         QStringList texts;
         QVERIFY(ReadSvgTexts(path, &texts));
         for (const char *text : {"Частота приема, МГц", "Захват ФАПЧ", "Время захвата, мс", "АЦП",
-                                 "LOW", "MID", "HIGH"})
+                                 "LOW", "MID", "HIGH", "АЦП: код 0–7 с вывода ADC"})
             QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
-        QVERIFY(texts.contains(QString::fromStdString(Info().title)));
-        // Round frequencies on the axis, the timeout at the top of the time axis.
+        QVERIFY(texts.contains(QString::fromStdString(Labels().title)));
+        // Round frequencies on the axis; the time axis ends at a round value above the longest
+        // lock time (25.3 ms), not at a timeout.
         QVERIFY(texts.contains("500"));
-        QVERIFY(texts.contains("50"));
+        QVERIFY(texts.contains("30"));
+        QVERIFY(!texts.contains("40"));
     }
 
     void titleIsEscapedInTheSvg()
     {
         const QString path = dir_.filePath("escaped.svg");
-        const PlotInfo info{"Развертка <пробная> & \"быстрая\"", 50};
-        QVERIFY(WriteSweepPlot(path.toStdString(), Sweep(), info, nullptr));
-        QVERIFY(SvgTexts(path).contains(QString::fromStdString(info.title)));
+        PlotLabels labels = Labels();
+        labels.title = "Развертка <пробная> & \"быстрая\"";
+        QVERIFY(WriteSweepPlot(path.toStdString(), One(Sweep()), labels, nullptr));
+        QVERIFY(SvgTexts(path).contains(QString::fromStdString(labels.title)));
     }
 
     void onlyTheBandsSentAreNamed()
@@ -198,7 +238,7 @@ private slots:
             if (p.band != 1)
                 points.push_back(p);
         const QString path = dir_.filePath("two-bands.svg");
-        QVERIFY(WriteSweepPlot(path.toStdString(), points, Info(), nullptr));
+        QVERIFY(WriteSweepPlot(path.toStdString(), One(points), Labels(), nullptr));
         const QStringList texts = SvgTexts(path);
         QVERIFY(texts.contains("LOW"));
         QVERIFY(texts.contains("HIGH"));
@@ -211,64 +251,69 @@ private slots:
         QTest::addColumn<QByteArray>("start");
         QTest::newRow("PNG") << "PLOT.PNG" << QByteArray("\x89PNG");
         QTest::newRow("Svg") << "plot.Svg" << QByteArray("<?xml");
+        QTest::newRow("Pdf") << "plot.Pdf" << QByteArray("%PDF-");
     }
     void extensionInAnyCase()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, start);
         const QString path = dir_.filePath(name);
-        QVERIFY(WriteSweepPlot(path.toStdString(), Sweep(), Info(), nullptr));
+        QVERIFY(WriteSweepPlot(path.toStdString(), One(Sweep()), Labels(), nullptr));
         QVERIFY(ReadAll(path).startsWith(start));
     }
 
     void otherExtensionsAreRefused_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("jpg") << "plot.jpg";
-        QTest::newRow("none") << "plot";
-        QTest::newRow("png then more") << "plot.png.txt";
-        QTest::newRow("dot only in the folder") << "plots.svg/plot";
+        QTest::addColumn<QString>("extension"); // as the failure names it
+        QTest::newRow("jpg") << "plot.jpg"
+                             << ".jpg";
+        QTest::newRow("none") << "plot"
+                              << "";
+        QTest::newRow("png then more") << "plot.png.txt"
+                                       << ".txt";
+        QTest::newRow("dot only in the folder") << "plots.svg/plot"
+                                                << "";
     }
     void otherExtensionsAreRefused()
     {
         QFETCH(QString, name);
         QDir(dir_.path()).mkpath("plots.svg");
+        QFETCH(QString, extension);
         const QString path = dir_.filePath(name);
-        std::string error;
-        QVERIFY(!WriteSweepPlot(path.toStdString(), Sweep(), Info(), &error));
-        const QString message = QString::fromStdString(error);
-        QVERIFY2(message.contains(name), error.c_str());
-        QVERIFY2(message.contains(".png") && message.contains(".svg"), error.c_str());
-        QVERIFY2(message.startsWith("Не удалось"), error.c_str());
+        PlotFailure failure;
+        QVERIFY(!WriteSweepPlot(path.toStdString(), One(Sweep()), Labels(), &failure));
+        QCOMPARE(failure.reason, PlotFailure::Reason::Extension);
+        QCOMPARE(QString::fromStdString(failure.extension), extension);
+        QVERIFY(!IsPlotFileName(path.toStdString()));
         QVERIFY(!QFile::exists(path));
     }
 
     void unwritablePlacesAreReported_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("cause");
-        QTest::newRow("no such folder") << "nowhere/plot.png"
-                                        << "такой папки нет";
-        QTest::newRow("a folder") << "folder.svg"
-                                  << "это папка";
+        QTest::addColumn<int>("error");
+        QTest::newRow("no such folder") << "nowhere/plot.png" << ENOENT;
+        QTest::newRow("a folder") << "folder.svg" << EISDIR;
+        QTest::newRow("a folder, PDF") << "folder.pdf" << EISDIR;
     }
     void unwritablePlacesAreReported()
     {
         QFETCH(QString, name);
-        QFETCH(QString, cause);
+        QFETCH(int, error);
         QDir(dir_.path()).mkpath("folder.svg");
-        std::string error;
-        QVERIFY(!WriteSweepPlot(dir_.filePath(name).toStdString(), Sweep(), Info(), &error));
-        const QString message = QString::fromStdString(error);
-        QVERIFY2(message.contains(name), error.c_str());
-        QVERIFY2(message.contains(cause), error.c_str());
-        QVERIFY2(message.contains("Укажите"), error.c_str());
+        QDir(dir_.path()).mkpath("folder.pdf");
+        PlotFailure failure;
+        QVERIFY(
+            !WriteSweepPlot(dir_.filePath(name).toStdString(), One(Sweep()), Labels(), &failure));
+        QCOMPARE(failure.reason, PlotFailure::Reason::File);
+        QCOMPARE(failure.error, error);
     }
 
     void failureWithoutAnErrorString()
     {
-        QVERIFY(!WriteSweepPlot(dir_.filePath("nowhere/plot.png").toStdString(), Sweep(), Info(),
-                                nullptr));
+        QVERIFY(!WriteSweepPlot(dir_.filePath("nowhere/plot.png").toStdString(), One(Sweep()),
+                                Labels(), nullptr));
     }
 
     void onePoint()
@@ -276,8 +321,8 @@ private slots:
         const std::vector<PlotPoint> one{{433'920, true, true, 4.2, 5, 1}};
         const QString png = dir_.filePath("one.png");
         const QString svg = dir_.filePath("one.svg");
-        QVERIFY(WriteSweepPlot(png.toStdString(), one, Info(), nullptr));
-        QVERIFY(WriteSweepPlot(svg.toStdString(), one, Info(), nullptr));
+        QVERIFY(WriteSweepPlot(png.toStdString(), One(one), Labels(), nullptr));
+        QVERIFY(WriteSweepPlot(svg.toStdString(), One(one), Labels(), nullptr));
         QVERIFY(CountColours(png).greenPixels > 100);
         QVERIFY(SvgTexts(svg).contains("MID"));
     }
@@ -287,8 +332,8 @@ private slots:
     {
         const QString png = dir_.filePath("none.png");
         const QString svg = dir_.filePath("none.svg");
-        QVERIFY(WriteSweepPlot(png.toStdString(), {}, Info(), nullptr));
-        QVERIFY(WriteSweepPlot(svg.toStdString(), {}, Info(), nullptr));
+        QVERIFY(WriteSweepPlot(png.toStdString(), One({}), Labels(), nullptr));
+        QVERIFY(WriteSweepPlot(svg.toStdString(), One({}), Labels(), nullptr));
         QVERIFY(ReadAll(png).startsWith("\x89PNG"));
         const QStringList texts = SvgTexts(svg);
         const auto isNote = [](const QString &t) { return t.startsWith("Нет измеренных точек"); };
@@ -302,8 +347,8 @@ private slots:
         std::reverse(reversed.begin(), reversed.end());
         const QString a = dir_.filePath("up.png");
         const QString b = dir_.filePath("down.png");
-        QVERIFY(WriteSweepPlot(a.toStdString(), Sweep(), Info(), nullptr));
-        QVERIFY(WriteSweepPlot(b.toStdString(), reversed, Info(), nullptr));
+        QVERIFY(WriteSweepPlot(a.toStdString(), One(Sweep()), Labels(), nullptr));
+        QVERIFY(WriteSweepPlot(b.toStdString(), One(reversed), Labels(), nullptr));
         QCOMPARE(ReadAll(a), ReadAll(b));
     }
 
@@ -320,8 +365,8 @@ private slots:
         points[9].lockTimeMs = 1e9;
         const QString png = dir_.filePath("many.png");
         const QString svg = dir_.filePath("many.svg");
-        QVERIFY(WriteSweepPlot(png.toStdString(), points, Info(), nullptr));
-        QVERIFY(WriteSweepPlot(svg.toStdString(), points, Info(), nullptr));
+        QVERIFY(WriteSweepPlot(png.toStdString(), One(points), Labels(), nullptr));
+        QVERIFY(WriteSweepPlot(svg.toStdString(), One(points), Labels(), nullptr));
         QVERIFY(ReadAll(png).startsWith("\x89PNG"));
         QVERIFY(SvgTexts(svg).contains("HIGH"));
     }
@@ -366,6 +411,198 @@ private slots:
         QCOMPARE(PlotBandBoundariesKHz(points), (std::vector<double>{175'000, 375'250}));
         QVERIFY(PlotBandBoundariesKHz(AllLocked()).size() == 2);
         QVERIFY(PlotBandBoundariesKHz({}).empty());
+    }
+
+    // The time axis follows the measured lock times; unlocked points (no time) and the
+    // timeout play no part.
+    void timeAxisTop_data()
+    {
+        QTest::addColumn<QList<double>>("lockedTimes");
+        QTest::addColumn<double>("top");
+        QTest::newRow("7.4 ms") << QList<double>{2, 7.4} << 8.0;
+        QTest::newRow("40.5 ms") << QList<double>{7.4, 40.5} << 50.0;
+        QTest::newRow("0.9 ms") << QList<double>{0.3, 0.9} << 1.0;
+        QTest::newRow("nothing locked") << QList<double>{} << 1.0;
+    }
+    void timeAxisTop()
+    {
+        QFETCH(QList<double>, lockedTimes);
+        QFETCH(double, top);
+        std::vector<PlotPoint> points{{100'000, true, false, 1e6, 2, 0},
+                                      {100'050, false, false, 0, 0, 0}};
+        for (double t : lockedTimes)
+            points.push_back({100'000, true, true, t, 2, 0});
+        QCOMPARE(PlotTimeAxisTop(One(points)), top);
+    }
+
+    // Unlocked points are red in the lock panel only: the time panel (from y 212 to 470 in a
+    // picture of one run) has no mark for them.
+    void unlockedPointsLeaveNoMarkInTheTimePanel()
+    {
+        const QString path = dir_.filePath("unlocked.png");
+        QVERIFY(WriteSweepPlot(path.toStdString(), One(Sweep()), Labels(), nullptr));
+        const QImage image(path);
+        int inLockPanel = 0, inTimePanel = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (IsRed(image.pixel(x, y)))
+                    ++(y < 200 ? inLockPanel : inTimePanel);
+        QVERIFY(inLockPanel > 100);
+        QCOMPARE(inTimePanel, 0);
+    }
+
+    // Every word on the picture is the caller's: with labels in English, no Cyrillic letter.
+    void everyWordComesFromTheCaller()
+    {
+        PlotLabels l;
+        l.title = "Sweep";
+        l.frequencyAxis = "Frequency, MHz";
+        l.receiverRow = "RF";
+        l.oscillatorRow = "LO";
+        l.oscillatorNote = "LO = RF + {} MHz";
+        l.lockAxis = "PLL lock";
+        l.lockYes = "yes";
+        l.lockNo = "no";
+        l.timeAxis = "Lock time, ms";
+        l.noLockTime = "never locked";
+        l.adcAxis = "ADC";
+        l.adcNote = "ADC code";
+        l.legendLocked = "locked";
+        l.legendUnlocked = "not locked";
+        l.legendNoAnswer = "no answer";
+        l.emptyNote = "no points";
+        l.bandNames[0] = "L";
+        l.bandNames[1] = "M";
+        l.bandNames[2] = "H";
+        const std::vector<PlotRun> runs{
+            {"before", WithOscillator(Sweep(), 38'000), {"IF 38 MHz", "20 uA"}},
+            {"after", WithOscillator(AllLocked(), 38'000), {"IF 38 MHz", "100 uA"}}};
+        const QString path = dir_.filePath("english.svg");
+        QVERIFY(WriteSweepPlot(path.toStdString(), runs, l, nullptr));
+        const QStringList texts = SvgTexts(path);
+        for (const char *text : {"Sweep", "PLL lock", "Lock time, ms", "ADC", "ADC code", "LO",
+                                 "LO = RF + 38 MHz", "1  before", "2  after", "no answer"})
+            QVERIFY2(texts.contains(text), text);
+        for (const QString &t : texts)
+            for (const QChar ch : t)
+                QVERIFY2(ch.script() != QChar::Script_Cyrillic, qPrintable(t));
+    }
+
+    // Under the receiver's ticks the oscillator's, when every point has its oscillator at one
+    // distance from its receiver frequency.
+    void oscillatorAxis_data()
+    {
+        QTest::addColumn<QList<int>>("ifKHz"); // one run each; -1: no oscillator given
+        QTest::addColumn<QString>("note");     // empty: no oscillator axis
+        QTest::newRow("IF 38 MHz") << QList<int>{38'000} << "гетеродин = прием + 38 МГц";
+        QTest::newRow("IF 38.9 MHz") << QList<int>{38'900} << "гетеродин = прием + 38,9 МГц";
+        QTest::newRow("two runs, one IF")
+            << QList<int>{38'000, 38'000} << "гетеродин = прием + 38 МГц";
+        QTest::newRow("two runs, two IFs") << QList<int>{38'000, 36'150} << "";
+        QTest::newRow("oscillator unknown") << QList<int>{-1} << "";
+    }
+    void oscillatorAxis()
+    {
+        QFETCH(QList<int>, ifKHz);
+        QFETCH(QString, note);
+        std::vector<PlotRun> runs;
+        for (int f : ifKHz)
+            runs.push_back({"", f < 0 ? Sweep() : WithOscillator(Sweep(), f), {}});
+        const QString path = dir_.filePath("oscillator.svg");
+        QVERIFY(WriteSweepPlot(path.toStdString(), runs, Labels(), nullptr));
+        const QStringList texts = SvgTexts(path);
+        QCOMPARE(texts.contains("гетеродин"), !note.isEmpty());
+        if (!note.isEmpty())
+            QVERIFY2(texts.contains(note), qPrintable(texts.join(" | ")));
+    }
+
+    // A comparison: each run named in the legend by its number and name, drawn in its colour
+    // (the second one orange), its details under the panels.
+    void runsAreComparedOnOnePicture()
+    {
+        std::vector<PlotPoint> after = AllLocked();
+        for (PlotPoint &p : after)
+            p.lockTimeMs = 3;
+        const std::vector<PlotRun> runs{{"SN 0042 до ремонта", Sweep(), {"ток накачки 20 мкА"}},
+                                        {"SN 0042 после ремонта", after, {"ток накачки 100 мкА"}},
+                                        {"c.csv", AllLocked(), {}}};
+        const QString svg = dir_.filePath("three.svg");
+        const QString png = dir_.filePath("three.png");
+        QVERIFY(WriteSweepPlot(svg.toStdString(), runs, Labels(), nullptr));
+        QVERIFY(WriteSweepPlot(png.toStdString(), runs, Labels(), nullptr));
+        const QStringList texts = SvgTexts(svg);
+        for (const char *text : {"1  SN 0042 до ремонта", "2  SN 0042 после ремонта", "3  c.csv",
+                                 "ток накачки 20 мкА", "ток накачки 100 мкА"})
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+        const QImage image(png);
+        int orange = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                orange += qRed(c) > 200 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 50;
+            }
+        QVERIFY(orange > 500);
+    }
+
+    // Details too long for one line go on to the next, every phrase whole.
+    void detailsAreLaidOutInLines()
+    {
+        std::vector<std::string> details;
+        for (int i = 0; i < 30; ++i)
+            details.push_back("сведение номер " + std::to_string(i));
+        const QString path = dir_.filePath("details.svg");
+        QVERIFY(
+            WriteSweepPlot(path.toStdString(), {{"запись", Sweep(), details}}, Labels(), nullptr));
+        QStringList lines;
+        for (const QString &t : SvgTexts(path))
+            if (t.startsWith("сведение номер"))
+                lines << t;
+        QVERIFY(lines.size() >= 2);
+        QStringList phrases = lines.join("; ").split("; ");
+        QCOMPARE(phrases.size(), 30);
+        QCOMPARE(phrases.last(), "сведение номер 29");
+    }
+
+    void fileExtensions()
+    {
+        const auto exts = PlotFileExtensions();
+        QCOMPARE(std::vector<std::string_view>(exts.begin(), exts.end()),
+                 (std::vector<std::string_view>{".png", ".svg", ".pdf"}));
+    }
+
+    void plotFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("good");
+        QTest::newRow("png") << "sweep.png" << true;
+        QTest::newRow("SVG") << "runs/SWEEP.SVG" << true;
+        QTest::newRow("pdf") << "sweep.pdf" << true;
+        QTest::newRow("jpg") << "sweep.jpg" << false;
+        QTest::newRow("no extension") << "sweep" << false;
+        QTest::newRow("only the folder's") << "plots.pdf/sweep" << false;
+    }
+    void plotFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, good);
+        QCOMPARE(IsPlotFileName(name.toStdString()), good);
+    }
+
+    // The PDF keeps its texts as text: pdftotext finds them.
+    void pdfTextIsSearchable()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext is not installed (Debian: poppler-utils)");
+        const QString path = dir_.filePath("sweep.pdf");
+        QVERIFY(WriteSweepPlot(path.toStdString(), {{"SN 0042", Sweep(), {"ток накачки 20 мкА"}}},
+                               Labels(), nullptr));
+        QProcess p;
+        p.start(pdftotext, {path, "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char *t : {"Развертка 40–900 МГц", "Частота приема, МГц", "ток накачки 20 мкА"})
+            QVERIFY2(text.contains(QString::fromUtf8(t)), qPrintable(text));
     }
 
 private:

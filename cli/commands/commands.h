@@ -4,6 +4,8 @@
 #include "cli/options/cli_options.h"
 #include "cli/output/record_writer.h"
 
+#include <string>
+
 class BusMaster;
 
 // The commands of tuner-cli, one file each. Each writes its records to standard output, its
@@ -14,6 +16,7 @@ struct CommandContext
     OutputFormat format;
     BusMaster &bus;
     bool progress; // standard error is a terminal: show a sweep's progress there
+    std::string connection = {}; // the backend's description, for a run's details
 };
 
 int RunDetect(CommandContext &c);
@@ -23,3 +26,5 @@ int RunTune(CommandContext &c);
 int RunSweep(CommandContext &c);
 int RunServe(CommandContext &c);
 int RunList(const CliOptions &options, OutputFormat format);
+// Draws saved sweeps again; opens no device.
+int RunPlot(const CliOptions &options);

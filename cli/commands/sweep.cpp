@@ -3,12 +3,13 @@
 // and, with --plot, a picture.
 #include "cli/commands/commands.h"
 #include "cli/commands/device_wait.h"
+#include "cli/commands/run_log.h"
+#include "cli/commands/run_plot.h"
 #include "cli/commands/shared.h"
 #include "cli/commands/sweep_progress.h"
 #include "cli/commands/sweep_summary.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
-#include "plot/sweep_plot.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
 #include "tuner/rule_texts.h"
@@ -38,11 +39,12 @@ int RunSweep(CommandContext &c)
 
     // Every output is checked before the first transaction.
     std::string error;
-    if (!o.plot.empty() && !CheckSweepPlotPath(o.plot, &error)) {
+    if (!o.plot.empty() && !CheckRunsPlotPath(o.plot, &error)) {
         Message("tuner-cli: " + error + " Команда не выполнена.");
         return ExitUsageOrDevice;
     }
     RecordWriter out(stdout, c.format, PointColumns());
+    RunLog run(c, out);
     if (!out.Begin()) {
         ReportWriteFailure(out, "Команда не выполнена.");
         return ExitUsageOrDevice;
@@ -104,22 +106,20 @@ int RunSweep(CommandContext &c)
         }
         faulted |= ReportFault(c.bus);
         outcomes.push_back({tunedKHz, r.answered, r.locked});
-        plot.push_back({tunedKHz, r.answered, r.locked, r.timeToLock.count() / 1000.0,
-                        StatusAdc(r.sb), p.band});
+        plot.push_back(PlotPointOf(p, o.ifKHz, r));
         progress.Show(i + 1, frequencies.size(), tunedKHz,
                       !r.answered ? "нет ответа"
                       : r.locked  ? "захват"
                                   : "нет захвата");
     }
     progress.Clear();
+    run.End();
     Message(SweepSummary(outcomes, lostAt) + (interrupted ? "\nРазвертка прервана." : ""));
 
     if (!o.plot.empty()) {
         const std::string title =
             SweepPlotTitle(outcomes, {*from, *to, *step, o.ifKHz, lostAt, interrupted});
-        if (!WriteSweepPlot(o.plot, plot,
-                            {title, std::chrono::duration<double, std::milli>(o.timeout).count()},
-                            &error)) {
+        if (!WriteRunsPlot(o.plot, {{o.label, run.Texts(), plot}}, &error, title)) {
             Message("tuner-cli: " + error);
             faulted = true;
         }

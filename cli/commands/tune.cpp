@@ -2,6 +2,7 @@
 // tune: one receiver frequency, as the receiver page tunes it, and the wait for the lock.
 #include "cli/commands/commands.h"
 #include "cli/commands/device_wait.h"
+#include "cli/commands/run_log.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
@@ -17,6 +18,7 @@ int RunTune(CommandContext &c)
     }
     const TunePlan plan = PlanTune(*f, Receiver(c.options), BandLow);
     RecordWriter out(stdout, c.format, PointColumns());
+    RunLog run(c, out);
     if (!out.Begin()) {
         ReportWriteFailure(out, "Команда не выполнена.");
         return ExitUsageOrDevice;
@@ -47,6 +49,7 @@ int RunTune(CommandContext &c)
         ReportWriteFailure(out, "Команда не выполнена.");
         return ExitUsageOrDevice;
     }
+    run.End();
     if (ReportFault(c.bus))
         return ExitUsageOrDevice;
     if (!r.answered) {

@@ -209,6 +209,12 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
             r.error = _("sweep: the first and last frequencies and the step are needed, kHz: "
                         "FROM TO STEP");
         break;
+    case CliCommand::Plot:
+        if (n == 0)
+            r.error = "plot: укажите файлы записей развертки (CSV или JSON Lines)";
+        else if (o.output.empty())
+            r.error = "plot: укажите файл рисунка: -o FILE (.png, .svg или .pdf)";
+        break;
     }
     return r;
 }

@@ -15,7 +15,7 @@
 // by the same TakeBackendOptions (backend/backend_options.h).
 struct CliOptions
 {
-    std::string command; // detect, status, write, tune, sweep, list
+    std::string command; // detect, status, write, tune, sweep, list, plot
     std::vector<std::string> args;
 
     BackendRequest backend;
@@ -49,6 +49,8 @@ struct CliOptions
     std::chrono::seconds reconnectWait{5};
     std::string plot;
     std::string listen; // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
+    std::string label;  // tune, sweep: what is measured, for the run's details
+    std::string output; // plot: the picture
 
     bool help = false;
     bool version = false;

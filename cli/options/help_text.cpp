@@ -27,7 +27,9 @@ const char *const Intro = N_(
     "  sweep FROM TO STEP      sweep: tune to each frequency from FROM to TO in steps of STEP\n"
     "                          (kHz, a multiple of 50) and wait for the lock at each\n"
     "  serve                   a SCPI instrument over TCP (PyVISA): holds the connection and\n"
-    "                          answers one client at a time (docs/scpi.md)\n");
+    "                          answers one client at a time (docs/scpi.md)\n"
+    "  plot FILE... -o PICTURE draw saved sweeps (tuner-cli's CSV or JSON Lines) again; several\n"
+    "                          on one picture, to compare them\n");
 
 const char *const Outro = N_(
     "\n"
@@ -44,7 +46,8 @@ const char *const Outro = N_(
     "  tuner-cli -v --i2c 0x7 status\n"
     "  tuner-cli --port /dev/parport0 write --divider 2000 --ports P0\n"
     "  tuner-cli --simulate tune 100000\n"
-    "  tuner-cli --simulate sweep 50000 900000 1000 --format csv --plot sweep.png > sweep.csv\n");
+    "  tuner-cli --simulate sweep 50000 900000 1000 --format csv --plot sweep.png > sweep.csv\n"
+    "  tuner-cli plot before.csv after.csv -o compare.pdf\n");
 
 struct Group
 {

@@ -14,7 +14,7 @@ namespace {
 constexpr CliCommandRow Commands[] = {
     {CliCommand::List, "list"},   {CliCommand::Detect, "detect"}, {CliCommand::Status, "status"},
     {CliCommand::Write, "write"}, {CliCommand::Tune, "tune"},     {CliCommand::Sweep, "sweep"},
-    {CliCommand::Serve, "serve"},
+    {CliCommand::Serve, "serve"}, {CliCommand::Plot, "plot"},
 };
 
 constexpr CommandSet List = CommandBit(CliCommand::List);
@@ -24,6 +24,7 @@ constexpr CommandSet Write = CommandBit(CliCommand::Write);
 constexpr CommandSet Tune = CommandBit(CliCommand::Tune);
 constexpr CommandSet Sweep = CommandBit(CliCommand::Sweep);
 constexpr CommandSet Serve = CommandBit(CliCommand::Serve);
+constexpr CommandSet Plot = CommandBit(CliCommand::Plot);
 constexpr CommandSet Every = EveryCommand;
 constexpr CommandSet OnTheChip = Status | Write | Tune | Sweep; // at the address given
 constexpr CommandSet Tuning = Tune | Sweep;
@@ -227,7 +228,7 @@ const CliOptionRow OwnRows[] = {
          return nullptr;
      }},
     {"plot", 0, "FILE", Sweep, HelpGroup::Receiver,
-     N_("(sweep) plot: lock, time to lock and ADC by frequency (.png, .svg)"),
+     N_("(sweep) plot: lock, time to lock and ADC by frequency (.png, .svg, .pdf)"),
      [](O &o, V v) -> const char * {
          o.plot = v;
          return nullptr;
@@ -237,6 +238,19 @@ const CliOptionRow OwnRows[] = {
      [](O &o, V v) -> const char * {
          o.listen = v;
          return nullptr; // checked by serve, which knows the address forms
+     }},
+    {"label", 0, "TEXT", Tuning, HelpGroup::Receiver,
+     N_("what is measured (the selector's serial, \"before repair\"): in the run's\n"
+        "details and in the picture's legend"),
+     [](O &o, V v) -> const char * {
+         o.label = v;
+         return nullptr;
+     }},
+    {"output", 'o', "FILE", Plot, HelpGroup::Output,
+     N_("(plot) the picture's file: .png, .svg or .pdf"),
+     [](O &o, V v) -> const char * {
+         o.output = v;
+         return nullptr;
      }},
     {"help", 'h', "", Every, HelpGroup::General, N_("this help"),
      [](O &o, V) -> const char * {
@@ -276,10 +290,10 @@ std::string_view ConnectionHelp(const BackendOptionRow &b)
 std::vector<CliOptionRow> MakeTable()
 {
     std::vector<CliOptionRow> rows;
-    // The connection options reach the chip: every command takes them but list.
+    // The connection options reach the chip: every command takes them but list and plot.
     for (const BackendOptionRow &b : BackendOptionRows())
-        rows.push_back({b.name, b.shortName, b.valueName, Every & ~List, HelpGroup::Connection,
-                        ConnectionHelp(b), nullptr});
+        rows.push_back({b.name, b.shortName, b.valueName, Every & ~List & ~Plot,
+                        HelpGroup::Connection, ConnectionHelp(b), nullptr});
     rows.insert(rows.end(), std::begin(OwnRows), std::end(OwnRows));
     return rows;
 }

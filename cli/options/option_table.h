@@ -20,13 +20,14 @@ enum class CliCommand
     Write,
     Tune,
     Sweep,
-    Serve
+    Serve,
+    Plot
 };
 
 // A set of commands, one bit each.
 using CommandSet = unsigned;
 constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
-constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Serve) << 1) - 1;
+constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Plot) << 1) - 1;
 
 struct CliCommandRow
 {
@@ -38,7 +39,7 @@ struct CliCommandRow
 std::span<const CliCommandRow> CliCommands();
 // The row named `name`; nullptr when there is none.
 const CliCommandRow *CliCommandByName(std::string_view name);
-// "list, detect, status, write, tune, sweep".
+// "list, detect, status, write, tune, sweep, plot".
 std::string CliCommandNames();
 
 // Where --help lists an option.

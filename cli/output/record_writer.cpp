@@ -203,6 +203,8 @@ bool RecordWriter::Write(const std::vector<Value> &values)
     if (!Begin())
         return false;
     std::string line = format_ == OutputFormat::JsonLines ? "{" : "";
+    if (format_ == OutputFormat::JsonLines && !tag_.empty())
+        line += "\"record\":" + JsonString(tag_) + ",";
     for (std::size_t i = 0; i < columns_.size() && i < values.size(); ++i) {
         switch (format_) {
         case OutputFormat::Csv:

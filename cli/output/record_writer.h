@@ -70,6 +70,9 @@ public:
     // "Не удалось записать данные в файл «/data/s.csv»: на диске нет места. ..." (or "в
     // стандартный вывод" for a pipe or terminal), without a final full stop.
     std::string FailureText() const;
+    // JSON Lines: each record starts with "record": type, for a stream that carries records
+    // of other types too (a run's details: cli/output/run_details.h).
+    void TagJsonRecords(std::string type) { tag_ = std::move(type); }
 
 private:
     bool Put(const std::string &line);
@@ -80,6 +83,7 @@ private:
     bool headerWritten_ = false;
     int error_ = 0;
     long long wholeLinesEnd_ = -1; // file offset after the last whole line; -1: not a file
+    std::string tag_;
 };
 
 // v with that many decimals and a point, whatever the locale: "100.050".

@@ -36,13 +36,13 @@ plug() {
     emulator=$!
     wait_for '[ -n "$(cp2112_bus)" ]' || { echo "FAIL: the emulated CP2112 did not appear"; exit 1; }
 }
-# Records written so far (CSV lines after the header).
+# Records written so far (CSV lines after the header; the run's "# key: value" lines aside).
 records() {
     [ -f "$1" ] || { echo 0; return; }
-    sed 1d "$1" | grep -c .
+    grep -v '^#' "$1" | sed 1d | grep -c .
 }
 # requested_khz, answered and locked of every record, one line.
-columns() { sed 1d "$1" | cut -d, -f2,12,13 | tr '\n' ' ' | sed 's/ $//'; }
+columns() { grep -v '^#' "$1" | sed 1d | cut -d, -f2,12,13 | tr '\n' ' ' | sed 's/ $//'; }
 # What a sweep of n points from 100000 kHz in 1000 kHz steps, all locked, should show.
 expected() {
     i=0

@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/commands/saved_run.h"
+
+#include "bus/fault_text.h"
+#include "tuner/int_text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A problem at a line of the file: what is wrong there.
+struct Problem
+{
+    std::size_t line = 0; // 0: the file as a whole
+    std::string what;
+};
+
+// The columns a point needs; oscillator_khz is drawn when there.
+const char *const Needed[] = {"frequency_khz", "answered", "locked", "lock_time_ms", "adc", "band"};
+
+std::optional<long long> Integer(const std::string &text)
+{
+    long long v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> Real(const std::string &text)
+{
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// A point from its fields as text (CSV, or JSON values turned into CSV's text); the problem.
+std::optional<std::string> ToPoint(const std::map<std::string, std::string> &f, PlotPoint *p)
+{
+    const auto bad = [](const std::string &key, const std::string &value, const char *want) {
+        return "в поле " + key + " «" + value + "», а нужно " + want;
+    };
+    const auto flag = [&](const std::string &key, bool *out) -> std::optional<std::string> {
+        const std::string &v = f.at(key);
+        if (v != "0" && v != "1")
+            return bad(key, v, "1 или 0");
+        *out = v == "1";
+        return std::nullopt;
+    };
+    const std::string &freq = f.at("frequency_khz");
+    const auto kHz = Integer(freq);
+    if (!kHz || *kHz < 0 || *kHz > 999999)
+        return bad("frequency_khz", freq, "частота, кГц, от 0 до 999999");
+    p->frequencyKHz = static_cast<std::int32_t>(*kHz);
+    if (auto e = flag("answered", &p->answered))
+        return e;
+    if (auto e = flag("locked", &p->locked))
+        return e;
+    const std::string &time = f.at("lock_time_ms");
+    p->lockTimeMs = std::nan("");
+    if (!time.empty()) {
+        const auto t = Real(time);
+        if (!t || *t < 0)
+            return bad("lock_time_ms", time, "время, мс, или пусто");
+        p->lockTimeMs = *t;
+    }
+    const std::string &adc = f.at("adc");
+    p->adc = 0;
+    if (!adc.empty()) {
+        const auto a = Integer(adc);
+        if (!a || *a < 0 || *a > 7)
+            return bad("adc", adc, "число от 0 до 7 или пусто");
+        p->adc = static_cast<int>(*a);
+    }
+    const std::string &band = f.at("band");
+    if (band == "LOW" || band == "MID" || band == "HIGH")
+        p->band = band == "LOW" ? 0 : band == "MID" ? 1 : 2;
+    else
+        return bad("band", band, "LOW, MID или HIGH");
+    p->oscillatorKHz = 0;
+    if (const auto it = f.find("oscillator_khz"); it != f.end() && !it->second.empty()) {
+        const auto osc = Integer(it->second);
+        if (!osc || *osc <= 0 || *osc > 2'000'000)
+            return bad("oscillator_khz", it->second, "частота, кГц");
+        p->oscillatorKHz = static_cast<std::int32_t>(*osc);
+    }
+    return std::nullopt;
+}
+
+// One CSV line split at commas outside quotes (RFC 4180); false when a quote is left open.
+bool SplitCsv(const std::string &line, std::vector<std::string> *fields)
+{
+    fields->assign(1, {});
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                fields->back() += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                fields->back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields->emplace_back();
+        } else {
+            fields->back() += c;
+        }
+    }
+    return !quoted;
+}
+
+// "# key: value": a line of the run's details.
+void ReadComment(const std::string &line, std::map<std::string, std::string> *details)
+{
+    const std::string body = line.substr(line.rfind("# ", 0) == 0 ? 2 : 1);
+    const std::size_t colon = body.find(": ");
+    if (colon != std::string::npos)
+        (*details)[body.substr(0, colon)] = body.substr(colon + 2);
+    else if (!body.empty() && body.back() == ':')
+        (*details)[body.substr(0, body.size() - 1)] = {};
+}
+
+std::optional<Problem> ReadCsv(const std::vector<std::string> &lines, RunToPlot *run)
+{
+    std::vector<std::string> header;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string &line = lines[n];
+        if (line.empty())
+            continue;
+        if (line[0] == '#') {
+            ReadComment(line, &run->details);
+            continue;
+        }
+        std::vector<std::string> fields;
+        if (!SplitCsv(line, &fields))
+            return Problem{n + 1, "кавычка не закрыта"};
+        if (header.empty()) {
+            header = fields;
+            for (const char *need : Needed)
+                if (std::find(header.begin(), header.end(), need) == header.end())
+                    return Problem{n + 1, std::string("в заголовке нет столбца ") + need +
+                                              ": это не точки развертки tuner-cli"};
+            continue;
+        }
+        if (fields.size() != header.size())
+            return Problem{n + 1, "полей " + std::to_string(fields.size()) + ", а в заголовке " +
+                                      std::to_string(header.size())};
+        std::map<std::string, std::string> byName;
+        for (std::size_t i = 0; i < header.size(); ++i)
+            byName[header[i]] = fields[i];
+        PlotPoint p{};
+        if (auto what = ToPoint(byName, &p))
+            return Problem{n + 1, *what};
+        run->points.push_back(p);
+    }
+    if (header.empty() && run->details.empty())
+        return Problem{0, "файл пуст"};
+    return std::nullopt;
+}
+
+// A JSON value as the CSV text of the same record: the conversion ToPoint reads.
+std::optional<std::string> AsCsvText(const Json &v)
+{
+    if (v.is_null())
+        return "";
+    if (v.is_boolean())
+        return v.get<bool>() ? "1" : "0";
+    if (v.is_number_integer() || v.is_number_unsigned())
+        return std::to_string(v.get<long long>());
+    if (v.is_number_float()) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.get<double>());
+        return std::string(buf, r.ptr);
+    }
+    if (v.is_string())
+        return v.get<std::string>();
+    return std::nullopt;
+}
+
+std::optional<Problem> ReadJsonLines(const std::vector<std::string> &lines, RunToPlot *run)
+{
+    bool any = false;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].empty())
+            continue;
+        const Json j = Json::parse(lines[n], nullptr, false);
+        if (j.is_discarded() || !j.is_object())
+            return Problem{n + 1, "строка — не объект JSON"};
+        any = true;
+        const std::string type = j.contains("record") && j["record"].is_string()
+                                     ? j["record"].get<std::string>()
+                                     : "point";
+        if (type == "run" || type == "end") {
+            for (const auto &[key, value] : j.items())
+                if (key != "record")
+                    if (const auto text = AsCsvText(value))
+                        run->details[key] = *text;
+            continue;
+        }
+        if (type != "point")
+            continue; // a kind of record this program does not draw
+        std::map<std::string, std::string> fields;
+        for (const char *need : Needed) {
+            if (!j.contains(need))
+                return Problem{n + 1, std::string("нет поля ") + need +
+                                          ": это не точка развертки tuner-cli"};
+            const auto text = AsCsvText(j[need]);
+            if (!text)
+                return Problem{n + 1, std::string("поле ") + need + " — не число и не строка"};
+            fields[need] = *text;
+        }
+        if (j.contains("oscillator_khz"))
+            fields["oscillator_khz"] = AsCsvText(j["oscillator_khz"]).value_or("x");
+        PlotPoint p{};
+        if (auto what = ToPoint(fields, &p))
+            return Problem{n + 1, *what};
+        run->points.push_back(p);
+    }
+    if (!any)
+        return Problem{0, "файл пуст"};
+    return std::nullopt;
+}
+
+std::string BaseName(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
+{
+    const std::string where = "«" + ElidePath(path) + "»";
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        *error = where + ": это папка, а не файл.";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const int err = errno;
+        *error = where + ": " +
+                 (err == ENOENT   ? std::string("такого файла нет.")
+                  : err == EACCES ? std::string("нет прав на чтение.")
+                                  : "файл не читается, ошибка " + ErrorName(err) + ".");
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back(); // written on Windows or by a spreadsheet
+        lines.push_back(std::move(line));
+    }
+    if (in.bad()) {
+        *error = where + ": файл не дочитан, ошибка чтения.";
+        return false;
+    }
+    *run = {};
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first].empty())
+        ++first;
+    const bool json = first < lines.size() && lines[first][0] == '{';
+    const std::optional<Problem> problem = json ? ReadJsonLines(lines, run) : ReadCsv(lines, run);
+    if (problem) {
+        *error = where + (problem->line ? ", строка " + std::to_string(problem->line) : "") + ": " +
+                 problem->what + ".";
+        return false;
+    }
+    if (const auto c = run->details.find("command");
+        c != run->details.end() && !c->second.empty() && c->second != "sweep") {
+        *error = where + ": это запись команды " + c->second + ", а не sweep.";
+        return false;
+    }
+    const auto label = run->details.find("label");
+    run->name =
+        label != run->details.end() && !label->second.empty() ? label->second : BaseName(path);
+    return true;
+}
