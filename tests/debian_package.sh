@@ -56,8 +56,8 @@ for path in usr/bin/tuner-panel usr/bin/tuner-cli \
     usr/share/doc/tuner-panel/README.md usr/share/doc/tuner-panel/copyright \
     usr/share/doc/tuner-panel/changelog.gz \
     usr/share/bash-completion/completions/tuner-cli \
-    usr/lib/systemd/system/tuner-scpi.service usr/share/doc/tuner-panel/scpi.md \
-    usr/share/doc/tuner-panel/examples/unlocked_ranges.py; do
+    usr/lib/systemd/system/tuner-scpi.service usr/share/doc/tuner-panel/docs/scpi.md \
+    usr/share/doc/tuner-panel/docs/examples/unlocked_ranges.py; do
     [[ -f $root/$path ]] || fail "/$path is not in the package"
 done
 unexpected=$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)
