@@ -10,7 +10,8 @@
 // its write frame, the chip's lock time (docs/simulated-selector.md) and one status read that
 // sees the lock. A poller may miss the lock by one more read, so the target is
 // ratio <= budget_ratio = (floor + one read) / floor, for jumps of 1, 10 and 100 MHz at both
-// charge-pump currents. within = 1 when it holds.
+// charge-pump currents, on the median point (the mean, which a busy or virtual machine
+// inflates, is mean_ms). within = 1 when it holds.
 #include "bus/bus_delay.h"
 #include "bus/lpt_bus_master.h"
 #include "cli/interrupt.h"
@@ -22,7 +23,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -121,7 +125,8 @@ void BM_PointAgainstFloor(benchmark::State &state)
     const auto lock = Tda6508Model::SettlingTime(jumpMHz, fast);
     const auto floor = write + lock + read;
 
-    double pointSeconds = 0, reads = 0;
+    std::vector<double> pointSeconds;
+    double reads = 0;
     bool flip = true;
     for (auto _ : state) {
         const TunePlan plan = PlanTune(flip ? b : a, settings, band);
@@ -129,15 +134,22 @@ void BM_PointAgainstFloor(benchmark::State &state)
         band = plan.band;
         const auto start = Clock::now();
         const LockResult r = TuneAndWait(bus, 0xC2, plan.frame, timing, SleepUntil);
-        pointSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        pointSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (!r.locked)
             state.SkipWithError("the simulated chip did not lock");
         reads += r.reads;
     }
     const double n = static_cast<double>(state.iterations());
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    const double pointMs = 1000 * pointSeconds / n;
+    // The median point: what a point costs. The floor's write and read are their shortest
+    // times, so a mean would also charge the point with every time the machine (a virtual one
+    // shares its host) took the processor away in the middle of one; that is shown apart.
+    const double meanMs =
+        1000 * std::accumulate(pointSeconds.begin(), pointSeconds.end(), 0.0) / n;
+    std::sort(pointSeconds.begin(), pointSeconds.end());
+    const double pointMs = 1000 * pointSeconds[pointSeconds.size() / 2];
     state.counters["point_ms"] = pointMs;
+    state.counters["mean_ms"] = meanMs;
     state.counters["floor_ms"] = ms(floor);
     state.counters["read_ms"] = ms(read);
     state.counters["write_ms"] = ms(write);
