@@ -3,17 +3,7 @@
 # Runs in the test guest (see i2c_stub_selftest.sh). i2c-stub stands in for the tuner's PLL at
 # 0x61 and nothing answers at 0x60. Prints what it sees; exits 1 if anything differs from what
 # the tuner's guest tests will rely on.
-passed=0
-failed=0
-check() { # description, expected, seen
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1: $3"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $1: expected '$2', saw '$3'"
-        failed=$((failed + 1))
-    fi
-}
+. /lib/guest_checks.sh
 fails() { # description, command...
     desc=$1
     shift
@@ -78,5 +68,4 @@ check "I2C_RDWR write at 0x61" "EOPNOTSUPP (Operation not supported)" "$(seen 'i
 check "I2C_RDWR read at 0x60" "EOPNOTSUPP (Operation not supported)" "$(seen 'i2c-rdwr-read 0x60')"
 check "write() at 0x61" "EOPNOTSUPP (Operation not supported)" "$(seen 'write 0x61')"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary

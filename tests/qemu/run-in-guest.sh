@@ -67,6 +67,7 @@ ln -s busybox "$root/bin/sh" # the init makes the other applet links
 cp -r "$cache/modules" "$root/modules"
 cp "$here/guest-init.sh" "$root/init"
 cp "$script" "$root/test.sh"
+install -D -m 644 "$here/guest_checks.sh" "$root/lib/guest_checks.sh" # what the scripts share
 
 # An executable and what the dynamic loader needs for it, each at its host path.
 copy_program() { # host path, guest path

@@ -3,17 +3,7 @@
 # Runs in the test guest (see tuner_cli_in_guest.sh): the host's tuner-cli on i2c-stub, an
 # SMBus-only adapter with a chip at 0x61 and nobody at 0x60. Prints what it sees; exits 1 if
 # anything differs.
-passed=0
-failed=0
-check() { # description, expected, seen
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1: $3"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $1: expected '$2', saw '$3'"
-        failed=$((failed + 1))
-    fi
-}
+. /lib/guest_checks.sh
 # The CSV record tuner-cli printed, without its time column (the first).
 record() { sed -n 2p "$1" | cut -d, -f2-; }
 
@@ -66,5 +56,4 @@ check "detect: only the chip at 0x61" \
     '{"address":"0x61","ab":"0xC2","as_pin":"(0,2 - 0,3)Vcc или не подключен","status":"11000010"}' \
     "$(cat /tmp/detect.jsonl)"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary

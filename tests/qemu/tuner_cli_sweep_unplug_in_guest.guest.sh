@@ -4,37 +4,11 @@
 # over a CP2112 USB-I2C bridge that cp2112_emulator plugs in through uhid, with the tuner's
 # chip at 0x61. The emulator is stopped (the adapter pulled out) while the sweep runs, then
 # started again, or not. Prints what it sees; exits 1 if anything differs.
-passed=0
-failed=0
-check() { # description, expected, seen
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1: $3"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $1: expected '$2', saw '$3'"
-        failed=$((failed + 1))
-    fi
-}
-# Waits up to 20 s for a shell condition.
-wait_for() {
-    tries=0
-    until eval "$1"; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || return 1
-        sleep 0.1
-    done
-}
-cp2112_bus() {
-    for dev in /sys/class/i2c-dev/i2c-*; do
-        case $(cat "$dev/name" 2>/dev/null) in
-        "CP2112 SMBus Bridge on hidraw"*) echo "${dev##*/i2c-}" ;;
-        esac
-    done
-}
+. /lib/guest_checks.sh
 plug() {
     /bin/cp2112_emulator &
     emulator=$!
-    wait_for '[ -n "$(cp2112_bus)" ]' || { echo "FAIL: the emulated CP2112 did not appear"; exit 1; }
+    wait_for '[ -n "$(cp2112_bus)" ]' 20 || { echo "FAIL: the emulated CP2112 did not appear"; exit 1; }
 }
 # Records written so far (CSV lines after the header; the run's "# key: value" lines aside).
 records() {
@@ -64,7 +38,7 @@ sweep() { # csv, err, reconnect wait
 # 1. Pulled out after five points and plugged in again: the sweep goes on where it was.
 plug
 sweep /tmp/back.csv /tmp/back.err 60
-wait_for '[ "$(records /tmp/back.csv)" -ge 5 ]'
+wait_for '[ "$(records /tmp/back.csv)" -ge 5 ]' 20
 kill -TERM "$emulator"
 wait "$emulator"
 check "back: the emulator let go" 0 $?
@@ -82,7 +56,7 @@ sed 's/^/    /' /tmp/back.err
 
 # 2. Pulled out and not plugged in again: exit 1 after the wait, what was measured intact.
 sweep /tmp/gone.csv /tmp/gone.err 2
-wait_for '[ "$(records /tmp/gone.csv)" -ge 5 ]'
+wait_for '[ "$(records /tmp/gone.csv)" -ge 5 ]' 20
 kill -TERM "$emulator"
 wait "$emulator"
 wait "$sweeper"
@@ -97,5 +71,4 @@ check "gone: summary says where" 1 \
     "$(grep -c "^Связь с устройством потеряна на $((100 + n)).000 МГц" /tmp/gone.err)"
 sed 's/^/    /' /tmp/gone.err
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary

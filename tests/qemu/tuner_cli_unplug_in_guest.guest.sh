@@ -4,36 +4,9 @@
 # USB-I2C bridge that cp2112_emulator plugs in through uhid, with the tuner's chip at 0x61 and
 # nobody at 0x60. The emulator is stopped (the adapter pulled out) and started again while
 # tuner-cli watches the status. Prints what it sees; exits 1 if anything differs.
-passed=0
-failed=0
-check() { # description, expected, seen
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1: $3"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $1: expected '$2', saw '$3'"
-        failed=$((failed + 1))
-    fi
-}
+. /lib/guest_checks.sh
 # The CSV records tuner-cli printed, without their time column (the first).
 records() { sed 1d "$1" | cut -d, -f2-; }
-# Waits up to 10 s for a shell condition.
-wait_for() {
-    tries=0
-    until eval "$1"; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 100 ] || return 1
-        sleep 0.1
-    done
-}
-# The bus of the CP2112, as i2c-dev numbers it now; empty while there is none.
-cp2112_bus() {
-    for dev in /sys/class/i2c-dev/i2c-*; do
-        case $(cat "$dev/name" 2>/dev/null) in
-        "CP2112 SMBus Bridge on hidraw"*) echo "${dev##*/i2c-}" ;;
-        esac
-    done
-}
 
 /bin/cp2112_emulator &
 emulator=$!
@@ -101,5 +74,4 @@ sed 's/^/    /' /tmp/watch.err
 
 kill -TERM "$emulator"
 wait "$emulator"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary
