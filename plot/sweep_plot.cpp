@@ -867,6 +867,23 @@ bool CheckSweepPlotPath(const std::string &path, PlotFailure *failure)
     return true;
 }
 
+PlotSize SweepPlotSize(const std::vector<PlotRun> &runs)
+{
+    return {kWidth, Measure(runs).height};
+}
+
+void DrawSweepPlot(cairo_t *cr, const std::vector<PlotRun> &runs, const PlotLabels &labels)
+{
+    const Layout layout = Measure(runs);
+    // The picture paints its own background: kept to its rectangle on a larger page.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, kWidth, layout.height);
+    cairo_clip(cr);
+    Canvas canvas{cr, {}};
+    Draw(canvas, layout, runs, labels);
+    cairo_restore(cr);
+}
+
 bool WriteSweepPlot(const std::string &path, const std::vector<PlotRun> &runs,
                     const PlotLabels &labels, PlotFailure *failure)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -82,6 +84,16 @@ bool IsPlotFileName(const std::string &path);
 // returns false and fills *failure when given; a file left half-written is removed.
 bool WriteSweepPlot(const std::string &path, const std::vector<PlotRun> &runs,
                     const PlotLabels &labels, PlotFailure *failure);
+
+// The picture's own size in cairo units (1200 wide, as tall as its panels and details need),
+// and the picture drawn onto any cairo context at that size: a report page or a window scales
+// the context to the room it has and draws the same picture the files get.
+struct PlotSize
+{
+    int width, height;
+};
+PlotSize SweepPlotSize(const std::vector<PlotRun> &runs);
+void DrawSweepPlot(cairo_t *cr, const std::vector<PlotRun> &runs, const PlotLabels &labels);
 
 // Whether WriteSweepPlot could write this file: an extension it draws and a file that can be
 // created (or an existing one written); checked before a sweep sends anything. Leaves no file

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "testrun/plan.h"
+
+#include <optional>
+#include <string>
+
+// Reading a plan file (TOML, docs/test-plans.md). Everything is checked before a run starts:
+// a plan with an error is refused whole, and the error names the file, line and column and
+// what is wrong, in the program's language (testrun/words.h). Unknown keys are errors.
+
+struct PlanError
+{
+    std::string path;
+    PlanPlace place;     // 0 when the whole file is at fault (cannot be read)
+    std::string message; // without the place: "unknown key \"lok_ms\" in step \"Lock 48\""
+
+    // "path:line:column: message", as compilers write it; "path: message" without a place.
+    std::string Text() const;
+};
+
+struct PlanReading
+{
+    std::optional<TestPlan> plan; // set when the file is a good plan
+    PlanError error;              // otherwise
+};
+
+PlanReading ReadPlanFile(const std::string &path);
+// The same from text in memory; `path` names it in errors and in the plan.
+PlanReading ReadPlanText(const std::string &text, const std::string &path);
+
+// Whether a serial number may be used with this plan: empty when it may, otherwise why not
+// (in the program's language).
+std::string CheckSerial(const TestPlan &plan, const std::string &serial);

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a run of a plan found on one unit: a verdict per step and one for the unit. Measured
+// values are kept as numbers for the machine-readable reports and as short texts (in the
+// program's language) for people.
+
+enum class Verdict
+{
+    Pass,
+    Fail,
+    // Neither: the run stopped before this step was judged (the connection was lost, the
+    // operator stopped it). A unit with an incomplete step is neither passed nor failed.
+    Incomplete,
+    NotRun // a step after the one where the run stopped
+};
+
+// One point of a sweep step, or the one point of a tune step, as measured.
+struct MeasuredPoint
+{
+    std::int32_t frequencyKHz;  // receiver frequency the divider gives
+    std::int32_t oscillatorKHz; // sent
+    int band;                   // 0 LOW, 1 MID, 2 HIGH, as sent
+    bool answered;
+    bool locked;
+    double lockTimeMs;       // upper bound; meaningful when locked
+    double lockResolutionMs; // the window the lock lies in
+    int adc;                 // 0..7, from the last status read
+    std::uint8_t sb;         // the last status byte
+};
+
+struct StepResult
+{
+    std::string name;
+    std::string kind; // "answers", "tune", "sweep", "write": an identifier, never translated
+    Verdict verdict = Verdict::NotRun;
+    std::string measured; // "1.2 ms, ADC 4"; "38/40 locked"; empty when not run
+    std::string limit;    // "lock <= 50 ms, ADC 2..5"
+    std::string message;  // why it failed or stopped; empty on PASS
+    std::optional<double> value; // the measured number the limit judges (ms, points...), if one
+    std::chrono::system_clock::time_point start, end;
+    std::vector<MeasuredPoint> points; // tune: one; sweep: every point measured, in order
+};
+
+struct UnitResult
+{
+    std::string serial;
+    std::string operatorName;
+    std::string planName, planPath, planSha256;
+    std::string program; // "tuner-cli 2.0.0.0"
+    std::string connection; // the backend's description
+    std::uint8_t ab = 0xC2;
+    std::chrono::system_clock::time_point start, end;
+    Verdict verdict = Verdict::NotRun; // Pass, Fail or Incomplete once the run has ended
+    // Not one transaction of the run was acknowledged: nothing there answers at the address.
+    bool chipSilent = false;
+    std::string stopReason; // why an incomplete run stopped; empty otherwise
+    bool stopped = false;   // incomplete because a wait was cut short (Ctrl+C, Stop), not lost
+    std::vector<StepResult> steps; // one per plan step, in order
+
+    // The first failed step, or nullptr.
+    const StepResult *FirstFailure() const;
+};
+
+// "PASS", "FAIL", "INCOMPLETE", "NOT RUN": identifiers, as in the JSON and JUnit reports.
+const char *VerdictId(Verdict verdict);
+// For people, in the program's language: "ГОДЕН" / "НЕ ГОДЕН" / "не завершено" in Russian.
+std::string VerdictText(Verdict verdict);
