@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testrun/words.h"
+#include "bus/words.h"
 
 #include <atomic>
 
