@@ -50,9 +50,14 @@ bool PanelCommandLine::asksForHelpOrVersion() const
 
 void ProcessCommandLine(const QCoreApplication &app)
 {
+    ProcessCommandLine(app,
+                       QStringLiteral("Панель управления селектором каналов ТВ на базе TDA6508(9)"));
+}
+
+void ProcessCommandLine(const QCoreApplication &app, const QString &description)
+{
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Панель управления селектором каналов ТВ на базе TDA6508(9)"));
+    parser.setApplicationDescription(description);
     parser.addHelpOption();
     // As tuner-cli spells it, and i2c-tools: -V, not Qt's -v.
     const QCommandLineOption version(

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QCoreApplication;
+class QString;
 
 // What the command line asks for: the connection options, under the rules tuner-cli follows
 // too (backend/backend_options.h). With none the panel works on the real parallel port at
@@ -49,3 +50,5 @@ private:
 // message on standard error, exit code 1), as QCommandLineParser does. The help lists the
 // connection options too, from BackendOptionRows().
 void ProcessCommandLine(const QCoreApplication &app);
+// The same for another window on the same options (tuner-test), `description` heading its help.
+void ProcessCommandLine(const QCoreApplication &app, const QString &description);

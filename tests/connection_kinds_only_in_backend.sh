@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A kind of connection is described in one place, its row in backend/connection_kinds.cpp, and
-# its bus is reached through backend/: app/ and cli/ name no kind and include nothing of bus/
-# but the BusMaster interface and the texts of its faults. So a new kind is a BusMaster and a
-# row (docs/architecture.md).
+# its bus is reached through backend/: app/, station/ and cli/ name no kind and include nothing
+# of bus/ but the BusMaster interface, the texts of its faults and the libraries' translation
+# hook (words.h). So a new kind is a BusMaster and a row (docs/architecture.md).
 #   tests/connection_kinds_only_in_backend.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -13,8 +13,8 @@ cd "${1:-$(dirname "$0")/..}"
 allowed=()
 
 hits=$(grep -rnE --include='*.cpp' --include='*.h' \
-    'Kind::(ParallelPort|I2c|Simulated)\b|#include "bus/' app cli |
-    grep -vE '#include "bus/(bus_master|fault_text)\.h"' || true)
+    'Kind::(ParallelPort|I2c|Simulated)\b|#include "bus/' app cli station |
+    grep -vE '#include "bus/(bus_master|fault_text|words)\.h"' || true)
 
 failed=0
 declare -A seen=()
@@ -40,5 +40,5 @@ done <<<"$hits"
 for a in "${allowed[@]}"; do
     [[ -n ${seen[$a]:-} ]] || echo "no longer needed, take it off the list: $a"
 done
-((failed == 0)) && echo "app/ and cli/ leave the kinds of connection to backend/"
+((failed == 0)) && echo "app/, station/ and cli/ leave the kinds of connection to backend/"
 exit $failed

@@ -48,10 +48,12 @@ diff -u "$description" "$work/description" || fail "the long description changed
 root=$work/root
 dpkg-deb --extract "$deb" "$root"
 
-for path in usr/bin/tuner-panel usr/bin/tuner-cli \
-    usr/share/applications/tuner-panel.desktop \
+for path in usr/bin/tuner-panel usr/bin/tuner-test usr/bin/tuner-cli \
+    usr/share/applications/tuner-panel.desktop usr/share/applications/tuner-test.desktop \
     usr/share/icons/hicolor/32x32/apps/tuner-panel.png \
-    usr/share/man/man1/tuner-panel.1.gz usr/share/man/man1/tuner-cli.1.gz \
+    usr/share/icons/hicolor/32x32/apps/tuner-test.png \
+    usr/share/man/man1/tuner-panel.1.gz usr/share/man/man1/tuner-test.1.gz \
+    usr/share/man/man1/tuner-cli.1.gz \
     usr/share/man/ru/man1/tuner-cli.1.gz usr/share/locale/ru/LC_MESSAGES/tuner-cli.mo \
     usr/share/doc/tuner-panel/README.md usr/share/doc/tuner-panel/copyright \
     usr/share/doc/tuner-panel/changelog.gz \
@@ -69,7 +71,7 @@ odd=$(find "$root" \( -type d ! -perm 755 \) -o \( -type f -path '*/bin/*' ! -pe
 [[ -z $odd ]] || fail "unusual modes: $(ls -ld $odd)"
 
 # The programs as installed, with the system's libraries and no display.
-for program in tuner-panel tuner-cli; do
+for program in tuner-panel tuner-test tuner-cli; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --version) ||
         fail "$program --version failed"
     [[ $out == "$program $version" ]] || fail "$program --version printed «$out»"
@@ -98,8 +100,10 @@ logged=$(dpkg-parsechangelog --file "$work/changelog" --show-field Version)
 [[ $logged == "$version" ]] ||
     fail "the changelog's newest entry is $logged, not $version: add one to packaging/changelog"
 
-desktop-file-validate "$root/usr/share/applications/tuner-panel.desktop" ||
-    fail "desktop-file-validate"
+for entry in tuner-panel tuner-test; do
+    desktop-file-validate "$root/usr/share/applications/$entry.desktop" ||
+        fail "desktop-file-validate $entry.desktop"
+done
 
 # lintian: errors fail, warnings are shown. (It says so when it runs as root; no harm here.)
 lintian --fail-on error --display-info "$deb" 2>&1 | tee "$work/lintian.log" ||

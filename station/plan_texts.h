@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "testrun/plan.h"
+#include "testrun/unit_result.h"
+
+#include <QString>
+
+// The window's own words for a plan and its verdicts (Russian, as the whole window).
+
+// What a step checks, from the plan, before it has run: "прием 100 МГц, захват до 50 мс".
+QString StepWhat(const PlanStep &step);
+
+// A step's verdict in its line of the table: "годен", "не годен", "не завершено", "".
+QString StepVerdictWord(Verdict verdict);
+
+// kHz as MHz, at most three decimals, trailing zeros dropped: "48", "100.25".
+QString MHz(std::int32_t kHz);
+
+// The checksum as the window shows it: the first 12 hex digits, as git shortens its hashes.
+QString ShortChecksum(const std::string &sha256);
+
+// Elapsed time as a clock: "0:07", "12:45".
+QString ClockText(std::chrono::milliseconds elapsed);

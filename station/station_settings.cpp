@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "station/station_settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const QString PlanKey = QStringLiteral("plan/path");
+const QString OperatorKey = QStringLiteral("operator/name");
+const QString ReportsKey = QStringLiteral("reports/folder");
+
+void Remember(QSettings &settings, const QString &key, const QString &value)
+{
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+} // namespace
+
+QString DefaultReportFolder() { return QDir::home().filePath(QStringLiteral("tuner-reports")); }
+
+StationSettings ReadStationSettings(const QSettings &settings)
+{
+    StationSettings s;
+    s.planPath = settings.value(PlanKey).toString();
+    s.operatorName = settings.value(OperatorKey).toString();
+    s.reportFolder = settings.value(ReportsKey).toString();
+    if (s.reportFolder.isEmpty())
+        s.reportFolder = DefaultReportFolder();
+    return s;
+}
+
+void RememberPlanPath(QSettings &settings, const QString &path) { Remember(settings, PlanKey, path); }
+
+void RememberOperator(QSettings &settings, const QString &name)
+{
+    Remember(settings, OperatorKey, name);
+}
+
+void RememberReportFolder(QSettings &settings, const QString &folder)
+{
+    Remember(settings, ReportsKey, folder);
+}
+
+QString MakeReportFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return info.isWritable() ? QString()
+                                 : QStringLiteral("нет права записи в папку %1").arg(folder);
+    if (info.exists())
+        return QStringLiteral("%1 — файл, а не папка").arg(folder);
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("папка %1 не создана").arg(folder);
+    return {};
+}

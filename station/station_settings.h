@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// What the station remembers between starts (~/.config/tuner-test/tuner-test.conf): the plan
+// file, the operator, the report folder; and the connection, under the panel's keys
+// (app/connection_settings.h). Every value is written as soon as it is chosen.
+struct StationSettings
+{
+    QString planPath;     // empty: none opened yet
+    QString operatorName; // empty: not typed yet
+    QString reportFolder; // never empty: DefaultReportFolder() until one is chosen
+};
+
+// ~/tuner-reports.
+QString DefaultReportFolder();
+
+StationSettings ReadStationSettings(const QSettings &settings);
+void RememberPlanPath(QSettings &settings, const QString &path);
+void RememberOperator(QSettings &settings, const QString &name);
+void RememberReportFolder(QSettings &settings, const QString &folder);
+
+// Creates the folder (and its parents) when missing. Empty when it is there now, else why not.
+QString MakeReportFolder(const QString &folder);

@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Renders tuner-test's window in its states to PNG, for the docs and for checking the look:
+//   render_station OUTPUT_DIR
+// idle, running (mid-sweep), pass, fail, incomplete (the port lost) and a plan with an error.
+// Real runs of a plan on the offscreen platform against the simulated selector; its settings
+// and reports go to a temporary folder, never the user's.
+#include "app/application.h"
+#include "app/connection.h"
+#include "backend/device_list.h"
+#include "bus/lpt_bus_master.h"
+#include "sim/selector_faults.h"
+#include "sim/simulated_selector.h"
+#include "station/library_words.h"
+#include "station/station_window.h"
+#include "station/sweep_picture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+// The plan in the pictures: a short outgoing inspection with one sweep across LOW and MID.
+const char *const PlanText = R"(# SPDX-License-Identifier: GPL-3.0-or-later
+[plan]
+name = "СК-М: выходной контроль"
+description = "Отвечает, захват на двух каналах, развертка LOW и MID, порт P3 для стенда."
+serial_pattern = "SK[0-9]{6}"
+
+[chip]
+address = 0xC2
+
+[receiver]
+charge_pump_ua = 100
+
+[[step]]
+name = "Отвечает"
+type = "answers"
+
+[[step]]
+name = "Канал 1, 49,75 МГц"
+type = "tune"
+frequency_khz = 49750
+lock_ms = 100
+adc = [1, 4]
+
+[[step]]
+name = "Канал 21, 471,25 МГц"
+type = "tune"
+frequency_khz = 471250
+lock_ms = 100
+adc = [1, 4]
+
+[[step]]
+name = "Развертка LOW–MID"
+type = "sweep"
+from_khz = 46000
+to_khz = 440000
+step_khz = 2000
+lock_ms = 100
+max_unlocked = 0
+
+[[step]]
+name = "Порт P3 включен"
+type = "write"
+bytes = [0x0A, 0xC8, 0xC8, 0x09]
+)";
+
+// A plan with a misspelt key, as a technologist might save it.
+const char *const BadPlanText = R"(# SPDX-License-Identifier: GPL-3.0-or-later
+[plan]
+name = "СК-М: выходной контроль"
+
+[[step]]
+name = "Канал 1"
+type = "tune"
+frequency_khz = 49750
+lok_ms = 100
+)";
+
+// The devices the connection list shows, whatever this machine has.
+struct PictureDevices : DeviceList
+{
+    std::vector<FoundDevice> Find() override
+    {
+        return {{{BackendRequest::Kind::ParallelPort, "/dev/parport0"}, 0x378, {}},
+                {{BackendRequest::Kind::I2c, "/dev/i2c-7"}, {}, "CP2112 SMBus Bridge on hidraw0"}};
+    }
+};
+
+// The simulated selector's bus, which can hold a run still after a number of transactions so
+// that a picture catches it in the middle of its sweep.
+class HoldingBus : public BusMaster
+{
+public:
+    explicit HoldingBus(BusMaster &inner) : inner_(inner) {}
+
+    void HoldAfter(long transactions)
+    {
+        const std::lock_guard lock(mutex_);
+        left_ = transactions;
+    }
+    void Release()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            left_ = -1;
+        }
+        wake_.notify_all();
+    }
+    bool holding()
+    {
+        const std::lock_guard lock(mutex_);
+        return left_ == 0;
+    }
+
+    bool Write(std::uint8_t address, std::span<const std::uint8_t> data) override
+    {
+        Pass();
+        return inner_.Write(address, data);
+    }
+    ReadResult Read(std::uint8_t address) override
+    {
+        Pass();
+        return inner_.Read(address);
+    }
+    std::optional<std::string> TakeFault() override { return inner_.TakeFault(); }
+    bool DeviceOpen() const override { return inner_.DeviceOpen(); }
+    int LastError() const override { return inner_.LastError(); }
+
+private:
+    void Pass()
+    {
+        std::unique_lock lock(mutex_);
+        if (left_ > 0)
+            --left_;
+        wake_.wait(lock, [this] { return left_ != 0; });
+    }
+
+    BusMaster &inner_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    long left_ = -1; // -1: never hold
+};
+
+void Save(QWidget &window, const QDir &out, const char *name)
+{
+    QApplication::processEvents();
+    const QString path = out.filePath(QString::fromLatin1(name));
+    if (!window.grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+void WaitForUnit(StationWindow &window)
+{
+    QEventLoop loop;
+    QObject::connect(&window, &StationWindow::unitDone, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void Scan(StationWindow &window, const char *serial)
+{
+    auto *edit = window.findChild<QLineEdit *>(QStringLiteral("Serial_Edit"));
+    QTest::keyClicks(edit, QString::fromUtf8(serial));
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+SelectorFaults Faults(const char *description)
+{
+    SelectorFaults faults;
+    AddSelectorFault(faults, description);
+    return faults;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir work;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.filePath("settings"));
+    TApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("tuner-test-pictures"));
+    UseRussianLibraryTexts();
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    QDir().mkpath(out.path());
+
+    const QString planPath = work.filePath("sk-m-outgoing.toml");
+    QFile plan(planPath);
+    if (!plan.open(QIODevice::WriteOnly) || plan.write(PlanText) < 0)
+        return 1;
+    plan.close();
+    {
+        QSettings settings;
+        settings.setValue("plan/path", planPath);
+        settings.setValue("operator/name", QStringLiteral("Смирнова А. В."));
+        settings.setValue("reports/folder", work.filePath("reports"));
+    }
+
+    SimulatedSelector sim;
+    LptBusMaster lpt(sim, NoBusDelay);
+    HoldingBus bus(lpt);
+    PictureDevices devices;
+    StationWindow window(
+        std::make_unique<TConnection>(bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}}),
+        devices);
+    window.findChild<QTimer *>(QStringLiteral("Connection_Timer"))->stop();
+    window.resize(1280, 800);
+    window.show();
+    Save(window, out, "station-idle.png");
+
+    // Held in the middle of the sweep; the points measured so far are all in the picture once
+    // the window has taken their signals.
+    bus.HoldAfter(240);
+    Scan(window, "SK240153");
+    while (!bus.holding())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(300);
+    Save(window, out, "station-running.png");
+    bus.Release();
+    WaitForUnit(window);
+    Save(window, out, "station-pass.png");
+
+    // Oscillator 300 to 320 MHz never locks: receiver 262 to 282 MHz fail the sweep.
+    sim.ApplyFaults(Faults("unlock=300000-320000"));
+    Scan(window, "SK240154");
+    WaitForUnit(window);
+    Save(window, out, "station-fail.png");
+
+    // The port lost in the middle of the sweep.
+    sim.ApplyFaults(Faults("lose-after=200"));
+    Scan(window, "SK240155");
+    WaitForUnit(window);
+    Save(window, out, "station-incomplete.png");
+
+    QFile bad(planPath);
+    if (!bad.open(QIODevice::WriteOnly) || bad.write(BadPlanText) < 0)
+        return 1;
+    bad.close();
+    window.OpenPlan(planPath);
+    Save(window, out, "station-plan-error.png");
+    return 0;
+}
