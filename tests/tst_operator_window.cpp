@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// tuner-test's window driven as an operator drives it: a serial typed into the field (as a
+// barcode scanner types it) and Enter, Space, Esc; against the simulated selector, with the
+// faults of `tuner-test --simulate --sim-fault ...`. Runs are real: the plan runs on the worker
+// thread and the test waits for the verdict to show.
+#include "app/connection.h"
+#include "backend/backend_options.h"
+#include "backend/device_list.h"
+#include "station/library_words.h"
+#include "station/station_window.h"
+#include "tests/panel_test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Answers, two channels that must lock with the ADC in range, a short sweep. The simulated
+// selector's defaults pass it: ADC 2, every point locks, in a few milliseconds each.
+const char *const PlanText = R"(# SPDX-License-Identifier: GPL-3.0-or-later
+[plan]
+name = "Outgoing inspection"
+serial_pattern = "TS[0-9]{6}"
+
+[chip]
+address = 0xC2
+
+[receiver]
+charge_pump_ua = 100
+
+[[step]]
+name = "Answers"
+type = "answers"
+
+[[step]]
+name = "Channel 1"
+type = "tune"
+frequency_khz = 49750
+lock_ms = 100
+adc = [1, 4]
+
+[[step]]
+name = "Channel 3"
+type = "tune"
+frequency_khz = 77250
+lock_ms = 100
+adc = [1, 4]
+
+[[step]]
+name = "LOW sweep"
+type = "sweep"
+from_khz = 46000
+to_khz = 144000
+step_khz = 2000
+lock_ms = 100
+max_unlocked = 0
+)";
+
+// One step that waits for the operator until told to go on.
+const char *const PromptPlanText = R"(# SPDX-License-Identifier: GPL-3.0-or-later
+[plan]
+name = "Lamp check"
+
+[[step]]
+name = "Answers"
+type = "answers"
+
+[[step]]
+name = "Port P3 on"
+type = "write"
+bytes = [0x0A, 0xC8, 0xC8, 0x09]
+prompt = "Is the P3 lamp lit?"
+
+[[step]]
+name = "Channel 1"
+type = "tune"
+frequency_khz = 49750
+lock_ms = 100
+)";
+
+// The same plan with a misspelt key on line 9.
+const char *const BadPlanText = R"(# SPDX-License-Identifier: GPL-3.0-or-later
+[plan]
+name = "Outgoing inspection"
+
+[[step]]
+name = "Channel 1"
+type = "tune"
+frequency_khz = 49750
+lok_ms = 100
+)";
+
+// No devices on this machine: the list holds the connection in use only.
+struct NoDevices : DeviceList
+{
+    std::vector<FoundDevice> Find() override { return {}; }
+};
+
+// The station as tuner-test starts it with `arguments` on its command line, the plan written to
+// a file of its own and remembered, an operator and a report folder remembered too.
+struct Station
+{
+    explicit Station(const std::vector<std::string> &arguments, const char *plan = PlanText)
+    {
+        QFile file(dir.filePath("plan.toml"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(plan) < 0)
+            qFatal("cannot write the plan");
+        file.close();
+        QSettings settings;
+        settings.clear();
+        settings.setValue("plan/path", file.fileName());
+        settings.setValue("operator/name", "Ivanova");
+        settings.setValue("reports/folder", reportFolder());
+        settings.sync();
+        Open(arguments);
+    }
+
+    void Open(const std::vector<std::string> &arguments)
+    {
+        window.reset();
+        const BackendOptionsParse parse = TakeBackendOptions(arguments);
+        if (!parse.error.empty())
+            qFatal("%s", parse.error.c_str());
+        BackendRequest base;
+        base.simulatedFaults = parse.options.request.simulatedFaults;
+        base.delay = NoBusDelay;
+        const ConnectionChoice choice{parse.options.request.kind, {}};
+        window = std::make_unique<StationWindow>(
+            std::make_unique<TConnection>(choice, false, base), devices);
+        window->findChild<QTimer *>("Connection_Timer")->stop();
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("the window did not become active");
+    }
+
+    template <typename T> T *get(const char *name)
+    {
+        T *w = window->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    QString text(const char *label) { return get<QLabel>(label)->text(); }
+    QLineEdit *serial() { return get<QLineEdit>("Serial_Edit"); }
+    QColor areaColour() { return get<QFrame>("Verdict_Frame")->palette().color(QPalette::Window); }
+
+    // What a scanner does: the characters, then Enter.
+    void Scan(const QString &number)
+    {
+        QTest::keyClicks(serial(), number);
+        QTest::keyClick(serial(), Qt::Key_Return);
+    }
+
+    QString reportFolder() const { return dir.filePath("reports"); }
+    QStringList Reports(const QString &pattern) const
+    {
+        return QDir(reportFolder()).entryList({pattern}, QDir::Files, QDir::Name);
+    }
+    // Every line of every day log in the folder, headers included.
+    QStringList DayLogLines() const
+    {
+        QStringList lines;
+        for (const QString &name : Reports("day-*.csv")) {
+            QFile f(QDir(reportFolder()).filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                lines << QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        }
+        return lines;
+    }
+    QStringList StepVerdicts()
+    {
+        auto *table = get<QTableWidget>("Steps_Table");
+        QStringList v;
+        for (int r = 0; r < table->rowCount(); ++r)
+            v << table->item(r, 3)->text();
+        return v;
+    }
+
+    QTemporaryDir dir;
+    NoDevices devices;
+    std::unique_ptr<StationWindow> window;
+};
+
+const QColor Green{0x1B, 0x7F, 0x2E};
+const QColor Red{0xC6, 0x28, 0x28};
+
+// A run on the simulated selector takes well under a second; a loaded machine may take longer.
+constexpr int RunTimeout = 30000;
+
+} // namespace
+
+class TestOperatorWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseRussianLibraryTexts(); }
+
+    // A good unit: green, ГОДЕН, every step годен, its three reports and a day log line, the
+    // counter at one; the field empty and focused for the next. A restart reads the same count.
+    void passingUnit()
+    {
+        Station s({"--simulate"});
+        QCOMPARE(s.text("Plan_NameLabel"), QString("Outgoing inspection"));
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
+        QVERIFY(s.serial()->hasFocus());
+
+        s.Scan("TS000001");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.areaColour(), Green);
+        QCOMPARE(s.StepVerdicts(), QStringList({"годен", "годен", "годен", "годен"}));
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("1"));
+        QCOMPARE(s.text("Shift_PassedLabel"), QString("1"));
+        QCOMPARE(s.text("Shift_FailedLabel"), QString("0"));
+        for (const char *kind : {"TS000001_*.jsonl", "TS000001_*.xml", "TS000001_*.pdf"})
+            QCOMPARE(s.Reports(kind).size(), 1);
+        QCOMPARE(s.DayLogLines().size(), 2); // the header and the unit
+        QVERIFY(s.DayLogLines().last().contains(",PASS,"));
+        QVERIFY(s.serial()->text().isEmpty());
+        QVERIFY(s.serial()->hasFocus());
+        QVERIFY(!s.serial()->isReadOnly());
+
+        // The next unit's number clears the last one's colour at its first character.
+        QTest::keyClicks(s.serial(), "T");
+        QCOMPARE(s.text("Verdict_Label"), QString("ОЖИДАНИЕ"));
+        QVERIFY(s.areaColour() != Green);
+
+        s.Open({"--simulate"});
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("1"));
+        QCOMPARE(s.text("Shift_PassedLabel"), QString("1"));
+    }
+
+    // A bad unit: red, НЕ ГОДЕН, the step that failed named; counted as failed.
+    void failingUnit_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("verdicts");
+        // Channel 3 is 77.25 MHz, its oscillator 115.25 MHz (IF 38 MHz).
+        QTest::newRow("no lock on channel 3")
+            << "unlock=115200-115300" << "Channel 3"
+            << QStringList({"годен", "годен", "не годен", "годен"});
+        // ADC 5 is above both channels' range; the sweep judges no ADC.
+        QTest::newRow("ADC out of range")
+            << "adc=5" << "Channel 1" << QStringList({"годен", "не годен", "не годен", "годен"});
+        // Oscillator 100 to 110 MHz: receiver 62 to 72 MHz, six points of the sweep.
+        QTest::newRow("no lock in the sweep")
+            << "unlock=100000-110000" << "LOW sweep"
+            << QStringList({"годен", "годен", "годен", "не годен"});
+    }
+    void failingUnit()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, step);
+        QFETCH(QStringList, verdicts);
+        Station s({"--simulate", "--sim-fault", fault.toStdString()});
+        s.Scan("TS000002");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕ ГОДЕН"), RunTimeout);
+        QCOMPARE(s.areaColour(), Red);
+        QVERIFY2(s.text("Verdict_DetailLabel").startsWith("Не прошел шаг «" + step + "»"),
+                 qPrintable(s.text("Verdict_DetailLabel")));
+        QCOMPARE(s.StepVerdicts(), verdicts);
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("1"));
+        QCOMPARE(s.text("Shift_PassedLabel"), QString("0"));
+        QCOMPARE(s.text("Shift_FailedLabel"), QString("1"));
+        QVERIFY(s.DayLogLines().last().contains(",FAIL,"));
+        QVERIFY(s.serial()->text().isEmpty());
+    }
+
+    // The port lost in the middle of the run: НЕ ЗАВЕРШЕНО in neither colour, with the loss
+    // told; the unit's own files are kept, but it counts in no yield.
+    void unplugDuringRun()
+    {
+        Station s({"--simulate", "--sim-fault", "lose-after=6"});
+        s.Scan("TS000003");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕ ЗАВЕРШЕНО"), RunTimeout);
+        QVERIFY(s.areaColour() != Green);
+        QVERIFY(s.areaColour() != Red);
+        QVERIFY2(s.text("Verdict_DetailLabel").startsWith("Проверка прервана на шаге «"),
+                 qPrintable(s.text("Verdict_DetailLabel")));
+        QVERIFY2(s.text("Verdict_DetailLabel").contains("lose-after=6"),
+                 qPrintable(s.text("Verdict_DetailLabel")));
+        QVERIFY(!s.StepVerdicts().contains("не годен"));
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
+        for (const QString &line : s.DayLogLines())
+            QVERIFY2(!line.contains("PASS") && !line.contains("FAIL"), qPrintable(line));
+        QCOMPARE(s.Reports("TS000003_*.jsonl").size(), 1);
+    }
+
+    // A number the plan's pattern refuses is not run: the reason beside the field, the number
+    // selected for the next scan to replace, no colour, no files.
+    void badSerial_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("too short") << "TS12" << "Номер «TS12» не принят: ";
+        QTest::newRow("letters where digits go") << "TSABCDEF" << "Номер «TSABCDEF» не принят: ";
+        QTest::newRow("nothing scanned") << "" << "Номер не введен: ";
+    }
+    void badSerial()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, shown);
+        Station s({"--simulate"});
+        s.Scan(serial);
+        auto *reason = s.get<QLabel>("Serial_ErrorLabel");
+        QVERIFY(reason->isVisible());
+        QVERIFY2(reason->text().startsWith(shown), qPrintable(reason->text()));
+        QVERIFY(reason->text().size() > shown.size()); // CheckSerial's reason follows
+        QCOMPARE(s.serial()->selectedText(), serial);
+        QCOMPARE(s.text("Verdict_Label"), QString("ОЖИДАНИЕ"));
+        QVERIFY(!s.window->running());
+        QCOMPARE(s.StepVerdicts(), QStringList({"", "", "", ""}));
+        QVERIFY(!QDir(s.reportFolder()).exists() || s.Reports("*").isEmpty());
+
+        // The next scan replaces the refused number and runs.
+        s.Scan("TS000004");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QVERIFY(!reason->isVisible());
+        QCOMPARE(s.Reports("TS000004_*.jsonl").size(), 1);
+    }
+
+    // Esc while a step waits: НЕ ЗАВЕРШЕНО, stopped by the operator; nothing counted.
+    void stop()
+    {
+        Station s({"--simulate"}, PromptPlanText);
+        s.Scan("A1");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"),
+                                  RunTimeout);
+        QVERIFY(s.text("Verdict_DetailLabel").startsWith("Is the P3 lamp lit?"));
+        QVERIFY(s.window->running());
+        QTest::keyClick(s.serial(), Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕ ЗАВЕРШЕНО"), RunTimeout);
+        QVERIFY(s.areaColour() != Green);
+        QVERIFY(s.areaColour() != Red);
+        QVERIFY2(s.text("Verdict_DetailLabel")
+                     .startsWith("Проверка остановлена оператором на шаге «Port P3 on»."),
+                 qPrintable(s.text("Verdict_DetailLabel")));
+        QCOMPARE(s.StepVerdicts(), QStringList({"годен", "не завершено", "не выполнялся"}));
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
+        QVERIFY(s.serial()->hasFocus());
+    }
+
+    // The Stop button from the keyboard while a sweep runs: Tab to it, Space.
+    void stopButton()
+    {
+        Station s({"--simulate", "--sim-fault", "slow=1000"});
+        s.Scan("TS000005");
+        QTRY_VERIFY_WITH_TIMEOUT(s.window->running(), RunTimeout);
+        auto *stop = s.get<QPushButton>("Stop_Button");
+        QVERIFY(stop->isEnabled());
+        QTest::keyClick(stop, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕ ЗАВЕРШЕНО"), RunTimeout);
+        QVERIFY(s.text("Verdict_DetailLabel").startsWith("Проверка остановлена оператором"));
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
+    }
+
+    // A write step's prompt: Enter goes on, and the plan runs to its end.
+    void promptAnswered()
+    {
+        Station s({"--simulate"}, PromptPlanText);
+        s.Scan("A1");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"),
+                                  RunTimeout);
+        QTest::keyClick(s.serial(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.StepVerdicts(), QStringList({"годен", "годен", "годен"}));
+    }
+
+    // Space starts a run when the focus is not in a text field.
+    void spaceStarts()
+    {
+        Station s({"--simulate"});
+        QTest::keyClicks(s.serial(), "TS000006");
+        s.window->setFocus();
+        QTest::keyClick(s.window.get(), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.Reports("TS000006_*.xml").size(), 1);
+    }
+
+    // A plan with an error: its file:line:column text, and nothing can be run.
+    void planError()
+    {
+        Station s({"--simulate"}, BadPlanText);
+        const QString path = s.dir.filePath("plan.toml");
+        auto *error = s.get<QLabel>("Plan_ErrorLabel");
+        QVERIFY(error->isVisible());
+        QVERIFY2(error->text().startsWith(path + ":9:1: "), qPrintable(error->text()));
+        QVERIFY(error->text().contains("lok_ms"));
+        QVERIFY(!s.get<QPushButton>("Start_Button")->isEnabled());
+        QCOMPARE(s.text("Verdict_Label"), QString("НЕТ ПЛАНА"));
+        s.Scan("TS000007");
+        QVERIFY(!s.window->running());
+        QVERIFY(s.get<QLabel>("Serial_ErrorLabel")->text().startsWith("Нет плана проверки"));
+        QVERIFY(!QDir(s.reportFolder()).exists() || s.Reports("*").isEmpty());
+    }
+};
+
+PANEL_TEST_MAIN(TestOperatorWindow)
+#include "tst_operator_window.moc"
