@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
 
     SystemDeviceList devices;
     StationWindow window(std::move(connection), devices);
-    window.resize(1280, 800);
-    window.show();
+    // The station's screen is the operator's: the window fills it.
+    window.showMaximized();
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "station/sweep_picture.h"
 #include "station/sweep_words.h"
 #include "station/unit_run.h"
+#include "station/wrapping_label.h"
 #include "testrun/plan_file.h"
 
 #include <QCloseEvent>
@@ -29,6 +30,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,9 +56,8 @@ QLabel *Caption(const QString &text, QWidget *buddy = nullptr)
 
 QLabel *ErrorLabel(const char *name)
 {
-    auto *label = new QLabel;
+    auto *label = new WrappingLabel;
     label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, ErrorTextColour);
     label->setPalette(p);
@@ -81,8 +83,7 @@ PlotLabels PlanPlotLabels(const std::optional<TestPlan> &plan)
             if (SweepOf(s))
                 sweeps.push_back(&s);
     if (sweeps.empty())
-        return StationPlotLabels("Развертка", plan ? "В плане нет развертки"
-                                                   : "План не открыт");
+        return StationPlotLabels("Развертка", plan ? "В плане нет развертки" : "Плана нет");
     std::string title;
     if (sweeps.size() == 1) {
         const SweepStep &s = *SweepOf(*sweeps.front());
@@ -101,7 +102,8 @@ PlotPoint PlotPointOf(const MeasuredPoint &m)
     return {m.frequencyKHz, m.answered, m.locked, m.lockTimeMs, m.adc, m.band, m.oscillatorKHz};
 }
 
-QColor VerdictCellColour(Verdict verdict)
+// A step's verdict cell: light green or red; no fill of its own for the others.
+QBrush VerdictCellFill(Verdict verdict)
 {
     switch (verdict) {
     case Verdict::Pass:
@@ -220,10 +222,12 @@ void StationWindow::BuildControls()
     sweepPicture_ = new SweepPicture;
     sweepPicture_->setObjectName(QStringLiteral("Sweep_Picture"));
 
+    // The table takes the height of its lines (up to a limit, then it scrolls to the step
+    // under way); the picture, drawn to scale, gets the rest.
     auto *right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
-    right->addWidget(stepsTable_, 2);
-    right->addWidget(sweepPicture_, 3);
+    right->addWidget(stepsTable_);
+    right->addWidget(sweepPicture_, 1);
 
     auto *body = new QHBoxLayout;
     body->addWidget(leftSide);
@@ -256,15 +260,14 @@ QWidget *StationWindow::BuildVerdictArea()
     verdictFrame_ = new QFrame;
     verdictFrame_->setObjectName(QStringLiteral("Verdict_Frame"));
     verdictFrame_->setFrameShape(QFrame::Box);
-    verdictFrame_->setMinimumHeight(170);
+    verdictFrame_->setMinimumHeight(160);
 
     verdictLabel_ = new QLabel;
     verdictLabel_->setObjectName(QStringLiteral("Verdict_Label"));
     verdictLabel_->setFont(StationFont(80, true));
-    verdictDetail_ = new QLabel;
+    verdictDetail_ = new WrappingLabel;
     verdictDetail_->setObjectName(QStringLiteral("Verdict_DetailLabel"));
-    verdictDetail_->setFont(StationFont(24));
-    verdictDetail_->setWordWrap(true);
+    verdictDetail_->setFont(StationFont(22));
     elapsedLabel_ = new QLabel(QStringLiteral("0:00"));
     elapsedLabel_->setObjectName(QStringLiteral("Elapsed_Label"));
     elapsedLabel_->setFont(StationFont(40));
@@ -353,10 +356,9 @@ QWidget *StationWindow::BuildShiftGroup()
 QWidget *StationWindow::BuildPlanGroup()
 {
     auto *group = new QGroupBox(QStringLiteral("План проверки"));
-    planName_ = new QLabel;
+    planName_ = new WrappingLabel;
     planName_->setObjectName(QStringLiteral("Plan_NameLabel"));
     planName_->setFont(StationFont(17, true));
-    planName_->setWordWrap(true);
     planChecksum_ = new QLabel;
     planChecksum_->setObjectName(QStringLiteral("Plan_ChecksumLabel"));
     planChecksum_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -380,9 +382,8 @@ QWidget *StationWindow::BuildConnectionGroup()
     auto *group = new QGroupBox(QStringLiteral("Подключение"));
     connectionBox_ = new QComboBox;
     connectionBox_->setObjectName(QStringLiteral("Connection_ComboBox"));
-    connectionLabel_ = new QLabel;
+    connectionLabel_ = new WrappingLabel;
     connectionLabel_->setObjectName(QStringLiteral("Connection_Label"));
-    connectionLabel_->setWordWrap(true);
     connectionFault_ = ErrorLabel("Connection_FaultLabel");
     auto *layout = new QVBoxLayout(group);
     layout->addWidget(connectionBox_);
@@ -412,9 +413,8 @@ QWidget *StationWindow::BuildReportsGroup()
     folderButton_->setObjectName(QStringLiteral("Reports_FolderButton"));
     connect(folderButton_, &QPushButton::clicked, this,
             [this] { RunHandler(this, [this] { Reports_FolderButtonClick(); }); });
-    reportLabel_ = new QLabel;
+    reportLabel_ = new WrappingLabel;
     reportLabel_->setObjectName(QStringLiteral("Report_Label"));
-    reportLabel_->setWordWrap(true);
 
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(folderEdit_, 1);
@@ -463,6 +463,7 @@ void StationWindow::ShowPlan()
         planName_->setToolTip({});
         planChecksum_->clear();
         planChecksum_->setToolTip({});
+        planChecksum_->hide();
         startButton_->setEnabled(false);
         ShowArea(Area::NoPlan, QStringLiteral("Откройте план проверки: Ctrl+O"));
         return;
@@ -473,6 +474,7 @@ void StationWindow::ShowPlan()
         about += QStringLiteral("\n") + Text(plan_->description);
     planName_->setToolTip(about);
     planChecksum_->setText(QStringLiteral("SHA-256: %1…").arg(ShortChecksum(plan_->sha256)));
+    planChecksum_->show();
     planChecksum_->setToolTip(QStringLiteral("SHA-256 файла плана:\n") + Text(plan_->sha256));
 
     stepsTable_->setRowCount(int(plan_->steps.size()));
@@ -486,9 +488,20 @@ void StationWindow::ShowPlan()
         stepsTable_->setItem(row, LimitColumn, what);
         stepsTable_->setItem(row, VerdictColumn, new QTableWidgetItem);
     }
+    FitTableHeight();
     startButton_->setEnabled(!running());
     if (!running())
         ShowArea(Area::Ready);
+}
+
+void StationWindow::FitTableHeight()
+{
+    constexpr int MostRows = 10;
+    const int rows = std::clamp(stepsTable_->rowCount(), 3, MostRows);
+    const int height = stepsTable_->horizontalHeader()->sizeHint().height() +
+                       rows * stepsTable_->verticalHeader()->defaultSectionSize() +
+                       2 * stepsTable_->frameWidth();
+    stepsTable_->setFixedHeight(height);
 }
 
 void StationWindow::UseReportFolder(const QString &folder)
@@ -706,7 +719,7 @@ void StationWindow::OnStepFinished(int index, const StepResult &result)
         limit->setText(Text(result.limit));
     QTableWidgetItem *verdict = stepsTable_->item(index, VerdictColumn);
     verdict->setText(StepVerdictWord(result.verdict));
-    verdict->setBackground(VerdictCellColour(result.verdict));
+    verdict->setBackground(VerdictCellFill(result.verdict));
     const QString why = Text(result.message);
     for (int c = 0; c < ColumnCount; ++c)
         stepsTable_->item(index, c)->setToolTip(why.isEmpty() ? limit->text() : why);
@@ -745,6 +758,9 @@ void StationWindow::OnFinished(const UnitResult &result, const ReportFiles &repo
         ShowArea(Area::Incomplete, IncompleteText(result));
         break;
     }
+    PlotLabels labels = PlanPlotLabels(plan_);
+    labels.emptyNote = "Развертка не выполнялась: точек нет";
+    sweepPicture_->SetLabels(labels);
 
     QPalette p = reportLabel_->palette();
     if (reports.error.empty()) {

@@ -83,6 +83,7 @@ private:
     QWidget *BuildReportsGroup();
 
     void ShowPlan();
+    void FitTableHeight();
     void ShowPlanError(const QString &text);
     void ShowArea(Area area, const QString &detail = {});
     void ShowShiftCount();

@@ -98,40 +98,49 @@ struct PictureDevices : DeviceList
     }
 };
 
-// The simulated selector's bus, which can hold a run still after a number of transactions so
-// that a picture catches it in the middle of its sweep.
+// The simulated selector's bus, which can hold a run still just before it writes a divider, so
+// that a picture catches it in the middle of its sweep (before the write: no lock time grows
+// while it is held). It counts the transactions, for a loss planted relative to them.
 class HoldingBus : public BusMaster
 {
 public:
     explicit HoldingBus(BusMaster &inner) : inner_(inner) {}
 
-    void HoldAfter(long transactions)
+    void HoldBeforeDivider(int divider)
     {
         const std::lock_guard lock(mutex_);
-        left_ = transactions;
+        holdAt_ = divider;
     }
     void Release()
     {
         {
             const std::lock_guard lock(mutex_);
-            left_ = -1;
+            holdAt_ = -1;
+            holding_ = false;
         }
         wake_.notify_all();
     }
     bool holding()
     {
         const std::lock_guard lock(mutex_);
-        return left_ == 0;
+        return holding_;
+    }
+    long long transactions()
+    {
+        const std::lock_guard lock(mutex_);
+        return transactions_;
     }
 
     bool Write(std::uint8_t address, std::span<const std::uint8_t> data) override
     {
-        Pass();
+        // A frame begins with the divider, DB1 (bit 7 clear) and DB2.
+        const bool divider = data.size() >= 2 && (data[0] & 0x80) == 0;
+        Pass(divider ? (data[0] << 8 | data[1]) : -1);
         return inner_.Write(address, data);
     }
     ReadResult Read(std::uint8_t address) override
     {
-        Pass();
+        Pass(-1);
         return inner_.Read(address);
     }
     std::optional<std::string> TakeFault() override { return inner_.TakeFault(); }
@@ -139,23 +148,28 @@ public:
     int LastError() const override { return inner_.LastError(); }
 
 private:
-    void Pass()
+    void Pass(int divider)
     {
         std::unique_lock lock(mutex_);
-        if (left_ > 0)
-            --left_;
-        wake_.wait(lock, [this] { return left_ != 0; });
+        ++transactions_;
+        if (divider >= 0 && divider == holdAt_) {
+            holding_ = true;
+            wake_.wait(lock, [this] { return holdAt_ < 0; });
+        }
     }
 
     BusMaster &inner_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    long left_ = -1; // -1: never hold
+    int holdAt_ = -1;
+    bool holding_ = false;
+    long long transactions_ = 0;
 };
 
 void Save(QWidget &window, const QDir &out, const char *name)
 {
-    QApplication::processEvents();
+    // A new text asks for another layout, which may move other things in turn: let it settle.
+    QTest::qWait(100);
     const QString path = out.filePath(QString::fromLatin1(name));
     if (!window.grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -175,7 +189,7 @@ void Scan(StationWindow &window, const char *serial)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-SelectorFaults Faults(const char *description)
+SelectorFaults Faults(const std::string &description)
 {
     SelectorFaults faults;
     AddSelectorFault(faults, description);
@@ -215,13 +229,14 @@ int main(int argc, char *argv[])
         std::make_unique<TConnection>(bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}}),
         devices);
     window.findChild<QTimer *>(QStringLiteral("Connection_Timer"))->stop();
-    window.resize(1280, 800);
+    window.resize(1920, 1080); // a station's full-HD screen, the window maximized
     window.show();
     Save(window, out, "station-idle.png");
 
-    // Held in the middle of the sweep; the points measured so far are all in the picture once
-    // the window has taken their signals.
-    bus.HoldAfter(240);
+    // Held in the middle of the sweep, before 240 MHz (oscillator 278 MHz, divider 5560 of
+    // 50 kHz); the points measured so far are all in the picture once the window has taken
+    // their signals.
+    bus.HoldBeforeDivider(5560);
     Scan(window, "SK240153");
     while (!bus.holding())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -237,8 +252,9 @@ int main(int argc, char *argv[])
     WaitForUnit(window);
     Save(window, out, "station-fail.png");
 
-    // The port lost in the middle of the sweep.
-    sim.ApplyFaults(Faults("lose-after=200"));
+    // The port lost in the middle of the sweep: the simulated port counts every transaction
+    // since it was made.
+    sim.ApplyFaults(Faults(("lose-after=" + std::to_string(bus.transactions() + 400)).c_str()));
     Scan(window, "SK240155");
     WaitForUnit(window);
     Save(window, out, "station-incomplete.png");
