@@ -10,6 +10,7 @@
 #include "station/station_window.h"
 #include "tests/panel_test_main.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -361,10 +362,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s.window->running(), RunTimeout);
         auto *stop = s.get<QPushButton>("Stop_Button");
         QVERIFY(stop->isEnabled());
+        // The worker has the bus: no switching the connection, no other plan meanwhile.
+        QVERIFY(!s.get<QWidget>("Connection_ComboBox")->isEnabled());
+        QVERIFY(!s.get<QPushButton>("Plan_OpenButton")->isEnabled());
+        QVERIFY(!s.get<QPushButton>("Start_Button")->isEnabled());
+        QCOMPARE(s.text("Connection_Label"), QString("Используется: модель селектора "
+                                                     "(неисправности: slow=1000)"));
         QTest::keyClick(stop, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕ ЗАВЕРШЕНО"), RunTimeout);
         QVERIFY(s.text("Verdict_DetailLabel").startsWith("Проверка остановлена оператором"));
         QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
+        QVERIFY(s.get<QWidget>("Connection_ComboBox")->isEnabled());
+    }
+
+    // No operator yet: the scan is refused and the focus goes to the operator field; a name and
+    // Enter bring it back to the serial field, the next scan runs, and the name is remembered.
+    void operatorFirst()
+    {
+        Station s({"--simulate"});
+        QSettings().remove("operator/name");
+        s.Open({"--simulate"});
+        auto *name = s.get<QLineEdit>("Operator_Edit");
+        QVERIFY(name->text().isEmpty());
+        s.Scan("TS000008");
+        QVERIFY(!s.window->running());
+        QVERIFY(s.get<QLabel>("Serial_ErrorLabel")->text().startsWith("Введите фамилию оператора"));
+        QVERIFY(name->hasFocus());
+        QTest::keyClicks(name, "Petrov");
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(s.serial()->hasFocus());
+        QCOMPARE(QSettings().value("operator/name").toString(), QString("Petrov"));
+        s.serial()->selectAll();
+        s.Scan("TS000008");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+    }
+
+    // The reports cannot all be written (the day log's name is taken by a folder): the verdict
+    // stands, and the report line says what failed.
+    void reportError()
+    {
+        Station s({"--simulate"});
+        // Today's and tomorrow's: the run may start either side of midnight (UTC).
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        for (const QDate &day : {today, today.addDays(1)})
+            QVERIFY(QDir(s.reportFolder()).mkpath("day-" + day.toString(Qt::ISODate) + ".csv"));
+        s.Scan("TS000009");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QVERIFY2(s.text("Report_Label").startsWith("Отчеты не записаны: "),
+                 qPrintable(s.text("Report_Label")));
+        QCOMPARE(s.Reports("TS000009_*.jsonl").size(), 1);
     }
 
     // A write step's prompt: Enter goes on, and the plan runs to its end.
