@@ -23,8 +23,8 @@ void ReadFlags(const PlanTable &table, const char *key, char prefix, bool *out, 
         if (item.size() != 2 || std::toupper(static_cast<unsigned char>(item[0])) != prefix ||
             item[1] < '0' || item[1] >= '0' + count)
             table.Fail(PlaceOf(*list->get(i)),
-                       PlanFormat(Tr("%s = \"%s\": the choices are %s"), name.c_str(),
-                                  item.c_str(), choices.c_str()));
+                       PlanFormat(Tr("%s = \"%s\": the choices are %s"), name.c_str(), item.c_str(),
+                                  choices.c_str()));
         out[item[1] - '0'] = true;
     }
 }

@@ -33,10 +33,9 @@ constexpr std::int64_t MaxSettleOrPollMs = MaxLockMs;
 constexpr std::array TopKeys{"plan"sv, "chip"sv, "receiver"sv, "step"sv};
 constexpr std::array PlanKeys{"name"sv, "description"sv, "serial_pattern"sv};
 constexpr std::array ChipKeys{"address"sv};
-constexpr std::array ReceiverKeys{"if_khz"sv,         "low_max_khz"sv, "mid_max_khz"sv,
-                                  "band"sv,           "charge_pump_ua"sv,
-                                  "test_bits"sv,      "booster"sv,     "settle_ms"sv,
-                                  "poll_ms"sv};
+constexpr std::array ReceiverKeys{"if_khz"sv,  "low_max_khz"sv,    "mid_max_khz"sv,
+                                  "band"sv,    "charge_pump_ua"sv, "test_bits"sv,
+                                  "booster"sv, "settle_ms"sv,      "poll_ms"sv};
 
 // [name] when the file has it; it must be a table.
 const toml::table *SubTable(const PlanTable &top, std::string_view key)
@@ -46,8 +45,8 @@ const toml::table *SubTable(const PlanTable &top, std::string_view key)
         return nullptr;
     if (!n->is_table()) {
         const std::string k(key);
-        top.Fail(PlaceOf(*n), PlanFormat(Tr("%s must be a table, written [%s]"), k.c_str(),
-                                         k.c_str()));
+        top.Fail(PlaceOf(*n),
+                 PlanFormat(Tr("%s must be a table, written [%s]"), k.c_str(), k.c_str()));
     }
     return n->as_table();
 }
@@ -62,9 +61,9 @@ void ReadPlanTable(const toml::table &table, TestPlan &plan)
     if (!plan.serialPattern.empty()) {
         const std::string problem = RegexProblem(plan.serialPattern);
         if (!problem.empty())
-            p.Fail(p.PlaceOfKey("serial_pattern"),
-                   PlanFormat(Tr("serial_pattern is not a regular expression: %s"),
-                              problem.c_str()));
+            p.Fail(
+                p.PlaceOfKey("serial_pattern"),
+                PlanFormat(Tr("serial_pattern is not a regular expression: %s"), problem.c_str()));
     }
 }
 
@@ -76,14 +75,16 @@ void ReadChipTable(const toml::table &table, TestPlan &plan)
     if (!address)
         return;
     const auto ab = ChipAddressByte(*address);
-    if (!ab)
+    if (!ab) {
+        // In hex as it is usually written, unless it is negative.
+        const std::string text =
+            *address >= 0 ? PlanFormat("0x%llX", static_cast<unsigned long long>(*address))
+                          : std::to_string(*address);
         c.Fail(c.PlaceOfKey("address"),
                PlanFormat(Tr("address = %s is not the chip's address: 0x60 to 0x63 (7-bit) or "
                              "0xC0, 0xC2, 0xC4, 0xC6 (the write address byte)"),
-                          *address >= 0 ? PlanFormat("0x%llX", static_cast<unsigned long long>(
-                                                                   *address))
-                                                .c_str()
-                                        : std::to_string(*address).c_str()));
+                          text.c_str()));
+    }
     plan.ab = *ab;
 }
 
@@ -94,10 +95,10 @@ void ReadReceiverTable(const toml::table &table, TestPlan &plan)
     ReceiverSettings &s = plan.receiver;
     // The receiver page's edits: five digits for the IF, six for the limits.
     s.ifKHz = static_cast<std::int32_t>(r.Integer("if_khz", 0, 99999).value_or(DefaultIfKHz));
-    s.lowMaxKHz = static_cast<std::int32_t>(
-        r.Integer("low_max_khz", 0, 999999).value_or(DefaultLowMaxKHz));
-    s.midMaxKHz = static_cast<std::int32_t>(
-        r.Integer("mid_max_khz", 0, 999999).value_or(DefaultMidMaxKHz));
+    s.lowMaxKHz =
+        static_cast<std::int32_t>(r.Integer("low_max_khz", 0, 999999).value_or(DefaultLowMaxKHz));
+    s.midMaxKHz =
+        static_cast<std::int32_t>(r.Integer("mid_max_khz", 0, 999999).value_or(DefaultMidMaxKHz));
     if (s.lowMaxKHz >= s.midMaxKHz)
         r.Fail(r.PlaceOfKey(r.Has("mid_max_khz") ? "mid_max_khz" : "low_max_khz"),
                PlanFormat(Tr("low_max_khz = %d is not below mid_max_khz = %d: the LOW band ends "
@@ -122,7 +123,8 @@ void ReadReceiverTable(const toml::table &table, TestPlan &plan)
     // step forced to 50 kHz by the receiver.
     const ControlFields c = ReadControlFields(r);
     s.cb = MakeCB(c.cpIndex, c.t2, c.t1, c.t0, 1, c.booster).CB;
-    plan.settle = std::chrono::milliseconds(r.Integer("settle_ms", 0, MaxSettleOrPollMs).value_or(0));
+    plan.settle =
+        std::chrono::milliseconds(r.Integer("settle_ms", 0, MaxSettleOrPollMs).value_or(0));
     plan.poll = std::chrono::milliseconds(r.Integer("poll_ms", 0, MaxSettleOrPollMs).value_or(0));
 }
 
@@ -187,8 +189,8 @@ PlanReading ReadPlanText(const std::string &text, const std::string &path)
             root = toml::parse(std::string_view(text), std::string_view(path));
         } catch (const toml::parse_error &e) {
             // toml++'s own words, in English: they name TOML's rules, which are English too.
-            Refuse(PlaceOf(e.source()), PlanFormat(Tr("TOML syntax error: %s"),
-                                                   std::string(e.description()).c_str()));
+            Refuse(PlaceOf(e.source()),
+                   PlanFormat(Tr("TOML syntax error: %s"), std::string(e.description()).c_str()));
         }
         TestPlan plan = ReadPlan(root);
         plan.path = path;
@@ -202,9 +204,9 @@ PlanReading ReadPlanText(const std::string &text, const std::string &path)
 PlanReading ReadPlanFile(const std::string &path)
 {
     const auto cannot = [&](int error) {
-        return PlanReading{std::nullopt,
-                           {path, {}, PlanFormat(Tr("cannot read the file: %s"),
-                                                 std::strerror(error))}};
+        return PlanReading{
+            std::nullopt,
+            {path, {}, PlanFormat(Tr("cannot read the file: %s"), std::strerror(error))}};
     };
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"),
                                                           std::fclose);

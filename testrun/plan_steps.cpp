@@ -19,15 +19,14 @@ using std::chrono::milliseconds;
 
 constexpr std::array AnswersKeys{"name"sv, "type"sv, "reset_flag"sv};
 constexpr std::array TuneKeys{"name"sv, "type"sv, "frequency_khz"sv, "lock_ms"sv, "adc"sv};
-constexpr std::array SweepKeys{"name"sv,    "type"sv,         "from_khz"sv,
-                               "to_khz"sv,  "step_khz"sv,     "lock_ms"sv,
-                               "max_unlocked"sv, "allow_unlocked"sv};
+constexpr std::array SweepKeys{"name"sv,     "type"sv,    "from_khz"sv,     "to_khz"sv,
+                               "step_khz"sv, "lock_ms"sv, "max_unlocked"sv, "allow_unlocked"sv};
 // The frame's fields, as `tuner-cli write` takes them without bytes.
 constexpr std::array FieldKeys{"divider"sv,   "step_khz"sv, "charge_pump_ua"sv,
                                "test_bits"sv, "booster"sv,  "ports"sv};
-constexpr std::array WriteKeys{"name"sv,    "type"sv,    "bytes"sv,   "divider"sv,
+constexpr std::array WriteKeys{"name"sv,     "type"sv,           "bytes"sv,     "divider"sv,
                                "step_khz"sv, "charge_pump_ua"sv, "test_bits"sv, "booster"sv,
-                               "ports"sv,   "pause_ms"sv, "prompt"sv};
+                               "ports"sv,    "pause_ms"sv,       "prompt"sv};
 
 // Every key some step type has: what is none of them is a slip of the pen, said as such
 // before the step's name and type are asked for.
@@ -94,10 +93,10 @@ TuneStep ReadTune(const PlanTable &s, std::int32_t ifKHz)
         const auto low = s.IntegerValue(*adc->get(0), "adc[0]", 0, 7);
         const auto high = s.IntegerValue(*adc->get(1), "adc[1]", 0, 7);
         if (low > high)
-            s.Fail(PlaceOf(*adc), PlanFormat(Tr("adc = [%lld, %lld]: the lowest reading is above "
-                                                "the highest"),
-                                             static_cast<long long>(low),
-                                             static_cast<long long>(high)));
+            s.Fail(PlaceOf(*adc),
+                   PlanFormat(Tr("adc = [%lld, %lld]: the lowest reading is above "
+                                 "the highest"),
+                              static_cast<long long>(low), static_cast<long long>(high)));
         t.adcMin = static_cast<int>(low);
         t.adcMax = static_cast<int>(high);
     }
@@ -143,10 +142,10 @@ SweepStep ReadSweep(const PlanTable &s, std::int32_t ifKHz)
                 s.Fail(PlaceOf(r), Tr("allow_unlocked must be a list of [from, to] ranges in "
                                       "kHz: [[470000, 480000]]"));
             const std::string name = "allow_unlocked[" + std::to_string(i) + "]";
-            const auto from = s.IntegerValue(*pair->get(0), name + "[0]", MinReceiverKHz,
-                                             MaxReceiverKHz);
-            const auto to = s.IntegerValue(*pair->get(1), name + "[1]", MinReceiverKHz,
-                                           MaxReceiverKHz);
+            const auto from =
+                s.IntegerValue(*pair->get(0), name + "[0]", MinReceiverKHz, MaxReceiverKHz);
+            const auto to =
+                s.IntegerValue(*pair->get(1), name + "[1]", MinReceiverKHz, MaxReceiverKHz);
             if (from > to)
                 s.Fail(PlaceOf(r),
                        PlanFormat(Tr("%s = [%lld, %lld] runs backwards: its start is above its "
@@ -182,8 +181,8 @@ WriteStep ReadWrite(const PlanTable &s)
                                  "DB2, CB, BSB), not %zu; the address is [chip] address"),
                               bytes->size()));
         for (std::size_t i = 0; i < bytes->size(); ++i)
-            w.bytes.push_back(static_cast<std::uint8_t>(s.IntegerValue(
-                *bytes->get(i), "bytes[" + std::to_string(i) + "]", 0, 255)));
+            w.bytes.push_back(static_cast<std::uint8_t>(
+                s.IntegerValue(*bytes->get(i), "bytes[" + std::to_string(i) + "]", 0, 255)));
     } else {
         if (!s.Has("divider"))
             s.Fail(s.place(), Tr("a write step needs either bytes or the frame's fields, "
@@ -208,8 +207,7 @@ PlanStep ReadStep(const toml::node &node, std::size_t number, std::int32_t ifKHz
 {
     const toml::table *table = node.as_table();
     if (table == nullptr)
-        Refuse(PlaceOf(node), PlanFormat(Tr("step %zu must be a table, written [[step]]"),
-                                         number));
+        Refuse(PlaceOf(node), PlanFormat(Tr("step %zu must be a table, written [[step]]"), number));
     PlanTable s(*table, PlanFormat(Tr("step %zu"), number));
     // Named by its name as soon as it has a good one, by its number until then.
     const auto named = [&](const std::string &name) {

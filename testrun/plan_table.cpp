@@ -121,8 +121,7 @@ std::string PlanTable::RequiredName(std::string_view key) const
     const std::string k(key);
     if (s.find_first_not_of(" \t") == std::string::npos)
         Fail(PlaceOfKey(key), PlanFormat(Tr("%s is empty"), k.c_str()));
-    if (std::any_of(s.begin(), s.end(),
-                    [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+    if (std::any_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
         Fail(PlaceOfKey(key),
              PlanFormat(Tr("%s holds a control character (a tab, a line break...)"), k.c_str()));
     return s;
@@ -158,10 +157,9 @@ std::int64_t PlanTable::IntegerValue(const toml::node &node, const std::string &
         Fail(PlaceOf(node), PlanFormat(Tr("%s must be an integer"), name.c_str()));
     const std::int64_t v = i->get();
     if (v < min || v > max)
-        Fail(PlaceOf(node),
-             PlanFormat(Tr("%s = %lld is out of range: from %lld to %lld"), name.c_str(),
-                        static_cast<long long>(v), static_cast<long long>(min),
-                        static_cast<long long>(max)));
+        Fail(PlaceOf(node), PlanFormat(Tr("%s = %lld is out of range: from %lld to %lld"),
+                                       name.c_str(), static_cast<long long>(v),
+                                       static_cast<long long>(min), static_cast<long long>(max)));
     return v;
 }
 

@@ -51,7 +51,11 @@ bool Utf8Characters(const std::string &text, std::size_t &count)
     count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        const std::size_t length = c < 0x80                ? 1
+                                   : c >= 0xC2 && c < 0xE0 ? 2
+                                   : c >= 0xE0 && c < 0xF0 ? 3
+                                   : c >= 0xF0 && c < 0xF5 ? 4
+                                                           : 0;
         if (length == 0 || i + length > text.size())
             return false;
         std::uint32_t code = length == 1 ? c : c & (0x7F >> length);
@@ -92,14 +96,14 @@ std::string CheckSerial(const TestPlan &plan, const std::string &serial)
     if (!Utf8Characters(serial, characters))
         return Tr("the serial number is not UTF-8 text");
     if (characters > MaxSerialCharacters)
-        return PlanFormat(Tr("the serial number is %zu characters long: at most %zu"),
-                          characters, MaxSerialCharacters);
+        return PlanFormat(Tr("the serial number is %zu characters long: at most %zu"), characters,
+                          MaxSerialCharacters);
     if (!plan.serialPattern.empty()) {
         // Checked when the plan was read; a plan made in code may still hold a bad one.
         bool matches = false;
         try {
-            matches = std::regex_match(serial, std::regex(plan.serialPattern,
-                                                          std::regex::ECMAScript));
+            matches =
+                std::regex_match(serial, std::regex(plan.serialPattern, std::regex::ECMAScript));
         } catch (const std::regex_error &) {
         }
         if (!matches)

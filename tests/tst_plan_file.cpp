@@ -21,10 +21,7 @@ const QString Write = Head + "[[step]]\nname = \"W\"\ntype = \"write\"\n";
 const QString SweepTo46000 = Sweep + "from_khz = 45000\nto_khz = 46000\nstep_khz = 1000\n"
                                      "lock_ms = 50\n";
 
-PlanReading Read(const QString &text)
-{
-    return ReadPlanText(text.toStdString(), "p.toml");
-}
+PlanReading Read(const QString &text) { return ReadPlanText(text.toStdString(), "p.toml"); }
 
 QString ErrorText(const PlanReading &r)
 {
@@ -55,7 +52,8 @@ private slots:
 
     void incomingInspection()
     {
-        const PlanReading r = ReadPlanFile(TUNER_SOURCE_DIR "/docs/examples/incoming-inspection.toml");
+        const PlanReading r =
+            ReadPlanFile(TUNER_SOURCE_DIR "/docs/examples/incoming-inspection.toml");
         QVERIFY2(r.plan, r.error.Text().c_str());
         const TestPlan &p = *r.plan;
         QCOMPARE(p.name, "Incoming inspection");
@@ -101,7 +99,8 @@ private slots:
         QCOMPARE(on.bytes, (std::vector<std::uint8_t>{0x0A, 0xC8, 0xC0, 0x09}));
         QCOMPARE(on.pause.count(), 200);
         QVERIFY(on.prompt.empty());
-        QCOMPARE(StepAs<WriteStep>(p, 5).bytes, (std::vector<std::uint8_t>{0x0A, 0xC8, 0xC0, 0x01}));
+        QCOMPARE(StepAs<WriteStep>(p, 5).bytes,
+                 (std::vector<std::uint8_t>{0x0A, 0xC8, 0xC0, 0x01}));
     }
 
     // A plan of nothing but its name and one step: the receiver page's and tuner-cli's
@@ -129,27 +128,27 @@ private slots:
     void goodValues_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("cb");      // the receiver's control byte
-        QTest::addColumn<int>("band");    // forced; -1 automatic
+        QTest::addColumn<int>("cb");           // the receiver's control byte
+        QTest::addColumn<int>("band");         // forced; -1 automatic
         QTest::addColumn<QByteArray>("bytes"); // the last step's, when a write
 
         QTest::newRow("fields: 62.5 kHz, 100 uA, T0, booster, P1 and p4")
             << Write + "divider = 2000\nstep_khz = 62.5\ncharge_pump_ua = 100\n"
                        "test_bits = [\"T0\"]\nbooster = true\nports = [\"P1\", \"p4\"]\n"
             << 0x80 << -1 << QByteArray("\x07\xD0\xCF\x12", 4);
-        QTest::newRow("fields: 31.25 kHz")
-            << Write + "divider = 1\nstep_khz = 31.25\n" << 0x80 << -1
-            << QByteArray("\x00\x01\x82\x00", 4);
+        QTest::newRow("fields: 31.25 kHz") << Write + "divider = 1\nstep_khz = 31.25\n"
+                                           << 0x80 << -1 << QByteArray("\x00\x01\x82\x00", 4);
         QTest::newRow("fields: 50 kHz as an integer")
-            << Write + "divider = 32767\nstep_khz = 50\n" << 0x80 << -1
-            << QByteArray("\x7F\xFF\x80\x00", 4);
+            << Write + "divider = 32767\nstep_khz = 50\n"
+            << 0x80 << -1 << QByteArray("\x7F\xFF\x80\x00", 4);
         QTest::newRow("receiver: T2, booster, band HIGH")
             << Head + "[receiver]\ntest_bits = [\"t2\"]\nbooster = true\nband = \"HIGH\"\n"
                       "[[step]]\nname = \"A\"\ntype = \"answers\"\n"
             << 0xA1 << 2 << QByteArray();
         QTest::newRow("steps as an array of inline tables")
             << "step = [{name = \"A\", type = \"answers\"},\n"
-               "        {name = \"B\", type = \"write\", bytes = [0, 255, 0x80, 1]}]\n" + Head
+               "        {name = \"B\", type = \"write\", bytes = [0, 255, 0x80, 1]}]\n" +
+                   Head
             << 0x80 << -1 << QByteArray("\x00\xFF\x80\x01", 4);
     }
     void goodValues()
@@ -181,15 +180,15 @@ private slots:
                "characters other than TAB (U+0009) are explicitly prohibited";
         QTest::newRow("unknown key at the top")
             << "title = \"x\"\n" + Head << "p.toml:1:1: unknown key \"title\"";
-        QTest::newRow("unknown table")
-            << Head + "[recever]\nif_khz = 38000\n" << "p.toml:3:2: unknown table [recever]";
-        QTest::newRow("plan not a table")
-            << "plan = \"x\"\n" << "p.toml:1:8: plan must be a table, written [plan]";
+        QTest::newRow("unknown table") << Head + "[recever]\nif_khz = 38000\n"
+                                       << "p.toml:3:2: unknown table [recever]";
+        QTest::newRow("plan not a table") << "plan = \"x\"\n"
+                                          << "p.toml:1:8: plan must be a table, written [plan]";
         QTest::newRow("no [plan]")
             << "[[step]]\nname = \"A\"\ntype = \"answers\"\n"
             << "p.toml: the file has no [plan] table: a plan has at least its name";
-        QTest::newRow("unknown key in [plan]")
-            << Head + "title = \"x\"\n" << "p.toml:3:1: [plan]: unknown key \"title\"";
+        QTest::newRow("unknown key in [plan]") << Head + "title = \"x\"\n"
+                                               << "p.toml:3:1: [plan]: unknown key \"title\"";
         QTest::newRow("bad serial pattern")
             << Head + "serial_pattern = \"TS[0-9\"\n"
             << "p.toml:3:18: [plan]: serial_pattern is not a regular expression: a [ without "
@@ -221,12 +220,10 @@ private slots:
         QTest::newRow("[step] for [[step]]")
             << Head + "[step]\nname = \"A\"\n"
             << "p.toml:3:1: steps are tables written [[step]], each with its name and type";
-        QTest::newRow("step without a name")
-            << Head + "[[step]]\ntype = \"answers\"\n"
-            << "p.toml:3:1: step 1: missing key \"name\"";
-        QTest::newRow("blank name")
-            << Head + "[[step]]\nname = \"  \"\ntype = \"answers\"\n"
-            << "p.toml:4:8: step 1: name is empty";
+        QTest::newRow("step without a name") << Head + "[[step]]\ntype = \"answers\"\n"
+                                             << "p.toml:3:1: step 1: missing key \"name\"";
+        QTest::newRow("blank name") << Head + "[[step]]\nname = \"  \"\ntype = \"answers\"\n"
+                                    << "p.toml:4:8: step 1: name is empty";
         QTest::newRow("name with a line break")
             << Head + "[[step]]\nname = \"A\\nB\"\ntype = \"answers\"\n"
             << "p.toml:4:8: step 1: name holds a control character (a tab, a line break...)";
@@ -248,14 +245,14 @@ private slots:
             << Tune + "frequency_khz = 48250\nlock_ms = 50\nreset_flag = true\n"
             << "p.toml:8:1: step \"A\": tune steps have no key \"reset_flag\"";
 
-        QTest::newRow("unknown key in a step")
-            << Tune + "frequency_khz = 48250\nlok_ms = 50\n"
-            << "p.toml:7:1: step \"A\": unknown key \"lok_ms\"";
+        QTest::newRow("unknown key in a step") << Tune + "frequency_khz = 48250\nlok_ms = 50\n"
+                                               << "p.toml:7:1: step \"A\": unknown key \"lok_ms\"";
         QTest::newRow("another type's key")
             << Head + "[[step]]\nname = \"A\"\ntype = \"answers\"\nlock_ms = 50\n"
             << "p.toml:6:1: step \"A\": answers steps have no key \"lock_ms\"";
         QTest::newRow("missing frequency")
-            << Tune + "lock_ms = 50\n" << "p.toml:3:1: step \"A\": missing key \"frequency_khz\"";
+            << Tune + "lock_ms = 50\n"
+            << "p.toml:3:1: step \"A\": missing key \"frequency_khz\"";
         QTest::newRow("frequency as a string")
             << Tune + "frequency_khz = \"48250\"\nlock_ms = 50\n"
             << "p.toml:6:17: step \"A\": frequency_khz must be an integer";
@@ -360,9 +357,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("unknown key in a step")
-            << Tune + "frequency_khz = 48250\nlok_ms = 50\n"
-            << "p.toml:7:1: шаг «A»: неизвестный ключ «lok_ms»";
+        QTest::newRow("unknown key in a step") << Tune + "frequency_khz = 48250\nlok_ms = 50\n"
+                                               << "p.toml:7:1: шаг «A»: неизвестный ключ «lok_ms»";
         QTest::newRow("integer written as a float")
             << Tune + "frequency_khz = 48.25e3\nlock_ms = 50\n"
             << "p.toml:6:17: шаг «A»: frequency_khz: число записано с плавающей точкой: "
@@ -405,29 +401,42 @@ private slots:
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("refusal"); // empty: the serial is good
 
-        QTest::newRow("any serial") << "" << "24-0153" << "";
-        QTest::newRow("Cyrillic, 64 characters")
-            << "" << QString(64, QChar(0x0416)) << "";
+        QTest::newRow("any serial") << ""
+                                    << "24-0153"
+                                    << "";
+        QTest::newRow("Cyrillic, 64 characters") << "" << QString(64, QChar(0x0416)) << "";
         QTest::newRow("65 characters")
             << "" << QString(65, 'A') << "the serial number is 65 characters long: at most 64";
         QTest::newRow("65 Cyrillic characters")
             << "" << QString(65, QChar(0x0416))
             << "the serial number is 65 characters long: at most 64";
-        QTest::newRow("empty") << "" << "" << "the serial number is empty";
-        QTest::newRow("blanks") << "" << "   " << "the serial number is empty";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "the serial number is empty";
+        QTest::newRow("blanks") << ""
+                                << "   "
+                                << "the serial number is empty";
         QTest::newRow("line break")
-            << "" << "TS000001\n"
+            << ""
+            << "TS000001\n"
             << "the serial number holds a control character (a tab, a line break...)";
-        QTest::newRow("escape") << "" << "TS\x1b[1m"
+        QTest::newRow("escape") << ""
+                                << "TS\x1b[1m"
                                 << "the serial number holds a control character (a tab, a line "
                                    "break...)";
-        QTest::newRow("matches the pattern") << "TS[0-9]{6}" << "TS000001" << "";
+        QTest::newRow("matches the pattern") << "TS[0-9]{6}"
+                                             << "TS000001"
+                                             << "";
         QTest::newRow("only part matches the pattern")
-            << "TS[0-9]{6}" << "TS0000012"
+            << "TS[0-9]{6}"
+            << "TS0000012"
             << "the serial number \"TS0000012\" does not match the plan's pattern TS[0-9]{6}";
-        QTest::newRow("pattern with anchors") << "^TS[0-9]{6}$" << "TS123456" << "";
+        QTest::newRow("pattern with anchors") << "^TS[0-9]{6}$"
+                                              << "TS123456"
+                                              << "";
         QTest::newRow("does not match")
-            << "^TS[0-9]{6}$" << "ts123456"
+            << "^TS[0-9]{6}$"
+            << "ts123456"
             << "the serial number \"ts123456\" does not match the plan's pattern ^TS[0-9]{6}$";
     }
     void serial()
@@ -450,8 +459,7 @@ private slots:
         // FIPS 180-2's vector and the empty text.
         QCOMPARE(Sha256Hex("abc"),
                  "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-        QCOMPARE(Sha256Hex(""),
-                 "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+        QCOMPARE(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     }
 };
 
