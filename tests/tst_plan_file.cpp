@@ -387,12 +387,46 @@ private slots:
         QCOMPARE(got, error);
     }
 
-    void missingFile()
+    void unreadableFiles_data()
     {
-        const PlanReading r = ReadPlanFile("/nonexistent/plan.toml");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing")
+            << "/nonexistent/plan.toml"
+            << "/nonexistent/plan.toml: cannot read the file: No such file or directory";
+        QTest::newRow("a folder") << "/"
+                                  << "/: cannot read the file: Is a directory";
+    }
+    void unreadableFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, error);
+        const PlanReading r = ReadPlanFile(path.toStdString());
         QVERIFY(!r.plan);
-        QCOMPARE(QString::fromStdString(r.error.Text()),
-                 "/nonexistent/plan.toml: cannot read the file: No such file or directory");
+        QCOMPARE(QString::fromStdString(r.error.Text()), error);
+    }
+
+    // Read through the file, hashed as sha256sum hashes it; over 1 MiB refused unread.
+    void fileHashAndSize()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("plan.toml");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[plan]\nname = \"P\"\n[[step]]\nname = \"A\"\ntype = \"answers\"\n");
+        f.close();
+        const PlanReading good = ReadPlanFile(path.toStdString());
+        QVERIFY2(good.plan, good.error.Text().c_str());
+        QCOMPARE(good.plan->path, path.toStdString());
+        QCOMPARE(good.plan->sha256,
+                 "dfcd10cd2b38ff29bcf811a206e2cb3492411a6d3ce424a8f080de86da859c47");
+
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(QByteArray(1 << 20, '#'));
+        f.close();
+        QCOMPARE(ReadPlanFile(path.toStdString()).error.Text(),
+                 path.toStdString() + ": the file is larger than 1 MiB: it is not a test plan");
     }
 
     void serial_data()
@@ -427,7 +461,7 @@ private slots:
         QTest::newRow("matches the pattern") << "TS[0-9]{6}"
                                              << "TS000001"
                                              << "";
-        QTest::newRow("only part matches the pattern")
+        QTest::newRow("the pattern matches a prefix only")
             << "TS[0-9]{6}"
             << "TS0000012"
             << "the serial number \"TS0000012\" does not match the plan's pattern TS[0-9]{6}";
