@@ -315,6 +315,8 @@ QWidget *StationWindow::BuildUnitGroup()
             ShowArea(Area::Ready);
         SetError(serialError_, {});
     });
+    // While a unit runs the field is read-only and keeps the focus; it would swallow Space.
+    serialEdit_->installEventFilter(this);
     connect(startButton_, &QPushButton::clicked, this,
             [this] { RunHandler(this, [this] { Start_ButtonClick(); }); });
     connect(stopButton_, &QPushButton::clicked, this,
@@ -829,6 +831,18 @@ void StationWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool StationWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == serialEdit_ && serialEdit_->isReadOnly() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            RunHandler(this, [this] { Start_ButtonClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StationWindow::closeEvent(QCloseEvent *event)

@@ -214,6 +214,7 @@ private slots:
     void passingUnit()
     {
         Station s({"--simulate"});
+        QVERIFY(!s.window->windowIcon().isNull());
         QCOMPARE(s.text("Plan_NameLabel"), QString("Outgoing inspection"));
         QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
         QVERIFY(s.serial()->hasFocus());
@@ -354,6 +355,20 @@ private slots:
         QVERIFY(s.serial()->hasFocus());
     }
 
+    // Closing the window while a step waits stops the run as Stop does: the unit's own files
+    // are written, the day log is not.
+    void closeDuringRun()
+    {
+        Station s({"--simulate"}, PromptPlanText);
+        s.Scan("A2");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"),
+                                  RunTimeout);
+        QVERIFY(s.window->close());
+        QVERIFY(!s.window->running());
+        QCOMPARE(s.Reports("A2_*.jsonl").size(), 1);
+        QCOMPARE(s.DayLogLines(), QStringList());
+    }
+
     // The Stop button from the keyboard while a sweep runs: Tab to it, Space.
     void stopButton()
     {
@@ -413,14 +428,24 @@ private slots:
         QCOMPARE(s.Reports("TS000009_*.jsonl").size(), 1);
     }
 
-    // A write step's prompt: Enter goes on, and the plan runs to its end.
+    // A write step's prompt: Enter or Space goes on (the serial field, read-only while the unit
+    // runs, keeps the focus), and the plan runs to its end.
+    void promptAnswered_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
     void promptAnswered()
     {
+        QFETCH(int, key);
         Station s({"--simulate"}, PromptPlanText);
         s.Scan("A1");
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"),
                                   RunTimeout);
-        QTest::keyClick(s.serial(), Qt::Key_Return);
+        QVERIFY(s.serial()->hasFocus());
+        QTest::keyClick(s.serial(), Qt::Key(key));
+        QCOMPARE(s.serial()->text(), QString("A1"));
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
         QCOMPARE(s.StepVerdicts(), QStringList({"годен", "годен", "годен"}));
     }
