@@ -34,8 +34,8 @@ PlotLabels SweepLabels()
     l.oscillatorRow = Tr("oscillator");
     l.oscillatorNote = Tr("oscillator = receiving + {} MHz");
     l.lockAxis = Tr("PLL lock");
-    l.lockYes = Tr("lock: yes");
-    l.lockNo = Tr("lock: no");
+    l.lockYes = Tr("yes");
+    l.lockNo = Tr("no");
     l.timeAxis = Tr("Time to lock, ms");
     l.noLockTime = Tr("No point locked");
     l.adcAxis = Tr("ADC");

@@ -50,7 +50,7 @@ std::string TestCase(const UnitResult &r, const StepResult &s)
             "measured " + (s.measured.empty() ? std::string("nothing") : s.measured) +
             ", limit " + (s.limit.empty() ? std::string("none") : s.limit);
         out += ">\n      <failure" + Attr("message", message) + Attr("type", "FAIL") + ">" +
-               XmlText(s.message.empty() ? message : s.message + "\n" + message) +
+               (s.message.empty() ? "" : XmlText(s.message) + "\n") + XmlText(message) +
                "</failure>\n";
         break;
     }

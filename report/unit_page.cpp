@@ -2,7 +2,7 @@
 // The unit's page: the title and the unit's identity at the top, the verdict large beside
 // them, the step table, and the sweep picture in whatever room the table leaves. The table
 // comes first: with many steps it shrinks its type, then drops the steps' messages, then lists
-// only the steps that fit; the picture shrinks with it, and goes (with a note) below a size
+// only the steps that fit, those not passed first; the picture shrinks with it, and goes (with a note) below a size
 // one could still read.
 #include "report/unit_page.h"
 
@@ -24,7 +24,9 @@ namespace {
 constexpr double PageWidth = 595.28, PageHeight = 841.89, Margin = 36;
 constexpr double ContentWidth = PageWidth - 2 * Margin;
 constexpr double ContentBottom = PageHeight - Margin - 4;
-constexpr double PictureMinHeight = 150;  // below this the plot's words cannot be read
+// The sweep picture's height: below the least its words cannot be read; the table's type
+// shrinks (down to 7 points) to give it the good one.
+constexpr double PictureMinHeight = 150, PictureGoodHeight = 330;
 constexpr double VerdictBoxWidth = 170, VerdictBoxHeight = 70;
 
 constexpr Colour Black{0, 0, 0}, Grey{0.40, 0.40, 0.40}, White{1, 1, 1};
@@ -162,13 +164,37 @@ bool HasMessageLine(const StepResult &s)
     return !s.message.empty() && s.verdict != Verdict::Pass;
 }
 
-double TableHeight(const std::vector<StepResult> &steps, std::size_t shown, bool more,
-                   const TableStyle &style)
+using Rows = std::vector<std::size_t>; // the steps the table lists, by index, in order
+
+Rows AllRows(std::size_t n)
+{
+    Rows rows(n);
+    for (std::size_t i = 0; i < n; ++i)
+        rows[i] = i;
+    return rows;
+}
+
+// The `count` steps listed when not all fit: those not passed first (they are what the page
+// is read for), then the passed ones from the start; in the plan's order.
+Rows ChosenRows(const std::vector<StepResult> &steps, std::size_t count)
+{
+    Rows rows;
+    for (std::size_t i = 0; i < steps.size() && rows.size() < count; ++i)
+        if (steps[i].verdict != Verdict::Pass)
+            rows.push_back(i);
+    for (std::size_t i = 0; i < steps.size() && rows.size() < count; ++i)
+        if (steps[i].verdict == Verdict::Pass)
+            rows.push_back(i);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+double TableHeight(const std::vector<StepResult> &steps, const Rows &rows, const TableStyle &style)
 {
     double h = style.row; // the header
-    for (std::size_t i = 0; i < shown; ++i)
+    for (const std::size_t i : rows)
         h += style.row + (style.message > 0 && HasMessageLine(steps[i]) ? style.message : 0);
-    return h + (more ? style.row : 0);
+    return h + (rows.size() < steps.size() ? style.row : 0);
 }
 
 struct Columns
@@ -184,14 +210,14 @@ Columns TableColumns()
     c.number = Margin;
     c.step = c.number + numberWidth;
     c.measured = c.step + rest * 0.34;
-    c.limit = c.measured + rest * 0.33;
-    c.verdict = c.limit + rest * 0.33;
+    c.limit = c.measured + rest * 0.30;
+    c.verdict = c.limit + rest * 0.36;
     c.end = PageWidth - Margin;
     return c;
 }
 
-// Draws the first `shown` steps from `top`; returns the table's bottom.
-double DrawTable(cairo_t *cr, const UnitResult &r, double top, std::size_t shown,
+// Draws the rows from `top`; returns the table's bottom.
+double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
                  const TableStyle &style)
 {
     const Columns c = TableColumns();
@@ -212,7 +238,7 @@ double DrawTable(cairo_t *cr, const UnitResult &r, double top, std::size_t shown
     double y = top + style.row;
     Line(cr, Margin, y, c.end, y, Rule);
 
-    for (std::size_t i = 0; i < shown; ++i) {
+    for (const std::size_t i : rows) {
         const StepResult &s = r.steps[i];
         const bool message = style.message > 0 && HasMessageLine(s);
         const double h = style.row + (message ? style.message : 0);
@@ -232,13 +258,14 @@ double DrawTable(cairo_t *cr, const UnitResult &r, double top, std::size_t shown
         y += h;
         Line(cr, Margin, y, c.end, y, Rule);
     }
-    if (shown < r.steps.size()) {
-        const std::size_t failed = static_cast<std::size_t>(
-            std::count_if(r.steps.begin() + static_cast<std::ptrdiff_t>(shown), r.steps.end(),
-                          [](const StepResult &s) { return s.verdict == Verdict::Fail; }));
+    if (rows.size() < r.steps.size()) {
+        std::size_t failed = 0;
+        for (std::size_t i = 0; i < r.steps.size(); ++i)
+            failed += r.steps[i].verdict == Verdict::Fail &&
+                      !std::binary_search(rows.begin(), rows.end(), i);
         const std::string more = Say(Tr("Steps not shown: %zu, of them failed: %zu (all are in "
                                         "the .jsonl and .xml files)"),
-                                     r.steps.size() - shown, failed);
+                                     r.steps.size() - rows.size(), failed);
         cell(more, c.step, c.end, y + baseline, false, Grey);
         y += style.row;
     }
@@ -265,27 +292,35 @@ void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
 
     const std::vector<PlotRun> runs = SweepRuns(r);
     const std::size_t n = r.steps.size();
-    const double pictureRoom = runs.empty() ? 0 : PictureMinHeight + 12;
-    // The largest type at which every step fits beside a readable picture; then without the
-    // picture; then the smallest type and as many steps as fit.
+    const Rows all = AllRows(n);
+    // The largest type at which every step fits beside a picture of a comfortable size; else
+    // beside one still readable; else every step without the picture (a line says where the
+    // points are); else the smallest type and as many steps as fit.
     const TableStyle *style = nullptr;
     bool picture = !runs.empty();
-    for (const TableStyle &s : Styles)
-        if (!style && TableHeight(r.steps, n, false, s) + pictureRoom <= room)
-            style = &s;
+    const double noteRoom = runs.empty() ? 0 : 16;
+    for (const double pictureRoom : {PictureGoodHeight, PictureMinHeight}) {
+        for (const TableStyle &s : Styles)
+            if (!style && picture && (pictureRoom == PictureMinHeight || s.font >= 7) &&
+                TableHeight(r.steps, all, s) + 12 + pictureRoom <= room)
+                style = &s;
+    }
     if (!style) {
         picture = false;
         for (const TableStyle &s : Styles)
-            if (!style && TableHeight(r.steps, n, false, s) <= room)
+            if (!style && TableHeight(r.steps, all, s) + noteRoom <= room)
                 style = &s;
     }
-    std::size_t shown = n;
+    Rows rows = all;
     if (!style) {
         style = &Styles[std::size(Styles) - 1];
-        while (shown > 0 && TableHeight(r.steps, shown, true, *style) > room)
-            --shown;
+        for (std::size_t count = n; count > 0; --count) {
+            rows = ChosenRows(r.steps, count - 1);
+            if (TableHeight(r.steps, rows, *style) + noteRoom <= room)
+                break;
+        }
     }
-    const double tableBottom = DrawTable(cr, r, tableTop, shown, *style);
+    const double tableBottom = DrawTable(cr, r, tableTop, rows, *style);
 
     if (picture) {
         const PlotSize size = SweepPlotSize(runs);
