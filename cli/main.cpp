@@ -46,6 +46,8 @@ int main(int argc, char *argv[])
         return RunList(o, format);
     if (o.command == "plot")
         return RunPlot(o);
+    if (o.command == "report")
+        return RunReport(o);
 
     const auto backend = OpenBackend(o.backend);
     if (!o.quiet)

@@ -9,8 +9,9 @@
 // The station's day log: day-YYYY-MM-DD.csv in the report folder (the UTC date of the unit's
 // start), one line per judged unit, appended, with a header when the file is new:
 //   time,serial,operator,plan,plan_sha256,verdict,failed_steps,duration_s
-// failed_steps joins the failed steps' names with "; ". Each line is written whole with one
-// write() on an O_APPEND file, so two stations sharing a folder never interleave lines.
+// failed_steps joins the failed steps' names with "; " (a ';' or '\' inside a name is written
+// "\;" or "\\"). Each line is written whole with one write() on an O_APPEND file, so two
+// stations sharing a folder never interleave lines.
 
 std::string DayLogPath(const std::string &folder, const UnitResult &result);
 bool AppendDayLog(const std::string &folder, const UnitResult &result, std::string *error);
@@ -30,3 +31,6 @@ struct YieldSummary
 
 // Every day log in the folder (or only the one of `day`, "YYYY-MM-DD", when given).
 YieldSummary ReadYield(const std::string &folder, const std::string &day = {});
+
+// Whether text is a day as the day logs are named: YYYY-MM-DD, a real date.
+bool IsDayLogDay(const std::string &text);

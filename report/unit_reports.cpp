@@ -1,9 +1,117 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Placeholder until the report writers land.
+// The unit's files in the report folder: each written whole under its final name or not at
+// all, never over an older report, and the day log's line for a judged unit.
 #include "report/unit_reports.h"
 
-ReportFiles WriteUnitReports(const std::string &, const UnitResult &) { return {{}, "not implemented"}; }
-std::string UnitJsonLines(const UnitResult &) { return {}; }
-std::string UnitJUnitXml(const UnitResult &) { return {}; }
-bool WriteUnitPdf(const std::string &, const UnitResult &, std::string *) { return false; }
-std::string ReportStem(const UnitResult &r) { return r.serial; }
+#include "bus/words.h"
+#include "report/day_log.h"
+#include "report/file_name.h"
+#include "report/report_text.h"
+#include "report/unit_page.h"
+#include "report/whole_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+const char *const Extensions[] = {".jsonl", ".xml", ".pdf"};
+
+bool Exists(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The stem, or the stem with "-2", "-3"... when a report of that name is already there: two
+// serials that become the same name in the same second (A/B and A_B) keep both reports.
+std::string FreeStem(const std::string &folder, const std::string &stem)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const std::string candidate = n == 1 ? stem : stem + "-" + std::to_string(n);
+        bool free = true;
+        for (const char *ext : Extensions)
+            free = free && !Exists(folder + "/" + candidate + ext);
+        if (free)
+            return candidate;
+    }
+    return stem; // every name taken: the writes below say so (EEXIST)
+}
+
+std::string WriteProblem(const std::string &path, int error)
+{
+    return Say(Tr("%s: could not write the file: %s"), path.c_str(), std::strerror(error));
+}
+
+void AddError(ReportFiles &files, const std::string &error)
+{
+    files.error += (files.error.empty() ? "" : "\n") + error;
+}
+
+} // namespace
+
+std::string ReportStem(const UnitResult &result)
+{
+    return FileNameSafe(result.serial) + "_" + UtcCompact(result.start);
+}
+
+bool WriteUnitPdf(const std::string &path, const UnitResult &result, std::string *error)
+{
+    const std::size_t slash = path.rfind('/');
+    std::string pdf, why;
+    if (!UnitPagePdf(result, slash == std::string::npos ? path : path.substr(slash + 1), &pdf,
+                     &why)) {
+        if (error != nullptr)
+            *error = Say(Tr("%s: the page could not be drawn (cairo: %s)"), path.c_str(),
+                         why.c_str());
+        return false;
+    }
+    if (const int e = WriteFileWhole(path, pdf, Existing::Replace); e != 0) {
+        if (error != nullptr)
+            *error = WriteProblem(path, e);
+        return false;
+    }
+    return true;
+}
+
+ReportFiles WriteUnitReports(const std::string &folder, const UnitResult &result)
+{
+    ReportFiles files;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        AddError(files, Say(Tr("%s: the report folder cannot be made: %s"), folder.c_str(),
+                            ec.message().c_str()));
+        return files;
+    }
+    const std::string base = folder + "/" + FreeStem(folder, ReportStem(result));
+
+    const auto write = [&](const std::string &path, const std::string &bytes) {
+        if (const int e = WriteFileWhole(path, bytes, Existing::Keep); e != 0)
+            AddError(files, WriteProblem(path, e));
+        else
+            files.written.push_back(path);
+    };
+    write(base + ".jsonl", UnitJsonLines(result));
+    write(base + ".xml", UnitJUnitXml(result));
+    const std::string pdfPath = base + ".pdf";
+    std::string pdf, why;
+    const std::size_t slash = pdfPath.rfind('/');
+    if (UnitPagePdf(result, pdfPath.substr(slash + 1), &pdf, &why))
+        write(pdfPath, pdf);
+    else
+        AddError(files, Say(Tr("%s: the page could not be drawn (cairo: %s)"), pdfPath.c_str(),
+                            why.c_str()));
+
+    // An incomplete run has its own files but is counted in no yield.
+    if (result.verdict == Verdict::Pass || result.verdict == Verdict::Fail) {
+        std::string error;
+        if (AppendDayLog(folder, result, &error))
+            files.written.push_back(DayLogPath(folder, result));
+        else
+            AddError(files, error);
+    }
+    return files;
+}

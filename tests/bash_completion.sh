@@ -61,7 +61,7 @@ expect_among()
     done
 }
 
-expect 'tuner-cli ' 'detect list plot serve status sweep tune write'
+expect 'tuner-cli ' 'detect list plot report serve status sweep tune write'
 expect 'tuner-cli --simulate s' 'serve status sweep'
 expect 'tuner-cli --simulate tune 100000 ' ''
 expect 'tuner-cli --format ' 'csv jsonl table'
@@ -78,6 +78,7 @@ expect_among 'tuner-cli --simulate sweep --' --plot --low-max '!--ports' '!--wat
 expect_among 'tuner-cli --port /dev/parport0 write --' --divider --ports --address '!--band'
 expect_among 'tuner-cli list --' --format '!--simulate' '!--address'
 expect_among 'tuner-cli plot a.csv --' --output '!--simulate' '!--plot'
+expect_among 'tuner-cli report reports --' --day --format '!--simulate' '!--quiet'
 expect_among 'tuner-cli detect --' --i2c --force '!--address'
 expect_among 'tuner-cli --i2c 7 serve --' --listen --force '!--address' '!--plot'
 expect 'tuner-cli serve --listen ' '127.0.0.1:5025 [::1]:5025'
@@ -118,6 +119,7 @@ touch "$work/sweep.png" "$work/sweep.svg" "$work/sweep.csv" "$work/bus.vcd" "$wo
     expect 'tuner-cli --simulate sweep 50000 900000 1000 --plot ' 'runs sweep.png sweep.svg'
     expect 'tuner-cli plot ' 'b.jsonl runs sweep.csv'
     expect 'tuner-cli plot sweep.csv -o ' 'runs sweep.png sweep.svg'
+    expect 'tuner-cli report ' 'runs'
     expect 'tuner-cli --simulate --trace b' 'bus.vcd'
     exit $failures
 )

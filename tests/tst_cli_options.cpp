@@ -503,6 +503,7 @@ private slots:
             {"listen", {"--listen", "127.0.0.1:0"}},
             {"label", {"--label", "SN 0042"}},
             {"output", {"--output", "runs.pdf"}},
+            {"day", {"--day", "2026-12-14"}},
             {"help", {"--help"}},
             {"version", {"--version"}},
         };
@@ -513,6 +514,7 @@ private slots:
             {"tune", {"tune", "100000"}}, {"sweep", {"sweep", "100000", "200000", "50"}},
             {"serve", {"serve"}},
             {"plot", {"plot", "run.csv", "-o", "runs.png"}},
+            {"report", {"report", "reports"}},
         };
         for (const CliOptionRow &row : CliOptionTable()) {
             const QString name = QString::fromUtf8(row.name.data(), row.name.size());
@@ -551,7 +553,7 @@ private slots:
         const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
         QTest::newRow("no command") << sim
                                     << "не указана команда (list, detect, status, write, "
-                                       "tune, sweep, serve, plot)";
+                                       "tune, sweep, serve, plot, report)";
         QTest::newRow("unknown option")
             << QStringList{"status", "--loud"} << "неизвестный ключ «--loud»";
         QTest::newRow("option not for the command")

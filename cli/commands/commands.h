@@ -28,3 +28,5 @@ int RunServe(CommandContext &c);
 int RunList(const CliOptions &options, OutputFormat format);
 // Draws saved sweeps again; opens no device.
 int RunPlot(const CliOptions &options);
+// The yield of a report folder's day logs; opens no device.
+int RunReport(const CliOptions &options);

@@ -29,7 +29,9 @@ const char *const Intro = N_(
     "  serve                   a SCPI instrument over TCP (PyVISA): holds the connection and\n"
     "                          answers one client at a time (docs/scpi.md)\n"
     "  plot FILE... -o PICTURE draw saved sweeps (tuner-cli's CSV or JSON Lines) again; several\n"
-    "                          on one picture, to compare them\n");
+    "                          on one picture, to compare them\n"
+    "  report DIR              the yield of a test station's report folder from its day logs:\n"
+    "                          units tested, passed, failed, the steps that failed most\n");
 
 const char *const Outro = N_(
     "\n"

@@ -3,6 +3,7 @@
 
 #include "backend/backend_options.h"
 #include "cli/i18n.h"
+#include "report/day_log.h"
 #include "tuner/chip_address.h"
 #include "tuner/int_text.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr CliCommandRow Commands[] = {
     {CliCommand::List, "list"},   {CliCommand::Detect, "detect"}, {CliCommand::Status, "status"},
     {CliCommand::Write, "write"}, {CliCommand::Tune, "tune"},     {CliCommand::Sweep, "sweep"},
-    {CliCommand::Serve, "serve"}, {CliCommand::Plot, "plot"},
+    {CliCommand::Serve, "serve"}, {CliCommand::Plot, "plot"},     {CliCommand::Report, "report"},
 };
 
 constexpr CommandSet List = CommandBit(CliCommand::List);
@@ -26,6 +27,7 @@ constexpr CommandSet Tune = CommandBit(CliCommand::Tune);
 constexpr CommandSet Sweep = CommandBit(CliCommand::Sweep);
 constexpr CommandSet Serve = CommandBit(CliCommand::Serve);
 constexpr CommandSet Plot = CommandBit(CliCommand::Plot);
+constexpr CommandSet Report = CommandBit(CliCommand::Report);
 constexpr CommandSet Every = EveryCommand;
 constexpr CommandSet OnTheChip = Status | Write | Tune | Sweep; // at the address given
 constexpr CommandSet Tuning = Tune | Sweep;
@@ -109,14 +111,14 @@ const CliOptionRow OwnRows[] = {
              return _("table, csv or jsonl");
          return nullptr;
      }},
-    {"verbose", 'v', "", Every & ~List, HelpGroup::Output,
+    {"verbose", 'v', "", Every & ~List & ~Report, HelpGroup::Output,
      N_("log every transaction on standard error: its bytes, the\n"
         "acknowledge and the adapter's system error (ENXIO, ETIMEDOUT...)"),
      [](O &o, V) -> const char * {
          o.verbose = true;
          return nullptr;
      }},
-    {"quiet", 'q', "", Every & ~List, HelpGroup::Output,
+    {"quiet", 'q', "", Every & ~List & ~Report, HelpGroup::Output,
      N_("no connection line and no progress; errors are still said"),
      [](O &o, V) -> const char * {
          o.quiet = true;
@@ -253,6 +255,14 @@ const CliOptionRow OwnRows[] = {
          o.output = v;
          return nullptr;
      }},
+    {"day", 0, "YYYY-MM-DD", Report, HelpGroup::Output,
+     N_("(report) only the units of that day (UTC), from its day log"),
+     [](O &o, V v) -> const char * {
+         if (!IsDayLogDay(v))
+             return _("a date, YYYY-MM-DD");
+         o.day = v;
+         return nullptr;
+     }},
     {"help", 'h', "", Every, HelpGroup::General, N_("this help"),
      [](O &o, V) -> const char * {
          o.help = true;
@@ -291,9 +301,9 @@ std::string_view ConnectionHelp(const BackendOptionRow &b)
 std::vector<CliOptionRow> MakeTable()
 {
     std::vector<CliOptionRow> rows;
-    // The connection options reach the chip: every command takes them but list and plot.
+    // The connection options reach the chip: every command takes them but list, plot and report.
     for (const BackendOptionRow &b : BackendOptionRows())
-        rows.push_back({b.name, b.shortName, b.valueName, Every & ~List & ~Plot,
+        rows.push_back({b.name, b.shortName, b.valueName, Every & ~List & ~Plot & ~Report,
                         HelpGroup::Connection, ConnectionHelp(b), nullptr});
     rows.insert(rows.end(), std::begin(OwnRows), std::end(OwnRows));
     return rows;

@@ -21,13 +21,14 @@ enum class CliCommand
     Tune,
     Sweep,
     Serve,
-    Plot
+    Plot,
+    Report
 };
 
 // A set of commands, one bit each.
 using CommandSet = unsigned;
 constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
-constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Plot) << 1) - 1;
+constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Report) << 1) - 1;
 
 struct CliCommandRow
 {

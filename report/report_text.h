@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// Small pieces of text every report file needs: printf into a string for the translated
+// messages, times in UTC, and text made safe for formats that refuse some bytes.
+
+// printf into a string: Say(Tr("could not write %s: %s"), path, why).
+std::string Say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// 2026-12-14T14:12:17.123Z
+std::string UtcIso(std::chrono::system_clock::time_point t);
+// 2026-12-14T14:12:17, UTC without the zone letter: JUnit's timestamp attribute.
+std::string UtcIsoSeconds(std::chrono::system_clock::time_point t);
+// 20261214T141217Z: the time in a report's file name.
+std::string UtcCompact(std::chrono::system_clock::time_point t);
+// 2026-12-14: the day a unit counts in.
+std::string UtcDay(std::chrono::system_clock::time_point t);
+// Whether a time was ever set: a step that never ran has none.
+bool TimeSet(std::chrono::system_clock::time_point t);
+
+// Seconds between two times with three decimals, "12.345"; "0.000" when end is before start.
+std::string Seconds(std::chrono::system_clock::time_point start,
+                    std::chrono::system_clock::time_point end);
+
+// The text as valid UTF-8 without control characters: a byte that is not UTF-8 becomes U+FFFD,
+// a control character its picture from the Control Pictures block (U+2401 for 0x01, U+240A for
+// a line break), so that an XML document stays well-formed and cairo draws every string it is
+// given. Serials and step names come from people and barcode scanners: anything can be in them.
+std::string PrintableUtf8(std::string_view text);

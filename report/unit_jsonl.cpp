@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The run as JSON Lines (docs/test-reports.md): a "run" record, each step's record followed by
+// the records of its measured points, an "end" record. Keys are English identifiers; values
+// that were never measured are null, not zero.
+#include "report/report_text.h"
+#include "report/unit_reports.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Hex(unsigned value)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", value & 0xFFu);
+    return buf;
+}
+
+Json Time(std::chrono::system_clock::time_point t)
+{
+    return TimeSet(t) ? Json(UtcIso(t)) : Json(nullptr);
+}
+
+Json TextOrNull(const std::string &text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+const char *const BandIds[] = {"LOW", "MID", "HIGH"};
+
+Json Band(int band) { return band >= 0 && band <= 2 ? Json(BandIds[band]) : Json(band); }
+
+// A serial or step name from a scanner may hold bytes that are not UTF-8: they are written
+// as U+FFFD rather than the line being lost.
+std::string Line(const Json &record)
+{
+    return record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+} // namespace
+
+std::string UnitJsonLines(const UnitResult &r)
+{
+    std::string out;
+    out += Line(Json{{"record", "run"},
+                     {"serial", r.serial},
+                     {"operator", r.operatorName},
+                     {"plan_name", r.planName},
+                     {"plan_path", r.planPath},
+                     {"plan_sha256", r.planSha256},
+                     {"program", r.program},
+                     {"connection", r.connection},
+                     {"address", Hex(r.ab)},
+                     {"start_time", Time(r.start)}});
+    for (std::size_t i = 0; i < r.steps.size(); ++i) {
+        const StepResult &s = r.steps[i];
+        out += Line(Json{{"record", "step"},
+                         {"index", i + 1},
+                         {"name", s.name},
+                         {"kind", s.kind},
+                         {"verdict", VerdictId(s.verdict)},
+                         {"measured", TextOrNull(s.measured)},
+                         {"limit", TextOrNull(s.limit)},
+                         {"value", s.value ? Json(*s.value) : Json(nullptr)},
+                         {"message", TextOrNull(s.message)},
+                         {"start_time", Time(s.start)},
+                         {"end_time", Time(s.end)}});
+        for (const MeasuredPoint &p : s.points) {
+            // What the chip never said stays unknown: no lock time without a lock, no ADC or
+            // status byte without an answer.
+            out += Line(Json{{"record", "point"},
+                             {"step", s.name},
+                             {"step_index", i + 1},
+                             {"frequency_khz", p.frequencyKHz},
+                             {"oscillator_khz", p.oscillatorKHz},
+                             {"band", Band(p.band)},
+                             {"answered", p.answered},
+                             {"locked", p.answered && p.locked},
+                             {"lock_time_ms", p.answered && p.locked ? Json(p.lockTimeMs)
+                                                                     : Json(nullptr)},
+                             {"lock_resolution_ms", p.answered && p.locked
+                                                        ? Json(p.lockResolutionMs)
+                                                        : Json(nullptr)},
+                             {"adc", p.answered ? Json(p.adc) : Json(nullptr)},
+                             {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)}});
+        }
+    }
+    out += Line(Json{{"record", "end"},
+                     {"end_time", Time(r.end)},
+                     {"verdict", VerdictId(r.verdict)},
+                     {"stop_reason", TextOrNull(r.stopReason)},
+                     {"stopped", r.stopped},
+                     {"chip_silent", r.chipSilent}});
+    return out;
+}

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The run as JUnit XML, for the CI dashboards and test-management tools that read it
+// (docs/test-reports.md): the unit a <testsuite> named by its serial, each step a <testcase>.
+// The words around the values are English, as the keys are; the values (measured, limit, the
+// runner's messages) are as the runner wrote them.
+#include "report/report_text.h"
+#include "report/unit_reports.h"
+#include "report/xml_text.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Attr(const char *name, const std::string &value)
+{
+    return std::string(" ") + name + "=\"" + XmlAttribute(value) + "\"";
+}
+
+std::string Property(const char *name, const std::string &value)
+{
+    return "      <property" + Attr("name", name) + Attr("value", value) + "/>\n";
+}
+
+std::string Hex(unsigned value)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", value & 0xFFu);
+    return buf;
+}
+
+std::string Joined(const std::string &a, const std::string &b)
+{
+    return a.empty() ? b : b.empty() ? a : a + ": " + b;
+}
+
+std::string StepTime(const StepResult &s)
+{
+    return TimeSet(s.start) && TimeSet(s.end) ? Seconds(s.start, s.end) : "0.000";
+}
+
+std::string TestCase(const UnitResult &r, const StepResult &s)
+{
+    std::string out = "    <testcase" + Attr("classname", r.planName) + Attr("name", s.name) +
+                      Attr("time", StepTime(s));
+    switch (s.verdict) {
+    case Verdict::Pass:
+        return out + "/>\n";
+    case Verdict::Fail: {
+        const std::string message =
+            "measured " + (s.measured.empty() ? std::string("nothing") : s.measured) +
+            ", limit " + (s.limit.empty() ? std::string("none") : s.limit);
+        out += ">\n      <failure" + Attr("message", message) + Attr("type", "FAIL") + ">" +
+               (s.message.empty() ? "" : XmlText(s.message) + "\n") + XmlText(message) +
+               "</failure>\n";
+        break;
+    }
+    case Verdict::Incomplete:
+        out += ">\n      <skipped" +
+               Attr("message", Joined("incomplete", s.message.empty() ? r.stopReason
+                                                                     : s.message)) +
+               "/>\n";
+        break;
+    case Verdict::NotRun:
+        out += ">\n      <skipped" + Attr("message", Joined("not run", r.stopReason)) + "/>\n";
+        break;
+    }
+    return out + "    </testcase>\n";
+}
+
+struct Counts
+{
+    std::size_t tests = 0, failures = 0, skipped = 0;
+};
+
+Counts Count(const UnitResult &r)
+{
+    Counts c;
+    c.tests = r.steps.size();
+    for (const StepResult &s : r.steps) {
+        c.failures += s.verdict == Verdict::Fail;
+        c.skipped += s.verdict == Verdict::Incomplete || s.verdict == Verdict::NotRun;
+    }
+    return c;
+}
+
+} // namespace
+
+std::string UnitJUnitXml(const UnitResult &r)
+{
+    const Counts c = Count(r);
+    const std::string time =
+        TimeSet(r.start) && TimeSet(r.end) ? Seconds(r.start, r.end) : "0.000";
+    const std::string counts = Attr("tests", std::to_string(c.tests)) +
+                               Attr("failures", std::to_string(c.failures)) +
+                               Attr("errors", "0") +
+                               Attr("skipped", std::to_string(c.skipped)) + Attr("time", time);
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<testsuites" + Attr("name", r.planName) + counts + ">\n";
+    out += "  <testsuite" + Attr("name", r.serial) + counts +
+           Attr("timestamp", UtcIsoSeconds(r.start)) + ">\n";
+    out += "    <properties>\n";
+    out += Property("serial", r.serial);
+    out += Property("operator", r.operatorName);
+    out += Property("plan", r.planName);
+    out += Property("plan_path", r.planPath);
+    out += Property("sha256", r.planSha256);
+    out += Property("program", r.program);
+    out += Property("connection", r.connection);
+    out += Property("address", Hex(r.ab));
+    out += Property("verdict", VerdictId(r.verdict));
+    if (!r.stopReason.empty())
+        out += Property("stop_reason", r.stopReason);
+    out += Property("chip_silent", r.chipSilent ? "true" : "false");
+    out += "    </properties>\n";
+    for (const StepResult &s : r.steps)
+        out += TestCase(r, s);
+    out += "  </testsuite>\n</testsuites>\n";
+    return out;
+}

@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The unit's page: the title and the unit's identity at the top, the verdict large beside
+// them, the step table, and the sweep picture in whatever room the table leaves. The table
+// comes first: with many steps it shrinks its type, then drops the steps' messages, then lists
+// only the steps that fit, those not passed first; the picture shrinks with it, and goes (with a note) below a size
+// one could still read.
+#include "report/unit_page.h"
+
+#include "bus/words.h"
+#include "plot/sweep_plot.h"
+#include "report/page_text.h"
+#include "report/report_text.h"
+#include "report/sweep_picture.h"
+#include "report/unit_reports.h"
+
+#include <cairo-pdf.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// A4 in points; a margin that every office printer prints inside.
+constexpr double PageWidth = 595.28, PageHeight = 841.89, Margin = 36;
+constexpr double ContentWidth = PageWidth - 2 * Margin;
+constexpr double ContentBottom = PageHeight - Margin - 4;
+// The sweep picture's height: below the least its words cannot be read; the table's type
+// shrinks (down to 7 points) to give it the good one.
+constexpr double PictureMinHeight = 150, PictureGoodHeight = 330;
+constexpr double VerdictBoxWidth = 170, VerdictBoxHeight = 70;
+
+constexpr Colour Black{0, 0, 0}, Grey{0.40, 0.40, 0.40}, White{1, 1, 1};
+constexpr Colour Green{0.18, 0.49, 0.20}, Red{0.78, 0.16, 0.16}, Dark{0.46, 0.46, 0.46};
+constexpr Colour Light{0.87, 0.87, 0.87}, Rule{0.70, 0.70, 0.70}, HeaderFill{0.92, 0.92, 0.92};
+
+Colour VerdictFill(Verdict v)
+{
+    switch (v) {
+    case Verdict::Pass:
+        return Green;
+    case Verdict::Fail:
+        return Red;
+    case Verdict::Incomplete:
+        return Dark;
+    case Verdict::NotRun:
+        break;
+    }
+    return Light;
+}
+
+Colour VerdictInk(Verdict v) { return v == Verdict::NotRun ? Grey : White; }
+
+void Fill(cairo_t *cr, double x, double y, double w, double h, Colour c)
+{
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+}
+
+void Line(cairo_t *cr, double x0, double y0, double x1, double y1, Colour c, double width = 0.5)
+{
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+}
+
+std::string Hex(unsigned value)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", value & 0xFFu);
+    return buf;
+}
+
+std::string OrDash(const std::string &text) { return text.empty() ? "\u2014" : text; }
+
+// The verdict box at the top right and, under it, why an incomplete run stopped. Returns the
+// lowest point it drew at.
+double DrawVerdict(cairo_t *cr, const UnitResult &r)
+{
+    const double x = PageWidth - Margin - VerdictBoxWidth, y = Margin;
+    Fill(cr, x, y, VerdictBoxWidth, VerdictBoxHeight, VerdictFill(r.verdict));
+    const Colour ink = VerdictInk(r.verdict);
+    const FittedText caption = Fitted(cr, Tr("Unit verdict"), 9, 6, false, VerdictBoxWidth - 16);
+    DrawPageText(cr, caption.text, x + VerdictBoxWidth / 2, y + 16, caption.size, false, ink,
+                 Align::Center);
+    const FittedText verdict =
+        Fitted(cr, VerdictText(r.verdict), 30, 10, true, VerdictBoxWidth - 16);
+    DrawPageText(cr, verdict.text, x + VerdictBoxWidth / 2, y + 52, verdict.size, true, ink,
+                 Align::Center);
+    double bottom = y + VerdictBoxHeight;
+    const auto note = [&](const std::string &text) {
+        bottom += 12;
+        DrawPageText(cr, Elided(cr, text, 8, false, VerdictBoxWidth), x, bottom, 8, false, Grey);
+    };
+    if (r.chipSilent)
+        note(Tr("The chip never answered"));
+    if (!r.stopReason.empty())
+        note(r.stopReason);
+    return bottom + 4;
+}
+
+// The title, the serial and the identity rows; returns the baseline of the last row.
+double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
+{
+    const double besideBox = ContentWidth - VerdictBoxWidth - 16;
+    const FittedText title = Fitted(cr, Tr("Selector test report"), 16, 10, true, besideBox);
+    DrawPageText(cr, title.text, Margin, Margin + 14, title.size, true, Black);
+
+    DrawPageText(cr, Tr("Serial number"), Margin, Margin + 34, 8, false, Grey);
+    const FittedText serial = Fitted(cr, OrDash(r.serial), 15, 7, true, besideBox);
+    DrawPageText(cr, serial.text, Margin, Margin + 52, serial.size, true, Black);
+
+    std::string date = OrDash("");
+    if (TimeSet(r.start)) {
+        std::string when = UtcIsoSeconds(r.start);
+        when[10] = ' ';
+        date = TimeSet(r.end) ? Say(Tr("%s UTC, %s s"), when.c_str(), Seconds(r.start, r.end).c_str())
+                              : when + " UTC";
+    }
+    struct Row
+    {
+        std::string label, value;
+        Elide elide;
+        double size;
+    };
+    const Row rows[] = {
+        {Tr("Operator"), r.operatorName, Elide::End, 9.5},
+        {Tr("Date"), date, Elide::End, 9.5},
+        {Tr("Test plan"), r.planName, Elide::End, 9.5},
+        {Tr("Plan file"), r.planPath, Elide::Middle, 9.5},
+        {Tr("Plan SHA-256"), r.planSha256, Elide::Middle, 9},
+        {Tr("Program"), r.program, Elide::End, 9.5},
+        {Tr("Connection"), r.connection, Elide::End, 9.5},
+        {Tr("Chip address"), Hex(r.ab), Elide::End, 9.5},
+    };
+    constexpr double LabelWidth = 96, RowHeight = 15;
+    double y = Margin + 76;
+    for (const Row &row : rows) {
+        // Rows beside the verdict box stop short of it; those below it have the page's width.
+        const double right = y - 10 < verdictBottom ? Margin + besideBox : PageWidth - Margin;
+        DrawPageText(cr, Elided(cr, row.label, 8, false, LabelWidth - 6), Margin, y, 8, false,
+                     Grey);
+        const double room = right - Margin - LabelWidth;
+        const FittedText value = Fitted(cr, OrDash(row.value), row.size, 6.5, false, room, row.elide);
+        DrawPageText(cr, value.text, Margin + LabelWidth, y, value.size, false, Black);
+        y += RowHeight;
+    }
+    return y - RowHeight;
+}
+
+// The table's type at one size: rows, messages and all, shrink together.
+struct TableStyle
+{
+    double font, row, message; // message: the height of a step's message line; 0: none
+};
+constexpr TableStyle Styles[] = {
+    {9, 15, 10.5}, {8, 13, 9.5}, {7, 11, 8.5}, {6.5, 10, 0}, {6, 8.6, 0},
+};
+
+bool HasMessageLine(const StepResult &s)
+{
+    return !s.message.empty() && s.verdict != Verdict::Pass;
+}
+
+using Rows = std::vector<std::size_t>; // the steps the table lists, by index, in order
+
+Rows AllRows(std::size_t n)
+{
+    Rows rows(n);
+    for (std::size_t i = 0; i < n; ++i)
+        rows[i] = i;
+    return rows;
+}
+
+// The `count` steps listed when not all fit: those not passed first (they are what the page
+// is read for), then the passed ones from the start; in the plan's order.
+Rows ChosenRows(const std::vector<StepResult> &steps, std::size_t count)
+{
+    Rows rows;
+    for (std::size_t i = 0; i < steps.size() && rows.size() < count; ++i)
+        if (steps[i].verdict != Verdict::Pass)
+            rows.push_back(i);
+    for (std::size_t i = 0; i < steps.size() && rows.size() < count; ++i)
+        if (steps[i].verdict == Verdict::Pass)
+            rows.push_back(i);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+double TableHeight(const std::vector<StepResult> &steps, const Rows &rows, const TableStyle &style)
+{
+    double h = style.row; // the header
+    for (const std::size_t i : rows)
+        h += style.row + (style.message > 0 && HasMessageLine(steps[i]) ? style.message : 0);
+    return h + (rows.size() < steps.size() ? style.row : 0);
+}
+
+struct Columns
+{
+    double number, step, measured, limit, verdict, end;
+};
+
+Columns TableColumns()
+{
+    const double numberWidth = 20, verdictWidth = 72;
+    const double rest = ContentWidth - numberWidth - verdictWidth;
+    Columns c;
+    c.number = Margin;
+    c.step = c.number + numberWidth;
+    c.measured = c.step + rest * 0.34;
+    c.limit = c.measured + rest * 0.30;
+    c.verdict = c.limit + rest * 0.36;
+    c.end = PageWidth - Margin;
+    return c;
+}
+
+// Draws the rows from `top`; returns the table's bottom.
+double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
+                 const TableStyle &style)
+{
+    const Columns c = TableColumns();
+    const double pad = 3, f = style.font;
+    const double baseline = style.row / 2 + f * 0.35;
+    const auto cell = [&](const std::string &text, double x0, double x1, double y, bool bold,
+                          Colour ink) {
+        DrawPageText(cr, Elided(cr, text, f, bold, x1 - x0 - 2 * pad), x0 + pad, y, f, bold, ink);
+    };
+
+    Fill(cr, Margin, top, ContentWidth, style.row, HeaderFill);
+    const double hy = top + baseline;
+    cell("#", c.number, c.step, hy, true, Black);
+    cell(Tr("Step"), c.step, c.measured, hy, true, Black);
+    cell(Tr("Measured"), c.measured, c.limit, hy, true, Black);
+    cell(Tr("Limit"), c.limit, c.verdict, hy, true, Black);
+    cell(Tr("Verdict"), c.verdict, c.end, hy, true, Black);
+    double y = top + style.row;
+    Line(cr, Margin, y, c.end, y, Rule);
+
+    for (const std::size_t i : rows) {
+        const StepResult &s = r.steps[i];
+        const bool message = style.message > 0 && HasMessageLine(s);
+        const double h = style.row + (message ? style.message : 0);
+        Fill(cr, c.verdict, y, c.end - c.verdict, h, VerdictFill(s.verdict));
+        const double ty = y + baseline;
+        cell(std::to_string(i + 1), c.number, c.step, ty, false, Grey);
+        cell(s.name, c.step, c.measured, ty, false, Black);
+        cell(OrDash(s.measured), c.measured, c.limit, ty, false, Black);
+        cell(OrDash(s.limit), c.limit, c.verdict, ty, false, Black);
+        cell(VerdictText(s.verdict), c.verdict, c.end, ty, true, VerdictInk(s.verdict));
+        if (message) {
+            const double m = f - 1;
+            DrawPageText(cr, Elided(cr, s.message, m, false, c.verdict - c.step - 2 * pad),
+                         c.step + pad, y + style.row + style.message * 0.45, m, false,
+                         s.verdict == Verdict::Fail ? Red : Grey);
+        }
+        y += h;
+        Line(cr, Margin, y, c.end, y, Rule);
+    }
+    if (rows.size() < r.steps.size()) {
+        std::size_t failed = 0;
+        for (std::size_t i = 0; i < r.steps.size(); ++i)
+            failed += r.steps[i].verdict == Verdict::Fail &&
+                      !std::binary_search(rows.begin(), rows.end(), i);
+        const std::string more = Say(Tr("Steps not shown: %zu, of them failed: %zu (all are in "
+                                        "the .jsonl and .xml files)"),
+                                     r.steps.size() - rows.size(), failed);
+        cell(more, c.step, c.end, y + baseline, false, Grey);
+        y += style.row;
+    }
+    return y;
+}
+
+void DrawFooter(cairo_t *cr, const std::string &fileName)
+{
+    const double y = PageHeight - Margin + 14;
+    Line(cr, Margin, y - 10, PageWidth - Margin, y - 10, Rule);
+    const std::string page = Tr("Page 1 of 1");
+    const double pageWidth = PageTextWidth(cr, page, 7.5, false);
+    DrawPageText(cr, Elided(cr, fileName, 7.5, false, ContentWidth - pageWidth - 20, Elide::Middle),
+                 Margin, y, 7.5, false, Grey);
+    DrawPageText(cr, page, PageWidth - Margin, y, 7.5, false, Grey, Align::Right);
+}
+
+void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
+{
+    const double verdictBottom = DrawVerdict(cr, r);
+    const double identityBottom = DrawIdentity(cr, r, verdictBottom);
+    const double tableTop = std::max(identityBottom, verdictBottom) + 14;
+    const double room = ContentBottom - tableTop;
+
+    const std::vector<PlotRun> runs = SweepRuns(r);
+    const std::size_t n = r.steps.size();
+    const Rows all = AllRows(n);
+    // The largest type at which every step fits beside a picture of a comfortable size; else
+    // beside one still readable; else every step without the picture (a line says where the
+    // points are); else the smallest type and as many steps as fit.
+    const TableStyle *style = nullptr;
+    bool picture = !runs.empty();
+    const double noteRoom = runs.empty() ? 0 : 16;
+    for (const double pictureRoom : {PictureGoodHeight, PictureMinHeight}) {
+        for (const TableStyle &s : Styles)
+            if (!style && picture && (pictureRoom == PictureMinHeight || s.font >= 7) &&
+                TableHeight(r.steps, all, s) + 12 + pictureRoom <= room)
+                style = &s;
+    }
+    if (!style) {
+        picture = false;
+        for (const TableStyle &s : Styles)
+            if (!style && TableHeight(r.steps, all, s) + noteRoom <= room)
+                style = &s;
+    }
+    Rows rows = all;
+    if (!style) {
+        style = &Styles[std::size(Styles) - 1];
+        for (std::size_t count = n; count > 0; --count) {
+            rows = ChosenRows(r.steps, count - 1);
+            if (TableHeight(r.steps, rows, *style) + noteRoom <= room)
+                break;
+        }
+    }
+    const double tableBottom = DrawTable(cr, r, tableTop, rows, *style);
+
+    if (picture) {
+        const PlotSize size = SweepPlotSize(runs);
+        const double top = tableBottom + 12, height = ContentBottom - top;
+        const double scale = std::min(ContentWidth / size.width, height / size.height);
+        cairo_save(cr);
+        cairo_translate(cr, Margin + (ContentWidth - size.width * scale) / 2, top);
+        cairo_scale(cr, scale, scale);
+        cairo_rectangle(cr, 0, 0, size.width, size.height);
+        cairo_clip(cr);
+        DrawSweepPlot(cr, runs, SweepLabels());
+        cairo_restore(cr);
+    } else if (!runs.empty()) {
+        DrawPageText(cr,
+                     Elided(cr, Tr("The sweep picture does not fit on the page: the points are "
+                                   "in the .jsonl file"),
+                            8, false, ContentWidth),
+                     Margin, tableBottom + 14, 8, false, Grey);
+    }
+    DrawFooter(cr, fileName);
+}
+
+cairo_status_t AppendBytes(void *closure, const unsigned char *data, unsigned int length)
+{
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+bool UnitPagePdf(const UnitResult &result, const std::string &fileName, std::string *pdf,
+                 std::string *error)
+{
+    std::string bytes;
+    cairo_surface_t *surface =
+        cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, PageWidth, PageHeight);
+    const std::string title = PrintableUtf8(Say(Tr("Selector test report: %s"), result.serial.c_str()));
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                   PrintableUtf8(result.program).c_str());
+    cairo_t *cr = cairo_create(surface);
+    DrawPage(cr, result, fileName);
+    cairo_show_page(cr);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        if (error != nullptr)
+            *error = cairo_status_to_string(status);
+        return false;
+    }
+    *pdf = std::move(bytes);
+    return true;
+}

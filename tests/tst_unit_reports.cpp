@@ -1,0 +1,573 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The files a test station keeps per unit (report/): the JUnit XML read back by a real XML
+// parser, the JSON Lines by nlohmann-json, the file names of hostile serials, the files written
+// whole into the folder and nowhere else, the page one page of PDF in either language.
+#include "bus/words.h"
+#include "report/day_log.h"
+#include "report/file_name.h"
+#include "report/unit_reports.h"
+#include "tests/unit_result_samples.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <clocale>
+#include <libintl.h>
+
+using namespace samples;
+
+namespace {
+
+QString Q(const std::string &s) { return QString::fromStdString(s); }
+QString S(const nlohmann::json &j) { return j.is_string() ? Q(j.get<std::string>()) : "(not a string)"; }
+
+// What a JUnit reader takes from the document: every element with its attributes, and the
+// text of <failure>.
+struct JUnitElement
+{
+    QString name;
+    QXmlStreamAttributes attributes;
+    QString text;
+};
+
+QList<JUnitElement> ReadJUnit(const std::string &xml, QString *error)
+{
+    QList<JUnitElement> elements;
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            JUnitElement e{reader.name().toString(), reader.attributes(), {}};
+            if (e.name == "failure")
+                e.text = reader.readElementText();
+            elements << e;
+        }
+    }
+    *error = reader.hasError() ? reader.errorString() : QString();
+    return elements;
+}
+
+QList<JUnitElement> Named(const QList<JUnitElement> &all, const QString &name)
+{
+    QList<JUnitElement> out;
+    for (const JUnitElement &e : all)
+        if (e.name == name)
+            out << e;
+    return out;
+}
+
+std::vector<nlohmann::json> ReadJsonLines(const std::string &text)
+{
+    std::vector<nlohmann::json> records;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        records.push_back(nlohmann::json::parse(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return records;
+}
+
+QStringList Files(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The built catalogue, as tuner-cli finds it beside build/cli: build/share/locale.
+void SpeakRussian(bool russian)
+{
+    if (russian) {
+        const QByteArray dir =
+            (QCoreApplication::applicationDirPath() + "/../share/locale").toUtf8();
+        std::setlocale(LC_ALL, "C.UTF-8");
+        qputenv("LANGUAGE", "ru");
+        bindtextdomain("tuner-cli", dir.constData());
+        textdomain("tuner-cli");
+        SetTranslator([](const char *msgid) -> const char * { return ::gettext(msgid); });
+    } else {
+        SetTranslator(nullptr);
+        qunsetenv("LANGUAGE");
+        std::setlocale(LC_ALL, "C");
+    }
+}
+
+} // namespace
+
+class TestUnitReports : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void cleanup() { SpeakRussian(false); }
+
+    void junitCountsAndFailure()
+    {
+        QString error;
+        const QList<JUnitElement> all = ReadJUnit(UnitJUnitXml(FailedUnit()), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QList<JUnitElement> suites = Named(all, "testsuite");
+        QCOMPARE(Named(all, "testsuites").size(), 1);
+        QCOMPARE(suites.size(), 1);
+        const QXmlStreamAttributes &s = suites[0].attributes;
+        QCOMPARE(s.value("name").toString(), "SN-2026-0042");
+        QCOMPARE(s.value("tests").toString(), "5");
+        QCOMPARE(s.value("failures").toString(), "1");
+        QCOMPARE(s.value("skipped").toString(), "0");
+        QCOMPARE(s.value("errors").toString(), "0");
+        QCOMPARE(s.value("time").toString(), "45.500");
+        QCOMPARE(s.value("timestamp").toString(), "2026-12-14T14:12:17");
+
+        QMap<QString, QString> properties;
+        for (const JUnitElement &p : Named(all, "property"))
+            properties[p.attributes.value("name").toString()] = p.attributes.value("value").toString();
+        QCOMPARE(properties["plan"], "TDA6508 incoming inspection");
+        QCOMPARE(properties["sha256"],
+                 "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+        QCOMPARE(properties["operator"], "Ivanova A.");
+        QCOMPARE(properties["program"], "tuner-cli 2.0.0.0");
+        QCOMPARE(properties["connection"], "I2C bus /dev/i2c-7 (CP2112 SMBus Bridge on i2c-7)");
+        QCOMPARE(properties["verdict"], "FAIL");
+
+        const QList<JUnitElement> cases = Named(all, "testcase");
+        QCOMPARE(cases.size(), 5);
+        QStringList names;
+        for (const JUnitElement &c : cases) {
+            names << c.attributes.value("name").toString();
+            QCOMPARE(c.attributes.value("classname").toString(), "TDA6508 incoming inspection");
+        }
+        QCOMPARE(names, (QStringList{"chip answers", "lock 100 MHz", "sweep VHF", "sweep UHF",
+                                     "ports P0"}));
+        QCOMPARE(cases[2].attributes.value("time").toString(), "20.000");
+        const QList<JUnitElement> failures = Named(all, "failure");
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures[0].attributes.value("message").toString(),
+                 "measured 38/40 locked, limit lock <= 50 ms, at most 0 unlocked");
+        QVERIFY(failures[0].text.startsWith("not locked at 175.0 and 180.0 MHz"));
+        QCOMPARE(Named(all, "skipped").size(), 0);
+    }
+
+    void junitIncompleteIsSkipped()
+    {
+        QString error;
+        const QList<JUnitElement> all = ReadJUnit(UnitJUnitXml(IncompleteUnit()), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QXmlStreamAttributes &s = Named(all, "testsuite")[0].attributes;
+        QCOMPARE(s.value("tests").toString(), "4");
+        QCOMPARE(s.value("failures").toString(), "0");
+        QCOMPARE(s.value("skipped").toString(), "3");
+        QStringList messages;
+        for (const JUnitElement &e : Named(all, "skipped"))
+            messages << e.attributes.value("message").toString();
+        QCOMPARE(messages, (QStringList{"incomplete: connection lost",
+                                        "not run: the device was lost: /dev/i2c-7",
+                                        "not run: the device was lost: /dev/i2c-7"}));
+    }
+
+    // Whatever a serial or a step name holds, the document stays well-formed and reads back
+    // as the text, with the characters XML cannot carry shown as their pictures.
+    void junitEscaping_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("markup") << QByteArray("<&\"'>") << "<&\"'>";
+        QTest::newRow("a closing tag") << QByteArray("</testsuite><x a=\"1\"/>")
+                                       << "</testsuite><x a=\"1\"/>";
+        QTest::newRow("CDATA end") << QByteArray("]]>") << "]]>";
+        QTest::newRow("control characters")
+            << QByteArray("a\x01" "b\x1b[31m\x7f") << QString::fromUtf8("a\u2401b\u241b[31m\u2421");
+        QTest::newRow("blanks an attribute would fold")
+            << QByteArray("a\tb\nc\rd") << QString::fromUtf8("a\u2409b\u240ac\u240dd");
+        QTest::newRow("a zero byte") << QByteArray("a\0b", 3) << QString::fromUtf8("a\u2400b");
+        QTest::newRow("not UTF-8") << QByteArray("SN\xff\xfe" "1") << QString::fromUtf8("SN\ufffd\ufffd1");
+        QTest::newRow("Cyrillic kept") << QByteArray("Серия 7") << QString::fromUtf8("Серия 7");
+    }
+    void junitEscaping()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, readBack);
+        UnitResult r = FailedUnit();
+        r.serial = text.toStdString();
+        r.planName = text.toStdString();
+        r.steps[2].name = text.toStdString();
+        r.steps[2].message = text.toStdString();
+        r.steps[2].measured = text.toStdString();
+        QString error;
+        const QList<JUnitElement> all = ReadJUnit(UnitJUnitXml(r), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(Named(all, "testsuite")[0].attributes.value("name").toString(), readBack);
+        const JUnitElement sweep = Named(all, "testcase")[2];
+        QCOMPARE(sweep.attributes.value("name").toString(), readBack);
+        QCOMPARE(sweep.attributes.value("classname").toString(), readBack);
+        const JUnitElement failure = Named(all, "failure")[0];
+        QCOMPARE(failure.attributes.value("message").toString(),
+                 "measured " + readBack + ", limit lock <= 50 ms, at most 0 unlocked");
+        QVERIFY(failure.text.startsWith(readBack + "\n"));
+    }
+
+    void jsonLinesReadBack()
+    {
+        const std::vector<nlohmann::json> records = ReadJsonLines(UnitJsonLines(FailedUnit()));
+        // run, 5 steps, 1 + 40 + 40 points, end
+        QCOMPARE(records.size(), std::size_t(1 + 5 + 81 + 1));
+        const nlohmann::json &run = records.front();
+        QCOMPARE(S(run["record"]), "run");
+        QCOMPARE(S(run["serial"]), "SN-2026-0042");
+        QCOMPARE(S(run["operator"]), "Ivanova A.");
+        QCOMPARE(S(run["plan_name"]), "TDA6508 incoming inspection");
+        QCOMPARE(S(run["plan_path"]), "/srv/plans/tda6508-incoming.toml");
+        QCOMPARE(S(run["plan_sha256"]), "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+        QCOMPARE(S(run["program"]), "tuner-cli 2.0.0.0");
+        QCOMPARE(S(run["address"]), "0xC2");
+        QCOMPARE(S(run["start_time"]), "2026-12-14T14:12:17.250Z");
+
+        const nlohmann::json &tune = records[2];
+        QCOMPARE(S(tune["record"]), "step");
+        QCOMPARE(tune["index"].get<int>(), 2);
+        QCOMPARE(S(tune["name"]), "lock 100 MHz");
+        QCOMPARE(S(tune["kind"]), "tune");
+        QCOMPARE(S(tune["verdict"]), "PASS");
+        QCOMPARE(tune["value"].get<double>(), 1.2);
+        QCOMPARE(S(tune["limit"]), "lock <= 50 ms, ADC 2..5");
+        QVERIFY(tune["message"].is_null());
+        QCOMPARE(S(tune["start_time"]), "2026-12-14T14:12:17.260Z");
+        QCOMPARE(S(tune["end_time"]), "2026-12-14T14:12:17.262Z");
+        const nlohmann::json &point = records[3];
+        QCOMPARE(S(point["record"]), "point");
+        QCOMPARE(S(point["step"]), "lock 100 MHz");
+        QCOMPARE(point["frequency_khz"].get<int>(), 100000);
+        QCOMPARE(point["oscillator_khz"].get<int>(), 138000);
+        QCOMPARE(S(point["band"]), "LOW");
+        QCOMPARE(point["locked"].get<bool>(), true);
+        QCOMPARE(point["lock_time_ms"].get<double>(), 1.2);
+        QCOMPARE(point["lock_resolution_ms"].get<double>(), 0.05);
+        QCOMPARE(point["adc"].get<int>(), 4);
+        QCOMPARE(S(point["sb"]), "0x44");
+
+        // The VHF sweep's step, then its points: 175 MHz (the 26th) did not lock, and has no
+        // lock time.
+        QCOMPARE(S(records[4]["name"]), "sweep VHF");
+        QCOMPARE(S(records[4]["verdict"]), "FAIL");
+        QCOMPARE(S(records[4]["message"]), "not locked at 175.0 and 180.0 MHz");
+        const nlohmann::json &unlocked = records[5 + 25];
+        QCOMPARE(unlocked["frequency_khz"].get<int>(), 175000);
+        QCOMPARE(S(unlocked["band"]), "MID");
+        QCOMPARE(unlocked["locked"].get<bool>(), false);
+        QVERIFY(unlocked["lock_time_ms"].is_null());
+        QCOMPARE(S(unlocked["sb"]), "0x03");
+
+        const nlohmann::json &end = records.back();
+        QCOMPARE(S(end["record"]), "end");
+        QCOMPARE(S(end["end_time"]), "2026-12-14T14:13:02.750Z");
+        QCOMPARE(S(end["verdict"]), "FAIL");
+        QVERIFY(end["stop_reason"].is_null());
+        QCOMPARE(end["chip_silent"].get<bool>(), false);
+    }
+
+    // A step that never ran has no times, no measurement; a serial that is not UTF-8 still
+    // gives lines nlohmann-json reads.
+    void jsonLinesOfAnIncompleteRun()
+    {
+        UnitResult r = IncompleteUnit();
+        r.serial = "SN\xff" "7\n\"x\"";
+        const std::vector<nlohmann::json> records = ReadJsonLines(UnitJsonLines(r));
+        QCOMPARE(records.size(), std::size_t(1 + 4 + 1)); // run, 4 steps without points, end
+        QCOMPARE(S(records[0]["serial"]), "SN\xef\xbf\xbd" "7\n\"x\"");
+        const nlohmann::json &lost = records[2];
+        QCOMPARE(S(lost["verdict"]), "INCOMPLETE");
+        QVERIFY(lost["measured"].is_null());
+        QCOMPARE(S(lost["message"]), "connection lost");
+        const nlohmann::json &notRun = records[3];
+        QCOMPARE(S(notRun["verdict"]), "NOT RUN");
+        QVERIFY(notRun["start_time"].is_null());
+        QVERIFY(notRun["end_time"].is_null());
+        QCOMPARE(S(records.back()["verdict"]), "INCOMPLETE");
+        QCOMPARE(S(records.back()["stop_reason"]), "the device was lost: /dev/i2c-7");
+    }
+
+    void fileNameSafe_data()
+    {
+        QTest::addColumn<QByteArray>("serial");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("plain") << QByteArray("SN-2026_0042.b") << "SN-2026_0042.b";
+        QTest::newRow("up a folder") << QByteArray("../x") << "_._x";
+        QTest::newRow("dot dot") << QByteArray("..") << "_.";
+        QTest::newRow("dot") << QByteArray(".") << "_";
+        QTest::newRow("hidden") << QByteArray(".profile") << "_profile";
+        QTest::newRow("dots inside") << QByteArray("a..b") << "a..b";
+        QTest::newRow("absolute") << QByteArray("/etc/passwd") << "_etc_passwd";
+        QTest::newRow("backslash") << QByteArray("a\\b") << "a_b";
+        QTest::newRow("blanks") << QByteArray(" SN 42 ") << "_SN_42_";
+        QTest::newRow("control") << QByteArray("a\x01\nb") << "a__b";
+        QTest::newRow("Cyrillic") << QByteArray("Серия7") << "_____7";
+        QTest::newRow("emoji") << QByteArray("a\xf0\x9f\x93\xba" "b") << "a_b";
+        QTest::newRow("not UTF-8") << QByteArray("a\xff\xfe" "b") << "a__b";
+        QTest::newRow("empty") << QByteArray("") << "no-serial";
+        QTest::newRow("too long") << QByteArray(200, 'A') << QString(96, 'A');
+    }
+    void fileNameSafe()
+    {
+        QFETCH(QByteArray, serial);
+        QFETCH(QString, safe);
+        QCOMPARE(Q(FileNameSafe(serial.toStdString())), safe);
+    }
+
+    void reportStem()
+    {
+        QCOMPARE(Q(ReportStem(FailedUnit())), "SN-2026-0042_20261214T141217Z");
+        UnitResult r = FailedUnit();
+        r.serial = "../x";
+        QCOMPARE(Q(ReportStem(r)), "_._x_20261214T141217Z");
+    }
+
+    void writesTheFilesWhole()
+    {
+        const QString folder = dir_.filePath("station");
+        const ReportFiles first = WriteUnitReports(folder.toStdString(), FailedUnit());
+        QVERIFY2(first.error.empty(), first.error.c_str());
+        QCOMPARE(first.written.size(), std::size_t(4));
+        QCOMPARE(Files(folder), (QStringList{"SN-2026-0042_20261214T141217Z.jsonl",
+                                             "SN-2026-0042_20261214T141217Z.pdf",
+                                             "SN-2026-0042_20261214T141217Z.xml",
+                                             "day-2026-12-14.csv"}));
+        QFile xml(folder + "/SN-2026-0042_20261214T141217Z.xml");
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QCOMPARE(xml.readAll().toStdString(), UnitJUnitXml(FailedUnit()));
+
+        // The same unit at the same second (or A/B beside A_B): a second set, nothing lost.
+        const ReportFiles second = WriteUnitReports(folder.toStdString(), FailedUnit());
+        QVERIFY2(second.error.empty(), second.error.c_str());
+        QVERIFY(Files(folder).contains("SN-2026-0042_20261214T141217Z-2.pdf"));
+        QCOMPARE(Files(folder).size(), 7);
+        QCOMPARE(ReadYield(folder.toStdString()).tested, 2);
+    }
+
+    void hostileSerialStaysInTheFolder()
+    {
+        const QString folder = dir_.filePath("hostile/station");
+        UnitResult r = FailedUnit();
+        r.serial = "../../x";
+        const ReportFiles files = WriteUnitReports(folder.toStdString(), r);
+        QVERIFY2(files.error.empty(), files.error.c_str());
+        QCOMPARE(Files(folder).size(), 4);
+        QVERIFY(Files(folder).contains("_._.._x_20261214T141217Z.xml"));
+        QCOMPARE(Files(dir_.filePath("hostile")), QStringList());
+        QCOMPARE(QDir(dir_.filePath("hostile")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"station"});
+    }
+
+    void incompleteRunCountsInNoYield()
+    {
+        const QString folder = dir_.filePath("incomplete");
+        const ReportFiles files = WriteUnitReports(folder.toStdString(), IncompleteUnit());
+        QVERIFY2(files.error.empty(), files.error.c_str());
+        QCOMPARE(files.written.size(), std::size_t(3));
+        QCOMPARE(Files(folder).size(), 3);
+        QVERIFY(!QFile::exists(folder + "/day-2026-12-14.csv"));
+    }
+
+    void unwritableFolderIsSaid()
+    {
+        QFile file(dir_.filePath("a-file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const ReportFiles files =
+            WriteUnitReports(dir_.filePath("a-file/station").toStdString(), FailedUnit());
+        QVERIFY(files.written.empty());
+        QVERIFY(Q(files.error).contains("a-file/station"));
+    }
+
+    void dayLogAndYield()
+    {
+        const std::string folder = dir_.filePath("yield").toStdString();
+        QDir().mkpath(Q(folder));
+        // Three units on the 14th, one failed; one failed on the 15th with a ';' in its step.
+        QVERIFY(AppendDayLog(folder, PassedUnit("A1", Start()), nullptr));
+        QVERIFY(AppendDayLog(folder, FailedUnit(), nullptr));
+        UnitResult both = FailedUnit();
+        both.serial = "A3, \"the odd one\"";
+        both.steps[3].verdict = Verdict::Fail;
+        QVERIFY(AppendDayLog(folder, both, nullptr));
+        UnitResult next = FailedUnit();
+        next.start = Start() + std::chrono::hours(24);
+        next.steps[2].verdict = Verdict::Pass;
+        next.steps[0].verdict = Verdict::Fail;
+        next.steps[0].name = "ports; then the lock";
+        QVERIFY(AppendDayLog(folder, next, nullptr));
+        std::string error;
+        QVERIFY(!AppendDayLog(folder, IncompleteUnit(), &error));
+
+        QFile log(Q(folder) + "/day-2026-12-14.csv");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        QCOMPARE(lines.size(), 5); // header, three units, after the last break
+        QCOMPARE(lines[0], "time,serial,operator,plan,plan_sha256,verdict,failed_steps,duration_s");
+        QCOMPARE(lines[3],
+                 "2026-12-14T14:12:17.250Z,\"A3, \"\"the odd one\"\"\",Ivanova A.,TDA6508 incoming "
+                 "inspection,9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08,"
+                 "FAIL,sweep VHF; sweep UHF,45.500");
+
+        const YieldSummary all = ReadYield(folder);
+        QCOMPARE(all.tested, 4);
+        QCOMPARE(all.passed, 1);
+        QCOMPARE(all.failed, 3);
+        QCOMPARE(all.files.size(), std::size_t(2));
+        QVERIFY(all.problems.empty());
+        QCOMPARE(all.failingSteps.size(), std::size_t(3));
+        QCOMPARE(Q(all.failingSteps[0].name), "sweep VHF");
+        QCOMPARE(all.failingSteps[0].failures, 2);
+        QCOMPARE(Q(all.failingSteps[1].name), "ports; then the lock"); // ties by name
+        QCOMPARE(Q(all.failingSteps[2].name), "sweep UHF");
+
+        const YieldSummary day = ReadYield(folder, "2026-12-15");
+        QCOMPARE(day.tested, 1);
+        QCOMPARE(day.failed, 1);
+        QCOMPARE(ReadYield(folder, "2026-12-16").files.size(), std::size_t(0));
+    }
+
+    // Lines that are not a unit's are named, and counted nowhere.
+    void malformedLinesAreProblems()
+    {
+        const QString folder = dir_.filePath("malformed");
+        QDir().mkpath(folder);
+        QFile log(folder + "/day-2026-12-14.csv");
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("time,serial,operator,plan,plan_sha256,verdict,failed_steps,duration_s\n"
+                  "2026-12-14T08:00:00.000Z,A1,op,plan,abc,PASS,,40.000\n"
+                  "2026-12-14T08:01:00.000Z,A2,op,plan,abc,PASS,,40.000,extra\n"
+                  "2026-12-14T08:02:00.000Z,A3,op,plan,abc,MAYBE,,40.000\n"
+                  "2026-12-14T08:03:00.000Z,A4,op,plan,abc,FAIL,,40.000\n"
+                  "2026-12-14T08:04:00.000Z,\"A5\nstill A5\",op,plan,abc,FAIL,lock,40.000\n"
+                  "2026-12-14T08:05:00.000Z,A6,op,plan,abc,FAIL,\"lock");
+        log.close();
+        QFile other(folder + "/day-2026-12-15.csv");
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("serial,verdict\nA7,PASS\n");
+        other.close();
+
+        const YieldSummary y = ReadYield(folder.toStdString());
+        QCOMPARE(y.tested, 2);
+        QCOMPARE(y.passed, 1);
+        QCOMPARE(y.failed, 1);
+        QStringList problems;
+        for (const std::string &p : y.problems)
+            problems << Q(p);
+        QCOMPARE(problems,
+                 (QStringList{"day-2026-12-14.csv:3: 9 fields instead of 8",
+                              "day-2026-12-14.csv:4: verdict \"MAYBE\" is neither PASS nor FAIL",
+                              "day-2026-12-14.csv:5: a FAIL line names no failed step",
+                              "day-2026-12-14.csv:8: the line is not complete (no line break at "
+                              "its end, or a quote left open)",
+                              "day-2026-12-15.csv:1: not the day log's header line: the file is "
+                              "not read"}));
+    }
+
+    void pageIsOnePage_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("russian");
+        QTest::newRow("failed, English") << 0 << false;
+        QTest::newRow("failed, Russian") << 0 << true;
+        QTest::newRow("incomplete") << 1 << false;
+        QTest::newRow("80 long steps") << 2 << false;
+        QTest::newRow("400 steps") << 3 << true;
+        QTest::newRow("hostile texts") << 4 << false;
+    }
+    void pageIsOnePage()
+    {
+        QFETCH(int, unit);
+        QFETCH(bool, russian);
+        SpeakRussian(russian);
+        UnitResult r = unit == 0   ? FailedUnit()
+                       : unit == 1 ? IncompleteUnit()
+                       : unit == 2 ? CrowdedUnit()
+                       : unit == 3 ? CrowdedUnit(400)
+                                   : FailedUnit();
+        if (unit == 4) {
+            r.serial = "<&\"'>\x01\xff";
+            r.steps[2].name = "\x1b[31m\xc3";
+            r.planName = std::string("a\0b", 3);
+        }
+        const QString path = dir_.filePath(QString("page-%1-%2.pdf").arg(unit).arg(russian));
+        std::string error;
+        QVERIFY2(WriteUnitPdf(path.toStdString(), r, &error), error.c_str());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QVERIFY(file.size() > 10000);
+
+        const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+        if (pdfinfo.isEmpty())
+            QSKIP("pdfinfo is not installed (Debian: poppler-utils)");
+        QProcess p;
+        p.start(pdfinfo, {path});
+        QVERIFY(p.waitForFinished());
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595.2\\d* x 841.8\\d* pts \\(A4\\)")),
+                 qPrintable(info));
+    }
+
+    // The page's words are the program's language: pdftotext finds them.
+    void pageSpeaksTheLanguage_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("English") << false
+                                 << QStringList{"Selector test report", "Serial number",
+                                                "SN-2026-0042", "FAIL", "Receiving frequency"};
+        QTest::newRow("Russian") << true
+                                 << QStringList{"Протокол проверки селектора", "Заводской номер",
+                                                "SN-2026-0042", "НЕ ГОДЕН", "Частота приема"};
+    }
+    void pageSpeaksTheLanguage()
+    {
+        QFETCH(bool, russian);
+        QFETCH(QStringList, words);
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext is not installed (Debian: poppler-utils)");
+        SpeakRussian(russian);
+        const QString path = dir_.filePath(QString("words-%1.pdf").arg(russian));
+        QVERIFY(WriteUnitPdf(path.toStdString(), FailedUnit(), nullptr));
+        QProcess p;
+        p.start(pdftotext, {path, "-"});
+        QVERIFY(p.waitForFinished());
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString &w : words)
+            QVERIFY2(text.contains(w), qPrintable(w + " not in:\n" + text));
+    }
+
+    // Not a check: TUNER_REPORT_PAGES=DIR writes the sample pages there in both languages, to
+    // be looked at (pdftoppm -png -r 80) after a change to the page.
+    void samplePages()
+    {
+        const QByteArray out = qgetenv("TUNER_REPORT_PAGES");
+        if (out.isEmpty())
+            QSKIP("TUNER_REPORT_PAGES is not set");
+        const std::pair<const char *, UnitResult> units[] = {{"failed", FailedUnit()},
+                                                             {"incomplete", IncompleteUnit()},
+                                                             {"crowded", CrowdedUnit()},
+                                                             {"crowded-400", CrowdedUnit(400)},
+                                                             {"crowded-24", CrowdedUnit(24)}};
+        for (const bool russian : {false, true}) {
+            SpeakRussian(russian);
+            for (const auto &[name, unit] : units)
+                QVERIFY(WriteUnitPdf(out.toStdString() + "/" + name + (russian ? "-ru" : "-en") +
+                                         ".pdf",
+                                     unit, nullptr));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUnitReports)
+#include "tst_unit_reports.moc"
