@@ -45,8 +45,7 @@ int main(int argc, char *argv[])
     base.tracePath = options.connection.request.tracePath;
     base.simulatedFaults = options.connection.request.simulatedFaults;
     const ConnectionChoice choice = StartingChoice(options, QSettings());
-    auto connection =
-        std::make_unique<TConnection>(choice, options.connection.request.force, base);
+    auto connection = std::make_unique<TConnection>(choice, options.connection.request.force, base);
     std::fprintf(stderr, "tuner-test: подключение: %s\n", connection->description().c_str());
 
     SystemDeviceList devices;

@@ -32,7 +32,10 @@ StationSettings ReadStationSettings(const QSettings &settings)
     return s;
 }
 
-void RememberPlanPath(QSettings &settings, const QString &path) { Remember(settings, PlanKey, path); }
+void RememberPlanPath(QSettings &settings, const QString &path)
+{
+    Remember(settings, PlanKey, path);
+}
 
 void RememberOperator(QSettings &settings, const QString &name)
 {

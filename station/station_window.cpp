@@ -3,11 +3,11 @@
 
 #include "app/connection_group.h"
 #include "app/guarded_handler.h"
+#include "report/sweep_picture.h"
 #include "station/plan_texts.h"
 #include "station/shift_count.h"
 #include "station/station_look.h"
 #include "station/sweep_picture.h"
-#include "station/sweep_words.h"
 #include "station/unit_run.h"
 #include "station/wrapping_label.h"
 #include "testrun/plan_file.h"
@@ -74,7 +74,17 @@ void SetError(QLabel *label, const QString &text)
 
 const SweepStep *SweepOf(const PlanStep &step) { return std::get_if<SweepStep>(&step.what); }
 
-// The picture's title and the note it shows before a point has come.
+// The picture's words: the report page's (report/sweep_picture.h), so the window and the
+// printed page draw the same picture; the title and the note before a point has come are the
+// window's own.
+PlotLabels Labels(const std::string &title, const std::string &emptyNote)
+{
+    PlotLabels labels = SweepLabels();
+    labels.title = title;
+    labels.emptyNote = emptyNote;
+    return labels;
+}
+
 PlotLabels PlanPlotLabels(const std::optional<TestPlan> &plan)
 {
     std::vector<const PlanStep *> sweeps;
@@ -83,23 +93,24 @@ PlotLabels PlanPlotLabels(const std::optional<TestPlan> &plan)
             if (SweepOf(s))
                 sweeps.push_back(&s);
     if (sweeps.empty())
-        return StationPlotLabels("Развертка", plan ? "В плане нет развертки" : "Плана нет");
+        return Labels("Развертка", plan ? "В плане нет развертки" : "Плана нет");
     std::string title;
     if (sweeps.size() == 1) {
         const SweepStep &s = *SweepOf(*sweeps.front());
         title = QStringLiteral("Развертка «%1»: %2–%3 МГц, шаг %4 МГц")
-                    .arg(Text(sweeps.front()->name), MHz(s.fromKHz), MHz(s.toKHz),
-                         MHz(s.stepKHz))
+                    .arg(Text(sweeps.front()->name), MHz(s.fromKHz), MHz(s.toKHz), MHz(s.stepKHz))
                     .toStdString();
     } else {
         title = "Развертки плана «" + plan->name + "»";
     }
-    return StationPlotLabels(title, "Точки появятся во время проверки");
+    return Labels(title, "Точки появятся во время проверки");
 }
 
 PlotPoint PlotPointOf(const MeasuredPoint &m)
 {
-    return {m.frequencyKHz, m.answered, m.locked, m.lockTimeMs, m.adc, m.band, m.oscillatorKHz};
+    // A point nobody answered is no lock, whatever its status byte read.
+    return {m.frequencyKHz, m.answered, m.answered && m.locked, m.lockTimeMs,
+            m.adc,          m.band,     m.oscillatorKHz};
 }
 
 // A step's verdict cell: light green or red; no fill of its own for the others.
@@ -204,9 +215,8 @@ void StationWindow::BuildControls()
 
     stepsTable_ = new QTableWidget(0, ColumnCount);
     stepsTable_->setObjectName(QStringLiteral("Steps_Table"));
-    stepsTable_->setHorizontalHeaderLabels(
-        {QStringLiteral("Шаг"), QStringLiteral("Измерено"), QStringLiteral("Предел"),
-         QStringLiteral("Итог")});
+    stepsTable_->setHorizontalHeaderLabels({QStringLiteral("Шаг"), QStringLiteral("Измерено"),
+                                            QStringLiteral("Предел"), QStringLiteral("Итог")});
     stepsTable_->verticalHeader()->hide();
     stepsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     stepsTable_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -514,9 +524,8 @@ void StationWindow::UseReportFolder(const QString &folder)
     QSettings settings;
     RememberReportFolder(settings, folder);
     const QString problem = MakeReportFolder(folder);
-    reportLabel_->setText(problem.isEmpty() ? QString()
-                                            : QStringLiteral("Папка отчетов недоступна: ") +
-                                                  problem);
+    reportLabel_->setText(
+        problem.isEmpty() ? QString() : QStringLiteral("Папка отчетов недоступна: ") + problem);
     QPalette p = reportLabel_->palette();
     p.setColor(QPalette::WindowText, ErrorTextColour);
     reportLabel_->setPalette(p);
@@ -640,8 +649,9 @@ void StationWindow::Start_ButtonClick()
     ShowPlan(); // the table and picture empty for this unit
     reportLabel_->clear();
     run_ = new UnitRun(connection_->master(), *plan_, unit, settings_.reportFolder.toStdString());
-    connect(run_, &UnitRun::stepStarted, this, [this](int i) { OnStepStarted(i); },
-            Qt::QueuedConnection);
+    connect(
+        run_, &UnitRun::stepStarted, this, [this](int i) { OnStepStarted(i); },
+        Qt::QueuedConnection);
     connect(
         run_, &UnitRun::pointMeasured, this,
         [this](int i, const MeasuredPoint &p) { OnPointMeasured(i, p); }, Qt::QueuedConnection);
@@ -749,8 +759,8 @@ void StationWindow::OnFinished(const UnitResult &result, const ReportFiles &repo
 
     switch (result.verdict) {
     case Verdict::Pass:
-        ShowArea(Area::Pass, QStringLiteral("Селектор %1: все шаги пройдены")
-                                 .arg(Text(result.serial)));
+        ShowArea(Area::Pass,
+                 QStringLiteral("Селектор %1: все шаги пройдены").arg(Text(result.serial)));
         break;
     case Verdict::Fail:
         ShowArea(Area::Fail, FailureText(result));
@@ -797,11 +807,11 @@ void StationWindow::Plan_OpenButtonClick()
 {
     if (running())
         return;
-    const QString start = settings_.planPath.isEmpty() ? QDir::homePath()
-                                                       : QFileInfo(settings_.planPath).path();
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("План проверки"), start,
-        QStringLiteral("Планы проверки (*.toml);;Все файлы (*)"));
+    const QString start =
+        settings_.planPath.isEmpty() ? QDir::homePath() : QFileInfo(settings_.planPath).path();
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("План проверки"), start,
+                                     QStringLiteral("Планы проверки (*.toml);;Все файлы (*)"));
     if (!path.isEmpty())
         OpenPlan(path);
     serialEdit_->setFocus();
@@ -811,8 +821,8 @@ void StationWindow::Reports_FolderButtonClick()
 {
     if (running())
         return;
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Папка отчетов"), settings_.reportFolder);
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка отчетов"),
+                                                             settings_.reportFolder);
     if (!folder.isEmpty())
         UseReportFolder(folder);
     serialEdit_->setFocus();

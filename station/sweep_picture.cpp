@@ -72,10 +72,10 @@ void SweepPicture::Draw()
 
     // cairo's ARGB32 is Qt's premultiplied ARGB32 in the machine's byte order. The QImage only
     // borrows the bytes, so it is copied before the surface goes.
-    image_ = QImage(cairo_image_surface_get_data(surface.get()), w, h,
-                    cairo_image_surface_get_stride(surface.get()),
-                    QImage::Format_ARGB32_Premultiplied)
-                 .copy();
+    image_ =
+        QImage(cairo_image_surface_get_data(surface.get()), w, h,
+               cairo_image_surface_get_stride(surface.get()), QImage::Format_ARGB32_Premultiplied)
+            .copy();
     image_.setDevicePixelRatio(ratio);
     stale_ = false;
 }

@@ -137,8 +137,8 @@ struct Station
         base.simulatedFaults = parse.options.request.simulatedFaults;
         base.delay = NoBusDelay;
         const ConnectionChoice choice{parse.options.request.kind, {}};
-        window = std::make_unique<StationWindow>(
-            std::make_unique<TConnection>(choice, false, base), devices);
+        window = std::make_unique<StationWindow>(std::make_unique<TConnection>(choice, false, base),
+                                                 devices);
         window->findChild<QTimer *>("Connection_Timer")->stop();
         window->show();
         window->activateWindow();
@@ -252,15 +252,16 @@ private slots:
         QTest::addColumn<QStringList>("verdicts");
         // Channel 3 is 77.25 MHz, its oscillator 115.25 MHz (IF 38 MHz).
         QTest::newRow("no lock on channel 3")
-            << "unlock=115200-115300" << "Channel 3"
-            << QStringList({"годен", "годен", "не годен", "годен"});
+            << "unlock=115200-115300"
+            << "Channel 3" << QStringList({"годен", "годен", "не годен", "годен"});
         // ADC 5 is above both channels' range; the sweep judges no ADC.
         QTest::newRow("ADC out of range")
-            << "adc=5" << "Channel 1" << QStringList({"годен", "не годен", "не годен", "годен"});
+            << "adc=5"
+            << "Channel 1" << QStringList({"годен", "не годен", "не годен", "годен"});
         // Oscillator 100 to 110 MHz: receiver 62 to 72 MHz, six points of the sweep.
         QTest::newRow("no lock in the sweep")
-            << "unlock=100000-110000" << "LOW sweep"
-            << QStringList({"годен", "годен", "годен", "не годен"});
+            << "unlock=100000-110000"
+            << "LOW sweep" << QStringList({"годен", "годен", "годен", "не годен"});
     }
     void failingUnit()
     {
@@ -307,9 +308,12 @@ private slots:
     {
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("too short") << "TS12" << "Номер «TS12» не принят: ";
-        QTest::newRow("letters where digits go") << "TSABCDEF" << "Номер «TSABCDEF» не принят: ";
-        QTest::newRow("nothing scanned") << "" << "Номер не введен: ";
+        QTest::newRow("too short") << "TS12"
+                                   << "Номер «TS12» не принят: ";
+        QTest::newRow("letters where digits go") << "TSABCDEF"
+                                                 << "Номер «TSABCDEF» не принят: ";
+        QTest::newRow("nothing scanned") << ""
+                                         << "Номер не введен: ";
     }
     void badSerial()
     {
