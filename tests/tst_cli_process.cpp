@@ -1035,8 +1035,9 @@ private slots:
         QFETCH(QJsonObject, expected);
         const QStringList all = QStringList{"--simulate"} + args;
         const ProgramRun jsonl =
-            RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "jsonl"});
-        const ProgramRun csv = RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "csv"});
+            RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "jsonl"}, Russian);
+        const ProgramRun csv =
+            RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "csv"}, Russian);
         QVERIFY(jsonl.finished && csv.finished);
 
         QList<QStringList> keyOrder;
@@ -1093,7 +1094,8 @@ private slots:
     void runDetailsInATable()
     {
         const ProgramRun r =
-            RunProgram(TUNER_CLI_BINARY, {"--simulate", "tune", "100000", "--format", "table"});
+            RunProgram(TUNER_CLI_BINARY, {"--simulate", "tune", "100000", "--format", "table"},
+                       Russian);
         QVERIFY(r.finished);
         const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
         const qsizetype header = lines.indexOf(QRegularExpression("time +requested_khz .*"));
@@ -1467,6 +1469,27 @@ private slots:
             << "tuner-cli: addr 0x61, read, len 1: 0x82, acknowledged\n"
             << "tuner-cli: addr 0x61, чтение, len 1: 0x82, "
                "подтверждено\n";
+        // The libraries' texts (bus/words.h) follow the same language: a bus fault, a device's
+        // description, a simulated fault's usage error.
+        QTest::newRow("bus fault")
+            << QStringList{"--i2c", "/nonexistent/i2c-7", "status"} << 1
+            << "tuner-cli: I2C bus /nonexistent/i2c-7 not found (ENOENT): there is no such bus, "
+               "the adapter is not connected or the i2c-dev module is not loaded. Load the module "
+               "(sudo modprobe i2c-dev) and check the bus number. The command tuner-cli list "
+               "shows the buses and adapters. The command was not carried out.\n"
+            << "tuner-cli: Шина I2C /nonexistent/i2c-7 не найдена (ENOENT): такой шины нет, "
+               "адаптер не подключён или не загружен модуль i2c-dev. Загрузите модуль (sudo "
+               "modprobe i2c-dev) и проверьте номер шины. Список шин и адаптеров покажет команда "
+               "tuner-cli list. Команда не выполнена.\n";
+        QTest::newRow("description")
+            << sim + QStringList{"--sim-fault", "adc=5", "status"} << 0
+            << "tuner-cli: connection: selector model (faults: adc=5)\n"
+            << "tuner-cli: подключение: модель селектора (неисправности: adc=5)\n";
+        QTest::newRow("simulated fault's usage error")
+            << sim + QStringList{"--sim-fault", "adc=9", "status"} << 1
+            << "tuner-cli: option --sim-fault \"adc=9\": the ADC value must be a whole number "
+               "from 0 to 7\n"
+            << "tuner-cli: ключ --sim-fault «adc=9»: значение АЦП должно быть целым от 0 до 7\n";
         QTest::newRow("sweep summary")
             << sim + QStringList{"sweep", "100000", "100100", "50"} << 0
             << "\nPoints: 3, locked: 3, not locked: 0.\n"
@@ -1574,7 +1597,7 @@ private slots:
         const ProgramRun r = Cli({"-v", "--simulate", "tune", "100000", "--settle", "20"}, English);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.errLines(),
-                 (QStringList{"tuner-cli: connection: модель селектора",
+                 (QStringList{"tuner-cli: connection: selector model",
                               "tuner-cli: addr 0x61, write, len 4, buf 0x0a 0xc8 0x80 0x01: "
                               "acknowledged",
                               "tuner-cli: addr 0x61, read, len 1: 0xc2, acknowledged"}));
