@@ -4,6 +4,7 @@
 #include "app/connection.h"
 #include "app/connection_settings.h"
 #include "app/main_window.h"
+#include "app/panel_words.h"
 #include "app/quit_on_signal.h"
 #include "backend/backend.h"
 #include "backend/device_list.h"
@@ -15,6 +16,9 @@
 int main(int argc, char *argv[])
 {
     CatchTerminationSignals(); // before anything slow
+    // The libraries' texts (faults, device descriptions, the connection options' errors and
+    // help) in Russian, whatever the locale: before the command line is read.
+    UsePanelWords();
     // The remembered connection lives in ~/.config/tuner-panel/tuner-panel.conf.
     QCoreApplication::setOrganizationName(QStringLiteral("tuner-panel"));
     QCoreApplication::setApplicationName(QStringLiteral("tuner-panel"));

@@ -2,6 +2,7 @@
 #include "backend/backend_options.h"
 
 #include "backend/connection_kinds.h"
+#include "bus/words.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,14 +16,12 @@ constexpr std::string_view SimFaultName = "sim-fault";
 
 std::string ConnectionOptionList()
 {
-    std::string list;
+    std::string head;
     const auto kinds = ConnectionKinds();
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == kinds.size() ? " и " : ", ";
-        list += "--" + std::string(kinds[i].word);
-    }
-    return list;
+    for (std::size_t i = 0; i + 1 < kinds.size(); ++i)
+        head += (i == 0 ? "--" : ", --") + std::string(kinds[i].word);
+    const std::string last = "--" + std::string(kinds.back().word);
+    return head.empty() ? last : TrFormat(Tr("%s and %s"), head.c_str(), last.c_str());
 }
 
 // The row an argument names ("--port", "--port=x", "-f"), and the value given with '='.
@@ -63,7 +62,7 @@ std::string TakeFaults(const std::string &value, SelectorFaults &faults)
         const std::string_view one = std::string_view(value).substr(
             begin, comma == std::string::npos ? comma : comma - begin);
         if (const std::string e = AddSelectorFault(faults, one); !e.empty())
-            return "ключ --sim-fault " + e;
+            return TrFormat(Tr("option --sim-fault %s"), e.c_str());
         if (comma == std::string::npos)
             return {};
         begin = comma + 1;
@@ -74,19 +73,20 @@ std::string TakeFaults(const std::string &value, SelectorFaults &faults)
 
 std::vector<BackendOptionRow> BackendOptionRows()
 {
+    // The table's help lines are string literals: data() ends with their NUL.
     std::vector<BackendOptionRow> rows;
     for (const ConnectionKind &k : ConnectionKinds())
-        rows.push_back({k.word, 0, k.valueName, k.help});
+        rows.push_back({k.word, 0, k.valueName, Tr(k.help.data())});
     // i2c-tools' -f: both of what it overrides, the bus and the address a driver holds.
     rows.push_back({ForceName, 'f', "",
-                    "использовать шину I2C, даже если это контроллер SMBus компьютера, и адрес, "
-                    "даже если его занял драйвер ядра"});
+                    Tr("use the I2C bus even when it is the computer's SMBus controller, and the "
+                       "address even when a kernel driver holds it")});
     rows.push_back({SimFaultName, 0, "FAULT",
-                    "неисправность модели селектора (только с --simulate): unlock=ОТ-ДО (кГц "
-                    "гетеродина), slow=K, adc=N, absent, address=AB, mute-after=N, lose-after=N, "
-                    "back-after=MS; несколько через запятую или ключ повторно"});
-    rows.push_back(
-        {TraceName, 0, "FILE", "записывать линии SCL и SDA в файл VCD (PulseView, sigrok-cli)"});
+                    Tr("a fault of the selector model (with --simulate only): unlock=FROM-TO "
+                       "(oscillator, kHz), slow=K, adc=N, absent, address=AB, mute-after=N, "
+                       "lose-after=N, back-after=MS; several comma-separated or the option again")});
+    rows.push_back({TraceName, 0, "FILE",
+                    Tr("record the SCL and SDA lines into a VCD file (PulseView, sigrok-cli)")});
     return rows;
 }
 
@@ -110,14 +110,14 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
         }
         const std::string option = "--" + std::string(n.row->name);
         if (n.row->valueName.empty() && n.value) {
-            r.error = "ключ " + option + " не принимает значения";
+            r.error = TrFormat(Tr("option %s takes no value"), option.c_str());
             r.problem = BackendOptionsParse::Problem::UnwantedValue;
             r.option = option;
             return r;
         }
         if (!n.row->valueName.empty() && !n.value) {
             if (i + 1 >= args.size()) {
-                r.error = "после ключа " + option + " нужно значение";
+                r.error = TrFormat(Tr("option %s needs a value"), option.c_str());
                 r.problem = BackendOptionsParse::Problem::NoValue;
                 r.option = option;
                 return r;
@@ -131,7 +131,7 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
             continue;
         }
         if (!seen.insert(n.row->name).second) {
-            r.error = "ключ " + option + " указан дважды";
+            r.error = TrFormat(Tr("option %s is given twice"), option.c_str());
             r.problem = BackendOptionsParse::Problem::Twice;
             r.option = option;
             return r;
@@ -142,7 +142,8 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
             request.tracePath = *n.value;
         } else {
             if (r.options.connectionGiven) {
-                r.error = "ключи " + ConnectionOptionList() + " исключают друг друга";
+                r.error = TrFormat(Tr("options %s exclude each other"),
+                                   ConnectionOptionList().c_str());
                 r.problem = BackendOptionsParse::Problem::Exclusive;
                 r.option = option;
                 return r;
@@ -153,7 +154,7 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
         }
     }
     if (forceGiven && !(r.options.connectionGiven && request.kind == BackendRequest::Kind::I2c)) {
-        r.error = "ключ --force относится только к шине I2C (--i2c)";
+        r.error = Tr("option --force applies to an I2C bus only (--i2c)");
         r.problem = BackendOptionsParse::Problem::ForceWithoutI2c;
         r.option = "--force";
         return r;
@@ -161,12 +162,12 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
     request.force = forceGiven;
     if (request.simulatedFaults.any() &&
         !(r.options.connectionGiven && request.kind == BackendRequest::Kind::Simulated)) {
-        r.error = "ключ --sim-fault относится только к модели селектора (--simulate)";
+        r.error = Tr("option --sim-fault applies to the simulated selector only (--simulate)");
         r.problem = BackendOptionsParse::Problem::SimFaultWithoutSimulate;
         r.option = "--sim-fault";
         return r;
     }
     if (const std::string e = CheckSelectorFaults(request.simulatedFaults); !e.empty())
-        r.error = "ключ --sim-fault: " + e;
+        r.error = TrFormat(Tr("option --sim-fault: %s"), e.c_str());
     return r;
 }

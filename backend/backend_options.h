@@ -39,7 +39,7 @@ struct BackendOptionsParse
 {
     BackendOptions options;
     std::vector<std::string> rest; // the arguments that are not connection options, in order
-    std::string error;             // a usage error (the panel's, in Russian); empty when good
+    std::string error;             // a usage error (the panel's words); empty when good
 
     // The same error as data, for a program that words it in the user's language.
     enum class Problem

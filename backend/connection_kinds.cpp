@@ -8,6 +8,7 @@
 #include "bus/lpt_trace_tap.h"
 #include "bus/parport_list.h"
 #include "bus/ppdev_port.h"
+#include "bus/words.h"
 #include "sim/simulated_selector.h"
 
 #include <algorithm>
@@ -56,7 +57,10 @@ std::string ResolvePort(const std::string &typed, const DeviceRoots &roots)
     return typed.empty() ? PpdevPort::FindDevice(roots.parportProc, roots.dev) : typed;
 }
 
-std::string DescribePort(const std::string &device) { return "параллельный порт " + device; }
+std::string DescribePort(const std::string &device)
+{
+    return TrFormat(Tr("parallel port %s"), device.c_str());
+}
 
 BackendParts OpenPort(const BackendRequest &request)
 {
@@ -111,11 +115,11 @@ std::string ResolveI2c(const std::string &typed, const DeviceRoots &roots)
 
 // The simulated selector on a simulated port: no device.
 
-std::string SimulatedLabel(const FoundDevice &) { return "Модель селектора"; }
+std::string SimulatedLabel(const FoundDevice &) { return Tr("Selector model"); }
 
 std::string NoDevice(const std::string &, const DeviceRoots &) { return {}; }
 
-std::string DescribeSimulated(const std::string &) { return "модель селектора"; }
+std::string DescribeSimulated(const std::string &) { return Tr("selector model"); }
 
 BackendParts OpenSimulated(const BackendRequest &request)
 {
@@ -126,20 +130,20 @@ BackendParts OpenSimulated(const BackendRequest &request)
     parts.description = DescribeSimulated({});
     // Told wherever the connection is: nobody should take a planted fault for a real one.
     if (request.simulatedFaults.any())
-        parts.description +=
-            " (неисправности: " + SelectorFaultsText(request.simulatedFaults) + ")";
+        parts.description = TrFormat(Tr("selector model (faults: %s)"),
+                                     SelectorFaultsText(request.simulatedFaults).c_str());
     OnLines(std::move(selector), request, parts);
     return parts;
 }
 
 constexpr ConnectionKind Rows[] = {
     {Kind::ParallelPort, "port", "/dev/parportN",
-     "параллельный порт /dev/parportN (по умолчанию порт с адресом 378h)", FindPorts, PortLabel,
+     TR_NOOP("parallel port /dev/parportN (the port at 378h by default)"), FindPorts, PortLabel,
      Never, ResolvePort, DescribePort, OpenPort, "parport", nullptr},
-    {Kind::I2c, "i2c", "BUS", "шина I2C: номер N (/dev/i2c-N), имя адаптера или путь к устройству",
+    {Kind::I2c, "i2c", "BUS", TR_NOOP("I2C bus: number N (/dev/i2c-N), adapter name or device path"),
      FindI2cBuses, I2cLabel, IsPcSmbus, ResolveI2c, I2cBusDescription, OpenI2cBus, "i2c",
      I2cTransferWord},
-    {Kind::Simulated, "simulate", "", "модель селектора вместо оборудования", nullptr,
+    {Kind::Simulated, "simulate", "", TR_NOOP("the simulated selector instead of hardware"), nullptr,
      SimulatedLabel, Never, NoDevice, DescribeSimulated, OpenSimulated, "simulate", nullptr},
 };
 

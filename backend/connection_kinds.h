@@ -19,14 +19,14 @@ struct ConnectionKind
     std::string_view word;
     // What the option's value is, for the help ("/dev/parportN", "BUS"); empty: no value.
     std::string_view valueName;
-    // The option's help line.
+    // The option's help line, in English (TR_NOOP): Tr(help) where it is said.
     std::string_view help;
 
     // The devices of this kind present now, lowest number first. nullptr for a kind without
     // devices (the simulated selector): lists show its one line after every device found.
     std::vector<FoundDevice> (*find)(const DeviceRoots &roots);
     // A device's line in lists: "LPT: /dev/parport0 (378h)", "I2C: /dev/i2c-7 — CP2112 SMBus
-    // Bridge on hidraw0", "Модель селектора". Without its base address or adapter name (a
+    // Bridge on hidraw0", "Selector model" (bus/words.h: in the program's language). Without its base address or adapter name (a
     // device that has gone), the line names the device only.
     std::string (*label)(const FoundDevice &device);
     // Whether the user must confirm a device before it is used: the PC's own SMBus controller.
@@ -35,8 +35,9 @@ struct ConnectionKind
     // ("3" is /dev/i2c-3; nothing is the port at 378h). What cannot be found stays as typed,
     // and opening it says what is wrong.
     std::string (*resolve)(const std::string &typed, const DeviceRoots &roots);
-    // The device for the user: "параллельный порт /dev/parport0", "модель селектора",
-    // "шина I2C /dev/i2c-7". Opening adds what it learns (the adapter, the transfer).
+    // The device for the user, in the program's language: "parallel port /dev/parport0",
+    // "selector model", "I2C bus /dev/i2c-7". Opening adds what it learns (the adapter, the
+    // transfer).
     std::string (*describe)(const std::string &device);
     // What OpenBackend does for this kind: the device, the bus master on it, the trace.
     BackendParts (*open)(const BackendRequest &request);

@@ -8,6 +8,7 @@
 #include "bus/i2c_system.h"
 #include "bus/reconstructed_trace.h"
 #include "bus/unavailable_bus.h"
+#include "bus/words.h"
 
 namespace {
 
@@ -15,13 +16,13 @@ std::string TransferName(I2cTransfer t)
 {
     switch (t) {
     case I2cTransfer::PlainI2c:
-        return "обмен I2C";
+        return Tr("I2C transfers");
     case I2cTransfer::SmbusOnly:
-        return "обмен командами SMBus";
+        return Tr("SMBus commands");
     case I2cTransfer::Unusable:
         break;
     }
-    return "шина не открыта";
+    return Tr("the bus is not open");
 }
 
 // The bus itself, untraced.
@@ -29,13 +30,13 @@ BusMaster &OpenBus(const BackendRequest &request, BackendParts &parts)
 {
     const I2cBusChoice choice = ResolveI2cBus(request.device);
     if (!choice.error.empty()) {
-        parts.description = I2cBusDescription(request.device) + " (не найдена)";
+        parts.description = TrFormat(Tr("I2C bus %s (not found)"), request.device.c_str());
         return parts.Keep(std::make_unique<UnavailableBus>(choice.error));
     }
     const std::string adapter = choice.number ? ReadAdapterName(*choice.number) : std::string();
     if (IsPcSmbusController(adapter) && !request.force) {
         parts.description =
-            I2cBusDescription(choice.device) + " (" + adapter + "), не используется";
+            TrFormat(Tr("I2C bus %s (%s), not used"), choice.device.c_str(), adapter.c_str());
         return parts.Keep(std::make_unique<UnavailableBus>(I2cSmbusRefusal(choice.device, adapter)));
     }
     I2cSystem &system = parts.Keep<I2cSystem>(std::make_unique<LinuxI2cSystem>());
@@ -62,4 +63,7 @@ BackendParts OpenI2cBus(const BackendRequest &request)
     return parts;
 }
 
-std::string I2cBusDescription(const std::string &device) { return "шина I2C " + device; }
+std::string I2cBusDescription(const std::string &device)
+{
+    return TrFormat(Tr("I2C bus %s"), device.c_str());
+}

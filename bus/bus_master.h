@@ -31,7 +31,7 @@ public:
     // even when nobody answers; the value is then what the released line gives (0xFF).
     virtual ReadResult Read(std::uint8_t address) = 0;
 
-    // A new fault of the device underneath (UTF-8, Russian, saying what to do), once per
+    // A new fault of the device underneath (UTF-8, in the program's language, saying what to do), once per
     // fault: a device that cannot be opened or is lost. A missing acknowledge is no fault.
     virtual std::optional<std::string> TakeFault() = 0;
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/fault_text.h"
 
+#include "bus/words.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -18,22 +20,23 @@ std::string FileWriteCause(int err, const std::string &exampleName)
 {
     switch (err) {
     case ENOENT:
-        return "такой папки нет. Укажите файл в существующей папке";
+        return Tr("there is no such folder. Give a file in a folder that exists");
     case EACCES:
     case EPERM:
-        return "нет прав на запись. Укажите файл в папке, куда вы можете писать "
-               "(например, в домашней)";
+        return Tr("no permission to write. Give a file in a folder you can write to (your "
+                  "home folder, for one)");
     case EROFS:
-        return "файловая система доступна только для чтения. Укажите файл на другом диске";
+        return Tr("the file system is read-only. Give a file on another disk");
     case EISDIR:
-        return "это папка. Укажите имя файла, например " + exampleName;
+        return TrFormat(Tr("this is a folder. Give a file name, %s for one"), exampleName.c_str());
     case ENOSPC:
     case EDQUOT:
-        return "на диске нет места. Освободите место или укажите файл на другом диске";
+        return Tr("the disk is full. Free some space or give a file on another disk");
     case ENAMETOOLONG:
-        return "слишком длинное имя. Укажите более короткий путь";
+        return Tr("the name is too long. Give a shorter path");
     default:
-        return "ошибка " + ErrorName(err) + ". Проверьте диск или укажите другой файл";
+        return TrFormat(Tr("error %s. Check the disk or give another file"),
+                        ErrorName(err).c_str());
     }
 }
 

@@ -11,8 +11,9 @@
 std::string ErrorName(int error);
 
 // Why a file could not be written, and what to do about it, for an errno of open or write:
-// "на диске нет места. Освободите место или укажите файл на другом диске". exampleName shows
-// what a file name looks like, for the case of a folder given instead.
+// "the disk is full. Free some space or give a file on another disk", in the program's
+// language (bus/words.h). exampleName shows what a file name looks like, for the case of a
+// folder given instead.
 std::string FileWriteCause(int error, const std::string &exampleName);
 
 // A device or file name as a message shows it: at most maxChars characters (UTF-8 code

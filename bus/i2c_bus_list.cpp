@@ -2,7 +2,9 @@
 #include "bus/i2c_bus_list.h"
 
 #include "bus/fault_text.h"
+#include "bus/i2c_fault_text.h"
 #include "bus/i2c_system.h"
+#include "bus/words.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,8 +60,6 @@ std::string BusDevice(unsigned number, const I2cPaths &paths)
     return paths.devRoot + "/i2c-" + std::to_string(number);
 }
 
-const std::string ListAdvice = "Список шин и адаптеров покажет команда tuner-cli list.";
-
 } // namespace
 
 std::string ReadAdapterName(unsigned number, const I2cPaths &paths)
@@ -92,9 +92,9 @@ I2cBusChoice ResolveI2cBus(const std::string &typed, const I2cPaths &paths)
     if (typed.empty())
         return {{},
                 {},
-                "Шина I2C не указана: задайте номер шины, имя адаптера или путь к "
-                "устройству /dev/i2c-N. " +
-                    ListAdvice};
+                std::string(Tr("No I2C bus given: give a bus number, an adapter name or the path "
+                               "of a device /dev/i2c-N.")) +
+                    " " + I2cListAdvice()};
     if (const auto number = TypedNumber(typed))
         return {BusDevice(*number, paths), number, {}};
     if (typed.find('/') != std::string::npos)
@@ -114,23 +114,26 @@ I2cBusChoice ResolveI2cBus(const std::string &typed, const I2cPaths &paths)
             numbers += (numbers.empty() ? "" : ", ") + std::to_string(bus->number);
         return {{},
                 {},
-                "Адаптер «" + ElidePath(typed) + "» есть на нескольких шинах (" + numbers +
-                    "): по имени их не различить, укажите номер шины. " + ListAdvice};
+                TrFormat(Tr("The adapter \"%s\" is on several buses (%s): its name cannot tell "
+                            "them apart, give the bus number."),
+                         ElidePath(typed).c_str(), numbers.c_str()) +
+                    " " + I2cListAdvice()};
     }
     if (buses.empty())
         return {{},
                 {},
-                "Адаптер I2C «" + ElidePath(typed) +
-                    "» не найден: в системе нет ни одной шины "
-                    "I2C. Загрузите модуль i2c-dev (sudo modprobe i2c-dev) и проверьте, что "
-                    "адаптер подключён. " +
-                    ListAdvice};
+                TrFormat(Tr("I2C adapter \"%s\" not found: the system has no I2C bus at all. "
+                            "Load the i2c-dev module (sudo modprobe i2c-dev) and check that the "
+                            "adapter is connected."),
+                         ElidePath(typed).c_str()) +
+                    " " + I2cListAdvice()};
     return {{},
             {},
-            "Адаптер I2C «" + ElidePath(typed) +
-                "» не найден: это не номер шины, не путь к "
-                "устройству и не имя подключённого адаптера (имя нужно точно, как в списке). " +
-                ListAdvice};
+            TrFormat(Tr("I2C adapter \"%s\" not found: this is no bus number, no device path "
+                        "and no name of a connected adapter (the name must be exact, as in the "
+                        "list)."),
+                     ElidePath(typed).c_str()) +
+                " " + I2cListAdvice()};
 }
 
 // The chipset drivers all name their adapter "SMBus <chip> adapter at <address>" (i801, piix4,

@@ -40,7 +40,7 @@ struct I2cBusChoice
 {
     std::string device;             // the node to open; empty when error is set
     std::optional<unsigned> number; // N when known: typed, found by name, or a path ending i2c-N
-    std::string error;              // why nothing was chosen (Russian); empty on success
+    std::string error;              // why nothing was chosen (for the user); empty on success
 };
 I2cBusChoice ResolveI2cBus(const std::string &typed, const I2cPaths &paths = {});
 

@@ -2,6 +2,7 @@
 #include "bus/i2c_fault_text.h"
 
 #include "bus/fault_text.h"
+#include "bus/words.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,8 @@ std::string Hex(std::uint8_t address)
 }
 
 } // namespace
+
+std::string I2cListAdvice() { return Tr("The command tuner-cli list shows the buses and adapters."); }
 
 std::string I2cBusLabel(const std::string &device, const std::string &adapterName)
 {
@@ -32,119 +35,130 @@ namespace {
 std::string AccessFault(const std::string &device, int error,
                         const std::optional<std::string> &group)
 {
-    const std::string head =
-        "Нет доступа к шине I2C " + ElidePath(device) + " (" + ErrorName(error) + "): ";
-    const std::string relogin = " и войдите в систему заново.";
+    const std::string bus = ElidePath(device), code = ErrorName(error);
     if (group && *group != "root" && *group != "0") {
-        return head + "устройство принадлежит группе " + *group +
-               ". Добавьте пользователя в эту группу (sudo usermod -aG " + *group + " $USER)" +
-               relogin;
+        return TrFormat(Tr("No access to the I2C bus %s (%s): the device belongs to the group %s. "
+                           "Add the user to this group (sudo usermod -aG %s $USER) and log in "
+                           "again."),
+                        bus.c_str(), code.c_str(), group->c_str(), group->c_str());
     }
-    return head +
-           "устройство доступно только root. Установите i2c-tools (sudo apt install "
-           "i2c-tools): его правило udev отдаёт шины I2C группе i2c. Затем добавьте "
-           "пользователя в эту группу (sudo usermod -aG i2c $USER)" +
-           relogin;
+    return TrFormat(Tr("No access to the I2C bus %s (%s): the device is open to root only. "
+                       "Install i2c-tools (sudo apt install i2c-tools): its udev rule gives the "
+                       "I2C buses to the group i2c. Then add the user to this group (sudo usermod "
+                       "-aG i2c $USER) and log in again."),
+                    bus.c_str(), code.c_str());
 }
 
 } // namespace
 
 std::string I2cOpenFault(const std::string &device, int error, const OwnerGroupLookup &ownerGroup)
 {
-    const std::string code = " (" + ErrorName(error) + ")";
+    const std::string bus = ElidePath(device), code = ErrorName(error);
     switch (error) {
     case ENOENT:
-        return "Шина I2C " + ElidePath(device) + " не найдена" + code +
-               ": такой шины нет, адаптер не подключён или не загружен модуль i2c-dev. "
-               "Загрузите модуль (sudo modprobe i2c-dev) и проверьте номер шины. " +
-               I2cListAdvice;
+        return TrFormat(Tr("I2C bus %s not found (%s): there is no such bus, the adapter is not "
+                           "connected or the i2c-dev module is not loaded. Load the module (sudo "
+                           "modprobe i2c-dev) and check the bus number."),
+                        bus.c_str(), code.c_str()) +
+               " " + I2cListAdvice();
     case EACCES:
     case EPERM:
         return AccessFault(device, error, ownerGroup());
     case ENODEV:
     case ENXIO:
-        return "Шина I2C " + ElidePath(device) + " недоступна" + code +
-               ": файл устройства есть, но адаптера за ним нет. Проверьте, что адаптер "
-               "подключён, и выберите шину из списка. " +
-               I2cListAdvice;
+        return TrFormat(Tr("I2C bus %s is not available (%s): the device file is there, but no "
+                           "adapter behind it. Check that the adapter is connected, and choose a "
+                           "bus from the list."),
+                        bus.c_str(), code.c_str()) +
+               " " + I2cListAdvice();
     default:
-        return "Не удалось открыть шину I2C " + ElidePath(device) + code +
-               ". Укажите номер шины, имя адаптера или устройство вида /dev/i2c-N. " +
-               I2cListAdvice;
+        return TrFormat(Tr("Could not open the I2C bus %s (%s). Give a bus number, an adapter "
+                           "name or a device such as /dev/i2c-N."),
+                        bus.c_str(), code.c_str()) +
+               " " + I2cListAdvice();
     }
 }
 
 std::string I2cFunctionalityFault(const std::string &device, int error)
 {
-    const std::string code = " (I2C_FUNCS: " + ErrorName(error) + ")";
+    const std::string bus = ElidePath(device), code = ErrorName(error);
     if (error == ENOTTY || error == EINVAL) {
-        return ElidePath(device) + " не является шиной I2C: драйвер не принял запрос" + code +
-               ". Укажите устройство вида /dev/i2c-N. " + I2cListAdvice;
+        return TrFormat(Tr("%s is not an I2C bus: the driver did not take the request (I2C_FUNCS: "
+                           "%s). Give a device such as /dev/i2c-N."),
+                        bus.c_str(), code.c_str()) +
+               " " + I2cListAdvice();
     }
-    return "Шина I2C " + ElidePath(device) + " не сообщила свои возможности" + code +
-           ". Переподключите адаптер и перезапустите программу.";
+    return TrFormat(Tr("I2C bus %s did not tell what it can do (I2C_FUNCS: %s). Reconnect the "
+                       "adapter and start the program again."),
+                    bus.c_str(), code.c_str());
 }
 
 std::string I2cUnusableFault(const std::string &label)
 {
-    return "Адаптер шины I2C " + label +
-           " не подходит для селектора: он не умеет ни обычный обмен I2C, ни запись блока "
-           "SMBus с чтением байта, а без них нельзя передать кадр из четырёх байтов и прочитать "
-           "байт состояния. Подключите селектор через адаптер USB–I2C (например, i2c-tiny-usb, "
-           "CP2112, MCP2221 или FT260) и укажите его шину. " +
-           I2cListAdvice;
+    return TrFormat(Tr("The I2C bus adapter %s will not do for the selector: it can do neither "
+                       "plain I2C transfers nor an SMBus block write with a byte read, and "
+                       "without them a frame of four bytes cannot be sent nor the status byte "
+                       "read. Connect the selector through a USB-I2C adapter (i2c-tiny-usb, "
+                       "CP2112, MCP2221 or FT260, for one) and give its bus."),
+                    label.c_str()) +
+           " " + I2cListAdvice();
 }
 
 std::string I2cLostFault(const std::string &label, const char *request, int error)
 {
-    return "Связь с шиной I2C " + label + " потеряна (" + request + ": " + ErrorName(error) +
-           "): адаптер отключён или перестал отвечать. Проверьте адаптер и его кабель: когда "
-           "шина появится снова, программа продолжит работу сама, даже если адаптер получит "
-           "другой номер шины. " +
-           I2cListAdvice;
+    return TrFormat(Tr("Connection to the I2C bus %s lost (%s: %s): the adapter was "
+                       "disconnected or stopped answering. Check the adapter and its cable: "
+                       "when the bus is back, the program goes on by itself, even if the adapter "
+                       "gets another bus number."),
+                    label.c_str(), request, ErrorName(error).c_str()) +
+           " " + I2cListAdvice();
 }
 
 std::string I2cBusyAddressFault(const std::string &label, std::optional<unsigned> number,
                                 std::uint8_t address)
 {
-    std::string remedy = "Отвяжите от адреса драйвер ядра или выберите другой адрес селектора.";
+    std::string remedy = Tr("Unbind the kernel driver from the address or choose another "
+                            "address of the selector.");
     if (number) {
         char client[32];
         std::snprintf(client, sizeof client, "%u-%04x", *number, address);
-        remedy = std::string("Посмотрите, какой драйвер его занял (ls -l /sys/bus/i2c/devices/") +
-                 client + "/driver), и отвяжите его (echo " + client +
-                 " | sudo tee /sys/bus/i2c/devices/" + client +
-                 "/driver/unbind) или выберите другой адрес селектора.";
+        remedy = TrFormat(Tr("See which driver took it (ls -l /sys/bus/i2c/devices/%s/driver), "
+                             "and unbind it (echo %s | sudo tee "
+                             "/sys/bus/i2c/devices/%s/driver/unbind) or choose another address "
+                             "of the selector."),
+                          client, client, client);
     }
-    return "Адрес " + Hex(address) + " на шине I2C " + label +
-           " занят драйвером ядра (I2C_SLAVE: EBUSY). " + remedy +
-           " Если селектор действительно на этом адресе, запустите программу с ключом --force.";
+    return TrFormat(Tr("The address %s on the I2C bus %s is taken by a kernel driver (I2C_SLAVE: "
+                       "EBUSY). %s If the selector really is at this address, start the program "
+                       "with the option --force."),
+                    Hex(address).c_str(), label.c_str(), remedy.c_str());
 }
 
 std::string I2cRefusalFault(const std::string &label, const char *request, int error,
                             std::uint8_t address)
 {
-    return "Шина I2C " + label + " не выполнила обмен с адресом " + Hex(address) + " (" + request +
-           ": " + ErrorName(error) +
-           "): адаптер или его драйвер отклонил запрос. С этим адаптером селектор работать не "
-           "сможет; подключите его через другой адаптер. " +
-           I2cListAdvice;
+    return TrFormat(Tr("The I2C bus %s did not carry out the transfer with the address %s (%s: "
+                       "%s): the adapter or its driver refused the request. The selector cannot "
+                       "work with this adapter; connect it through another adapter."),
+                    label.c_str(), Hex(address).c_str(), request, ErrorName(error).c_str()) +
+           " " + I2cListAdvice();
 }
 
 std::string I2cSmbusFormFault(const std::string &label, std::size_t length)
 {
-    return "Адаптер шины I2C " + label +
-           " умеет только SMBus и не может передать одной посылкой запись такой длины (байтов: " +
-           std::to_string(length) + "). Подключите селектор через адаптер с обычным обменом I2C. " +
-           I2cListAdvice;
+    return TrFormat(Tr("The I2C bus adapter %s can do SMBus only and cannot send a write of this "
+                       "length in one go (bytes: %zu). Connect the selector through an adapter "
+                       "with plain I2C transfers."),
+                    label.c_str(), length) +
+           " " + I2cListAdvice();
 }
 
 std::string I2cSmbusRefusal(const std::string &device, const std::string &adapter)
 {
-    return "Шина " + ElidePath(device) + " («" + ElidePath(adapter) +
-           "») — собственный контроллер SMBus компьютера. На ней работают другие устройства "
-           "(модули памяти, датчики, иногда зарядное устройство батареи), и запись, "
-           "предназначенная селектору, может попасть в одно из них. Выберите шину адаптера "
-           "(tuner-cli list); если селектор действительно подключен к этой шине, запустите "
-           "программу с ключом --force.";
+    return TrFormat(Tr("The bus %s (\"%s\") is the computer's own SMBus controller. Other "
+                       "devices work on it (memory modules, sensors, sometimes a battery "
+                       "charger), and a write meant for the selector could reach one of them. "
+                       "Choose an adapter's bus (tuner-cli list); if the selector really is "
+                       "connected to this bus, start the program with the option --force."),
+                    ElidePath(device).c_str(), ElidePath(adapter).c_str());
 }

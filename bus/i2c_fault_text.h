@@ -7,11 +7,12 @@
 #include <optional>
 #include <string>
 
-// What an I2C bus fault says to the user (UTF-8, Russian): what failed, on which bus, and
-// what to do about it. Each program adds what it does next. A label is I2cBusLabel's.
+// What an I2C bus fault says to the user (UTF-8, in the program's language: bus/words.h):
+// what failed, on which bus, and what to do about it. Each program adds what it does next. A
+// label is I2cBusLabel's.
 
 // The hint most of them end with.
-inline const std::string I2cListAdvice = "Список шин и адаптеров покажет команда tuner-cli list.";
+std::string I2cListAdvice();
 
 // The bus's own words in a message: "/dev/i2c-3 (CP2112 SMBus Bridge on hidraw0)".
 std::string I2cBusLabel(const std::string &device, const std::string &adapterName);

@@ -54,7 +54,7 @@ public:
     virtual std::uint8_t ReadPort(std::uint16_t address) = 0;
     virtual void WritePort(std::uint16_t address, std::uint8_t value) = 0;
 
-    // A new fault, in words a user can act on (UTF-8, Russian), once per fault:
+    // A new fault, in words a user can act on (UTF-8, in the program's language), once per fault:
     // a port that cannot be opened, or one lost in the middle of a run. Empty otherwise.
     virtual std::optional<std::string> TakeFault() { return std::nullopt; }
 

@@ -40,7 +40,7 @@ public:
                                   const std::string &devRoot = "/dev");
 
 private:
-    // The reason when it fails (UTF-8, Russian).
+    // The reason when it fails (UTF-8, in the program's language).
     std::optional<std::string> Open();
     // One register ioctl on the open port; on failure the port is closed as lost.
     bool Transfer(unsigned long request, const char *requestName, std::uint8_t &value);

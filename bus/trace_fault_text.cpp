@@ -2,22 +2,18 @@
 #include "bus/trace_fault_text.h"
 
 #include "bus/fault_text.h"
-
-namespace {
-
-std::string Quoted(const std::string &path) { return "«" + ElidePath(path) + "»"; }
-
-} // namespace
+#include "bus/words.h"
 
 std::string TraceOpenFault(const std::string &path, int error)
 {
-    return "Не удалось создать файл трассы шины " + Quoted(path) + ": " +
-           FileWriteCause(error, "bus.vcd") + ". Трасса шины не записывается.";
+    return TrFormat(Tr("Could not create the bus trace file \"%s\": %s. The bus trace is not "
+                       "recorded."),
+                    ElidePath(path).c_str(), FileWriteCause(error, "bus.vcd").c_str());
 }
 
 std::string TraceWriteFault(const std::string &path, int error)
 {
-    return "Запись трассы шины в файл " + Quoted(path) +
-           " прекращена: " + FileWriteCause(error, "bus.vcd") +
-           ". Записанное до этого момента в файле сохранено.";
+    return TrFormat(Tr("Writing the bus trace into the file \"%s\" has stopped: %s. What was "
+                       "written up to now stays in the file."),
+                    ElidePath(path).c_str(), FileWriteCause(error, "bus.vcd").c_str());
 }

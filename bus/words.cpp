@@ -2,6 +2,8 @@
 #include "bus/words.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
 std::atomic<Translator> translator{nullptr};
@@ -13,4 +15,18 @@ const char *Tr(const char *msgid)
 {
     const Translator t = translator.load();
     return t != nullptr ? t(msgid) : msgid;
+}
+
+std::string TrFormat(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
 }

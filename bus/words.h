@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <string>
+
 // The texts of the libraries under the programs (fault texts, plan errors, verdicts, report
 // captions) are written in English in the source, marked Tr("...") for xgettext (po/POTFILES),
 // and said in the language the program chooses: tuner-cli the user's, through gettext; the
@@ -9,6 +11,10 @@
 using Translator = const char *(*)(const char *msgid);
 
 void SetTranslator(Translator translate);
-const char *Tr(const char *msgid);
+const char *Tr(const char *msgid) __attribute__((format_arg(1)));
 // Marks a text for xgettext where it is only stored; Tr(stored) where it is said.
 #define TR_NOOP(msgid) msgid
+
+// printf into a string, for a translated text whose words move around its values:
+// TrFormat(Tr("Port %s not found (%s)"), device.c_str(), code.c_str()).
+std::string TrFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -2,6 +2,7 @@
 #include "scpi/tcp_server.h"
 
 #include "bus/fault_text.h"
+#include "bus/words.h"
 #include "scpi/session.h"
 
 #include <cerrno>
@@ -136,7 +137,7 @@ void Serve(int fd, Instrument &instrument, const SignalWindow &signals,
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
-            log("клиент " + who + ": " + ErrorName(errno));
+            log(TrFormat(Tr("client %s: %s"), who.c_str(), ErrorName(errno).c_str()));
             return;
         }
         // A client with Nagle's algorithm on holds its next small message until this one is
@@ -149,7 +150,8 @@ void Serve(int fd, Instrument &instrument, const SignalWindow &signals,
             if (link.gone() || stop())
                 return;
             if (answer && !SendAll(fd, *answer, signals, stop)) {
-                log("клиент " + who + " не принимает ответ; соединение закрыто");
+                log(TrFormat(Tr("client %s does not take the answer; the connection is closed"),
+                             who.c_str()));
                 return;
             }
         }
@@ -164,7 +166,7 @@ std::unique_ptr<ScpiServer> ScpiServer::Listen(const ListenAddress &address, std
 {
     const int fd = socket(address.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-        *error = "сокет не создается: " + ErrorName(errno);
+        *error = TrFormat(Tr("the socket cannot be made: %s"), ErrorName(errno).c_str());
         return nullptr;
     }
     std::unique_ptr<ScpiServer> server(new ScpiServer(fd));
@@ -173,16 +175,26 @@ std::unique_ptr<ScpiServer> ScpiServer::Listen(const ListenAddress &address, std
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (bind(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) != 0) {
         const int e = errno;
-        *error = "адрес " + AddressText(address.address) + " недоступен: " + ErrorName(e) +
-                 (e == EADDRINUSE ? ". Порт занят другой программой; укажите другой (--listen)"
-                  : e == EADDRNOTAVAIL ? ". У компьютера нет такого адреса"
-                  : e == EACCES ? ". Порты ниже 1024 требуют прав root"
-                                : "");
+        const std::string where = AddressText(address.address), code = ErrorName(e);
+        *error = e == EADDRINUSE
+                     ? TrFormat(Tr("the address %s is not available: %s. The port is taken by "
+                                   "another program; give another one (--listen)"),
+                                where.c_str(), code.c_str())
+                 : e == EADDRNOTAVAIL
+                     ? TrFormat(Tr("the address %s is not available: %s. The computer has no "
+                                   "such address"),
+                                where.c_str(), code.c_str())
+                 : e == EACCES
+                     ? TrFormat(Tr("the address %s is not available: %s. Ports below 1024 need "
+                                   "root's rights"),
+                                where.c_str(), code.c_str())
+                     : TrFormat(Tr("the address %s is not available: %s"), where.c_str(),
+                                code.c_str());
         return nullptr;
     }
     // A few clients may wait for their turn.
     if (listen(fd, 8) != 0) {
-        *error = "сокет не принимает подключения: " + ErrorName(errno);
+        *error = TrFormat(Tr("the socket does not take connections: %s"), ErrorName(errno).c_str());
         return nullptr;
     }
     socklen_t length = sizeof server->bound_;
@@ -207,9 +219,9 @@ void ScpiServer::Run(Instrument &instrument, const std::function<bool()> &stop, 
         const int on = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         const std::string who = AddressText(peer);
-        log("клиент " + who + " подключен");
+        log(TrFormat(Tr("client %s connected"), who.c_str()));
         Serve(client, instrument, signals, stop, log, who);
         close(client);
-        log("клиент " + who + " отключен");
+        log(TrFormat(Tr("client %s disconnected"), who.c_str()));
     }
 }

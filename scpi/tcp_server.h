@@ -30,7 +30,7 @@ public:
     ScpiServer(const ScpiServer &) = delete;
     ScpiServer &operator=(const ScpiServer &) = delete;
 
-    // Binds and listens; nullptr and *error (Russian, for the user) when that fails.
+    // Binds and listens; nullptr and *error (for the user, in the program's language) when that fails.
     static std::unique_ptr<ScpiServer> Listen(const ListenAddress &address, std::string *error);
 
     // The address bound: with port 0, the port the system chose.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/port_loss.h"
 
+#include "bus/words.h"
+
 #include <utility>
 
 namespace {
@@ -9,14 +11,17 @@ namespace {
 // cable to check.
 std::string LostText(long long after, std::optional<std::chrono::milliseconds> backAfter)
 {
-    std::string text = "Связь с портом модели селектора потеряна (неисправность lose-after=" +
-                       std::to_string(after) +
-                       ", как у вынутого адаптера LPT): порт закрыт, обмен с селектором "
-                       "остановлен. ";
+    const std::string text =
+        TrFormat(Tr("Connection to the port of the selector model lost (the fault lose-after=%lld, "
+                    "as of an LPT adapter pulled out): the port is closed, the exchange with the "
+                    "selector stopped."),
+                 after);
     if (backAfter)
-        return text + "Порт появится снова через " + std::to_string(backAfter->count()) +
-               " мс, и обмен возобновится сам.";
-    return text + "Порт не появится до перезапуска программы: back-after не задан.";
+        return text + " " +
+               TrFormat(Tr("The port comes back in %lld ms, and the exchange resumes by itself."),
+                        static_cast<long long>(backAfter->count()));
+    return text + " " + Tr("The port does not come back until the program is started again: "
+                           "back-after is not given.");
 }
 
 } // namespace

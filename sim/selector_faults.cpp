@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/selector_faults.h"
 
+#include "bus/words.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -99,24 +101,32 @@ bool BackAfter(SelectorFaults &f, std::string_view v)
 struct FaultRow
 {
     std::string_view name;
-    std::string_view valueName; // empty: the fault takes no value
-    std::string_view rule;      // what a bad value breaks
+    std::string_view valueName; // empty: the fault takes no value; Tr(valueName) where said
+    std::string_view rule;      // what a bad value breaks; Tr(rule) where said
     bool (*apply)(SelectorFaults &, std::string_view value);
     bool repeatable = false;
 };
 
 constexpr FaultRow Rows[] = {
-    {"unlock", "ОТ-ДО",
-     "нужен диапазон частот гетеродина ОТ-ДО в кГц, целые от 0 до 9999999, ОТ не больше ДО", Unlock,
-     true},
-    {"slow", "K", "множитель времени установки должен быть числом от 1 до 1000", Slow},
-    {"adc", "N", "значение АЦП должно быть целым от 0 до 7", Adc},
+    {"unlock", TR_NOOP("FROM-TO"),
+     TR_NOOP("a range of oscillator frequencies FROM-TO in kHz is needed, whole numbers from 0 "
+             "to 9999999, FROM no greater than TO"),
+     Unlock, true},
+    {"slow", "K", TR_NOOP("the settling time factor must be a number from 1 to 1000"), Slow},
+    {"adc", "N", TR_NOOP("the ADC value must be a whole number from 0 to 7"), Adc},
     {"absent", "", "", Absent},
-    {"address", "AB", "адрес должен быть 0x60–0x63 или 0xC0, 0xC2, 0xC4, 0xC6", Address},
-    {"mute-after", "N", "нужно целое число транзакций от 0 до 1000000000", MuteAfter},
-    {"lose-after", "N", "нужно целое число транзакций от 0 до 1000000000", LoseAfter},
-    {"back-after", "MS", "нужно целое число миллисекунд от 0 до 1000000000", BackAfter},
+    {"address", "AB", TR_NOOP("the address must be 0x60-0x63 or 0xC0, 0xC2, 0xC4, 0xC6"),
+     Address},
+    {"mute-after", "N", TR_NOOP("a whole number of transactions from 0 to 1000000000 is needed"),
+     MuteAfter},
+    {"lose-after", "N", TR_NOOP("a whole number of transactions from 0 to 1000000000 is needed"),
+     LoseAfter},
+    {"back-after", "MS", TR_NOOP("a whole number of milliseconds from 0 to 1000000000 is needed"),
+     BackAfter},
 };
+
+// The table's words are string literals: data() ends with their NUL.
+std::string ValueName(const FaultRow &r) { return Tr(r.valueName.data()); }
 
 std::string AllowedList()
 {
@@ -124,7 +134,7 @@ std::string AllowedList()
     for (const FaultRow &r : Rows) {
         if (!list.empty())
             list += ", ";
-        list += std::string(r.name) + (r.valueName.empty() ? "" : "=" + std::string(r.valueName));
+        list += std::string(r.name) + (r.valueName.empty() ? "" : "=" + ValueName(r));
     }
     return list;
 }
@@ -148,23 +158,27 @@ std::string_view NameOf(std::string_view description)
 std::string AddSelectorFault(SelectorFaults &faults, std::string_view description)
 {
     description = Trimmed(description);
-    const std::string quoted = "«" + std::string(description) + "»: ";
+    const std::string given(description);
     const std::string_view name = NameOf(description);
     const auto row = std::find_if(std::begin(Rows), std::end(Rows),
                                   [name](const FaultRow &r) { return r.name == name; });
     if (row == std::end(Rows))
-        return quoted + "такой неисправности нет; допустимы " + AllowedList();
+        return TrFormat(Tr("\"%s\": there is no such fault; allowed are %s"), given.c_str(),
+                        AllowedList().c_str());
     const bool hasValue = name.size() < description.size();
     if (row->valueName.empty() && hasValue)
-        return quoted + std::string(name) + " пишется без значения";
+        return TrFormat(Tr("\"%s\": %s is written without a value"), given.c_str(),
+                        std::string(name).c_str());
     if (!row->valueName.empty() && !hasValue)
-        return quoted + "нужно значение: " + std::string(name) + "=" + std::string(row->valueName);
+        return TrFormat(Tr("\"%s\": a value is needed: %s=%s"), given.c_str(),
+                        std::string(name).c_str(), ValueName(*row).c_str());
     if (!row->repeatable && std::any_of(faults.given.begin(), faults.given.end(),
                                         [name](const std::string &g) { return NameOf(g) == name; }))
-        return quoted + "неисправность " + std::string(name) + " уже указана";
+        return TrFormat(Tr("\"%s\": the fault %s is already given"), given.c_str(),
+                        std::string(name).c_str());
     const std::string_view value = hasValue ? description.substr(name.size() + 1) : "";
     if (!row->apply(faults, value))
-        return quoted + std::string(row->rule);
+        return TrFormat(Tr("\"%s\": %s"), given.c_str(), Tr(row->rule.data()));
     faults.given.emplace_back(description);
     return {};
 }
@@ -172,7 +186,7 @@ std::string AddSelectorFault(SelectorFaults &faults, std::string_view descriptio
 std::string CheckSelectorFaults(const SelectorFaults &faults)
 {
     if (faults.backAfterMs && !faults.loseAfter)
-        return "back-after задается только вместе с lose-after";
+        return Tr("back-after is given only together with lose-after");
     return {};
 }
 

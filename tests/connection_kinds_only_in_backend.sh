@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A kind of connection is described in one place, its row in backend/connection_kinds.cpp, and
 # its bus is reached through backend/: app/, station/ and cli/ name no kind and include nothing
-# of bus/ but the BusMaster interface, the texts of its faults and the translation hook
-# (bus/words.h). So a new kind is a BusMaster and a row (docs/architecture.md).
+# of bus/ but the BusMaster interface and the texts of its faults. So a new kind is a BusMaster
+# and a row (docs/architecture.md). bus/words.h is the libraries' translation hook, which each
+# program sets.
 #   tests/connection_kinds_only_in_backend.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"

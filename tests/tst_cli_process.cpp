@@ -82,6 +82,16 @@ const QRegularExpression IsoTime(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)");
 
 QJsonObject Object(const char *json) { return QJsonDocument::fromJson(json).object(); }
 
+// A QProcess of tuner-cli in Russian, the language most texts here are checked in
+// (tests/cli_run.h).
+void InRussian(QProcess &p)
+{
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString &kv : Russian)
+        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p.setProcessEnvironment(e);
+}
+
 // Runs tuner-cli with standard output and standard error on one pseudo-terminal; everything
 // the terminal was sent.
 QByteArray RunOnTerminal(const QStringList &args)
@@ -222,7 +232,8 @@ private:
     {
         const ProgramRun r =
             RunProgram(TUNER_CLI_BINARY,
-                       QStringList{"--simulate", "sweep", "100000", "102000", "500"} + options);
+                       QStringList{"--simulate", "sweep", "100000", "102000", "500"} + options,
+                       Russian);
         const QString path = dir_->filePath(name);
         QFile f(path);
         if (r.exitCode != 0 || !f.open(QIODevice::WriteOnly) || f.write(r.out) != r.out.size())
@@ -711,6 +722,7 @@ private slots:
         // some 20000 of them.
         const QString plotFile = dir_->filePath("sweep.svg");
         QProcess p;
+        InRussian(p);
         p.start(TUNER_CLI_BINARY,
                 {"--simulate", "sweep", "30000", "990000", "50", "--band", "LOW", "--settle", "0",
                  "--poll", "1", "--timeout", "100", "--format", format, "--plot", plotFile});
@@ -903,6 +915,7 @@ private slots:
         const QString file = dir_->filePath("sweep.csv");
         QProcess p;
         p.setStandardOutputFile(file);
+        InRussian(p);
         p.setChildProcessModifier([] {
             const rlimit limit{1000, 1000};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -1022,8 +1035,9 @@ private slots:
         QFETCH(QJsonObject, expected);
         const QStringList all = QStringList{"--simulate"} + args;
         const ProgramRun jsonl =
-            RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "jsonl"});
-        const ProgramRun csv = RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "csv"});
+            RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "jsonl"}, Russian);
+        const ProgramRun csv =
+            RunProgram(TUNER_CLI_BINARY, all + QStringList{"--format", "csv"}, Russian);
         QVERIFY(jsonl.finished && csv.finished);
 
         QList<QStringList> keyOrder;
@@ -1080,7 +1094,8 @@ private slots:
     void runDetailsInATable()
     {
         const ProgramRun r =
-            RunProgram(TUNER_CLI_BINARY, {"--simulate", "tune", "100000", "--format", "table"});
+            RunProgram(TUNER_CLI_BINARY, {"--simulate", "tune", "100000", "--format", "table"},
+                       Russian);
         QVERIFY(r.finished);
         const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
         const qsizetype header = lines.indexOf(QRegularExpression("time +requested_khz .*"));
@@ -1383,6 +1398,7 @@ private slots:
     void lostSimulatedPortComesBack()
     {
         QProcess p;
+        InRussian(p);
         p.start(TUNER_CLI_BINARY, {"--simulate", "--sim-fault", "lose-after=2,back-after=300",
                                    "status", "--watch", "--format", "csv"});
         QVERIFY(p.waitForStarted());
@@ -1453,6 +1469,65 @@ private slots:
             << "tuner-cli: addr 0x61, read, len 1: 0x82, acknowledged\n"
             << "tuner-cli: addr 0x61, чтение, len 1: 0x82, "
                "подтверждено\n";
+        // The libraries' texts (bus/words.h) follow the same language: a bus fault, a device's
+        // description, a simulated fault's usage error.
+        QTest::newRow("bus fault")
+            << QStringList{"--i2c", "/nonexistent/i2c-7", "status"} << 1
+            << "tuner-cli: I2C bus /nonexistent/i2c-7 not found (ENOENT): there is no such bus, "
+               "the adapter is not connected or the i2c-dev module is not loaded. Load the module "
+               "(sudo modprobe i2c-dev) and check the bus number. The command tuner-cli list "
+               "shows the buses and adapters. The command was not carried out.\n"
+            << "tuner-cli: Шина I2C /nonexistent/i2c-7 не найдена (ENOENT): такой шины нет, "
+               "адаптер не подключён или не загружен модуль i2c-dev. Загрузите модуль (sudo "
+               "modprobe i2c-dev) и проверьте номер шины. Список шин и адаптеров покажет команда "
+               "tuner-cli list. Команда не выполнена.\n";
+        QTest::newRow("description")
+            << sim + QStringList{"--sim-fault", "adc=5", "status"} << 0
+            << "tuner-cli: connection: selector model (faults: adc=5)\n"
+            << "tuner-cli: подключение: модель селектора (неисправности: adc=5)\n";
+        QTest::newRow("simulated fault's usage error")
+            << sim + QStringList{"--sim-fault", "adc=9", "status"} << 1
+            << "tuner-cli: option --sim-fault \"adc=9\": the ADC value must be a whole number "
+               "from 0 to 7\n"
+            << "tuner-cli: ключ --sim-fault «adc=9»: значение АЦП должно быть целым от 0 до 7\n";
+        QTest::newRow("sweep summary")
+            << sim + QStringList{"sweep", "100000", "100100", "50"} << 0
+            << "\nPoints: 3, locked: 3, not locked: 0.\n"
+            << "\nТочек: 3, захват: 3, без захвата: 0.\n";
+        QTest::newRow("sweep step")
+            << sim + QStringList{"sweep", "100000", "101000", "70"} << 1
+            << "tuner-cli: sweep: Warning! The step is not valid. The step must be a multiple of "
+               "50 kHz. The step must be greater than zero.\n"
+            << "tuner-cli: sweep: Внимание! Указан неверный шаг. Шаг должен быть кратным 50 кГц. "
+               "Шаг должен быть больше нуля.\n";
+        // 100020 kHz at IF 38000 wants the oscillator at 138020 kHz; the grid gives 138000.
+        QTest::newRow("rounding note")
+            << sim + QStringList{"tune", "100020"} << 0
+            << "tuner-cli: the oscillator is tuned in steps of 50 kHz: instead of 100020 kHz, "
+               "100000 kHz is received (oscillator at 138000 kHz instead of 138020 kHz). The "
+               "frequency asked for is in the column requested_khz.\n"
+            << "tuner-cli: гетеродин настраивается с шагом 50 кГц: вместо 100020 кГц принимается "
+               "100000 кГц (гетеродин 138000 кГц вместо 138020 кГц). Запрошенная частота — в "
+               "столбце requested_khz.\n";
+        QTest::newRow("plot file name")
+            << QStringList{"plot", "a.csv", "-o", "runs.gif"} << 1
+            << "tuner-cli: plot: \"runs.gif\": the extension \".gif\" is not supported. Give a "
+               "name with the extension .png, .svg or .pdf.\n"
+            << "tuner-cli: plot: «runs.gif»: расширение «.gif» не поддерживается. Укажите имя с "
+               "расширением .png, .svg или .pdf.\n";
+        QTest::newRow("saved run missing")
+            << QStringList{"plot", "/nonexistent/a.csv", "-o", "/nonexistent/runs.png"} << 1
+            << "tuner-cli: plot: \"/nonexistent/a.csv\": there is no such file. The picture is "
+               "not drawn.\n"
+            << "tuner-cli: plot: «/nonexistent/a.csv»: такого файла нет. Рисунок не построен.\n";
+        QTest::newRow("serve address")
+            << sim + QStringList{"serve", "--listen", "nowhere"} << 1
+            << "tuner-cli: serve: the address \"nowhere\" will not do: an IPv4 address and port "
+               "are needed (127.0.0.1:5025) or an IPv6 address in brackets and a port "
+               "([::1]:5025), the port from 0 to 65535\n"
+            << "tuner-cli: serve: адрес «nowhere» не подходит: нужен IPv4-адрес и порт "
+               "(127.0.0.1:5025) или IPv6-адрес в скобках и порт ([::1]:5025), порт от 0 до "
+               "65535\n";
     }
     void speaksTheUsersLanguage()
     {
@@ -1522,7 +1597,7 @@ private slots:
         const ProgramRun r = Cli({"-v", "--simulate", "tune", "100000", "--settle", "20"}, English);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.errLines(),
-                 (QStringList{"tuner-cli: connection: модель селектора",
+                 (QStringList{"tuner-cli: connection: selector model",
                               "tuner-cli: addr 0x61, write, len 4, buf 0x0a 0xc8 0x80 0x01: "
                               "acknowledged",
                               "tuner-cli: addr 0x61, read, len 1: 0xc2, acknowledged"}));
@@ -1536,7 +1611,7 @@ private slots:
         QTest::addColumn<QString>("err");
         QTest::newRow("status") << QStringList{"status"} << 0 << "";
         QTest::newRow("sweep") << QStringList{"sweep", "100000", "100100", "50"} << 0
-                               << "Точек: 3, захват: 3, без захвата: 0.\n";
+                               << "Points: 3, locked: 3, not locked: 0.\n";
         QTest::newRow("nobody at 0x60") << QStringList{"status", "--address", "0x60"} << 2
                                         << "tuner-cli: the chip did not answer (no connection to "
                                            "the selector)\n";

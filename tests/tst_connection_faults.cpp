@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 
 // A device lost while in use: the "Подключение" line while it is away and once it is back, and
 // the fault messages of a device that keeps dropping out.
@@ -174,6 +176,25 @@ private slots:
         QCOMPARE(p.messages.size(), std::size_t{2});
         QCOMPARE(p.messages[0].text, Lost);
         QCOMPARE(p.messages[1].text, QString("Параллельный порт потерян снова. Панель продолжает работу."));
+    }
+
+    // The libraries' texts are the window's Russian whatever the locale (app/panel_words.h):
+    // a missing bus chosen in the C locale, with no language asked for, is said as before.
+    void busFaultInRussianInTheCLocale()
+    {
+        setenv("LC_ALL", "C", 1);
+        unsetenv("LANGUAGE");
+        std::setlocale(LC_ALL, "C");
+        const ConnectionChoice bus{BackendRequest::Kind::I2c, "/nonexistent/i2c-7"};
+        ConnectionPanel p({}, bus, /*realOpen=*/true);
+        QVERIFY(p.choose("I2C: /nonexistent/i2c-7 (отключен)"));
+        QCOMPARE(p.messages.size(), std::size_t{1});
+        QVERIFY2(p.messages[0].text.startsWith(
+                     "Шина I2C /nonexistent/i2c-7 не найдена (ENOENT): такой шины нет, адаптер не "
+                     "подключён или не загружен модуль i2c-dev. Загрузите модуль (sudo modprobe "
+                     "i2c-dev) и проверьте номер шины. Список шин и адаптеров покажет команда "
+                     "tuner-cli list."),
+                 qPrintable(p.messages[0].text));
     }
 
     // A bus remembered or typed under a 3,000-character name, chosen again: the message names

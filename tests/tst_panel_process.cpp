@@ -137,6 +137,41 @@ private slots:
         QVERIFY2(r.out.contains("модель селектора вместо оборудования"), qPrintable(r.out));
     }
 
+    // The libraries' texts (here the description of a bus that is not there) are the panel's
+    // Russian in any locale, the C locale and an English one included: they come from the
+    // catalogue built into the program, not from an installed one.
+    void connectionLineInRussianInEveryLocale_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("C") << QStringList{"LC_ALL=C", "LANGUAGE=", "LANG="};
+        QTest::newRow("C.UTF-8, English asked for")
+            << QStringList{"LC_ALL=C.UTF-8", "LANGUAGE=en", "LANG="};
+        QTest::newRow("en_US.UTF-8") << QStringList{"LC_ALL=", "LANGUAGE=", "LANG=en_US.UTF-8"};
+    }
+    void connectionLineInRussianInEveryLocale()
+    {
+        QFETCH(QStringList, environment);
+        QProcess panel;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &kv : environment)
+            env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        panel.setProcessEnvironment(env);
+        panel.start(TUNER_PANEL_BINARY,
+                    {"--i2c", "/nonexistent/i2c-7", "-platform", "offscreen"});
+        QVERIFY(panel.waitForStarted());
+        // Qt may say something of its own first (no XDG_RUNTIME_DIR in a container).
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (err += panel.readAllStandardError()).contains("tuner-panel: подключение: ") &&
+                err.endsWith('\n'),
+            20000);
+        ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+        QVERIFY(panel.waitForFinished(20000));
+        QVERIFY2(QString::fromUtf8(err).split('\n').contains(
+                     "tuner-panel: подключение: шина I2C /nonexistent/i2c-7, шина не открыта"),
+                 err.constData());
+    }
+
     // A signal that comes while Qt is still starting closes the panel as its window would:
     // exit code 0, not death by the signal.
     void terminationSignalDuringStartUpClosesCleanly_data()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands/sweep_summary.h"
 #include "cli/output/record_writer.h"
+#include "tests/cli_language.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -213,6 +214,7 @@ private slots:
         // Made here, not in the table: a value is formatted when it is made.
         const Value value = decimals < 0 ? Value::Int(static_cast<long long>(number))
                                          : Value::Real(number, decimals);
+        const CliLanguage russian(CliLanguage::Russian); // for the summary below
         QCOMPARE(QString::fromStdString(value.AsCsv()), text);
         QCOMPARE(QString::fromStdString(value.AsJson()), text);
         QCOMPARE(QString::fromStdString(value.AsTable()), text);
@@ -235,33 +237,57 @@ private slots:
 
     void sweepSummary_data()
     {
+        QTest::addColumn<int>("language"); // CliLanguage::Language
         QTest::addColumn<Outcomes>("points");
+        QTest::addColumn<int>("lostAtKHz"); // 0: not lost
         QTest::addColumn<QString>("summary");
 
-        QTest::newRow("no points") << Outcomes{} << "Точек: 0, захват: 0, без захвата: 0.";
-        QTest::newRow("all locked") << Outcomes{{100000, true, true}, {100050, true, true}}
+        const int ru = CliLanguage::Russian, en = CliLanguage::English;
+        QTest::newRow("no points") << ru << Outcomes{} << 0 << "Точек: 0, захват: 0, без захвата: 0.";
+        QTest::newRow("all locked") << ru << Outcomes{{100000, true, true}, {100050, true, true}} << 0
                                     << "Точек: 2, захват: 2, без захвата: 0.";
         QTest::newRow("one unlocked point")
-            << Outcomes{{100000, true, true}, {100050, true, false}, {100100, true, true}}
+            << ru << Outcomes{{100000, true, true}, {100050, true, false}, {100100, true, true}} << 0
             << "Точек: 3, захват: 2, без захвата: 1.\n"
                "Без захвата: 100.050 МГц.";
         QTest::newRow("two unlocked runs and a silent one")
+            << ru
             << Outcomes{{30000, true, false},  {40000, true, false},  {50000, true, true},
                         {60000, false, false}, {70000, false, false}, {80000, true, true},
-                        {990000, true, false}}
+                        {990000, true, false}} << 0
             << "Точек: 7, захват: 2, без захвата: 3, без ответа: 2.\n"
                "Без захвата: 30.000–40.000 МГц, 990.000 МГц.\n"
                "Нет ответа: 60.000–70.000 МГц.";
         QTest::newRow("nothing answered")
-            << Outcomes{{100000, false, false}, {100050, false, false}}
+            << ru << Outcomes{{100000, false, false}, {100050, false, false}} << 0
             << "Точек: 2, захват: 0, без захвата: 0, без ответа: 2.\n"
                "Нет ответа: 100.000–100.050 МГц.";
+        QTest::newRow("English: all locked")
+            << en << Outcomes{{100000, true, true}, {100050, true, true}} << 0
+            << "Points: 2, locked: 2, not locked: 0.";
+        QTest::newRow("English: two unlocked runs and a silent one")
+            << en
+            << Outcomes{{30000, true, false},  {40000, true, false},  {50000, true, true},
+                        {60000, false, false}, {70000, false, false}, {80000, true, true},
+                        {990000, true, false}} << 0
+            << "Points: 7, locked: 2, not locked: 3, no answer: 2.\n"
+               "Not locked: 30.000–40.000 MHz, 990.000 MHz.\n"
+               "No answer: 60.000–70.000 MHz.";
+        QTest::newRow("English: lost at a point")
+            << en << Outcomes{{100000, true, true}} << 100050
+            << "Points: 1, locked: 1, not locked: 0.\n"
+               "The connection to the device was lost at 100.050 MHz: the sweep is stopped, this "
+               "point and the ones after it are not measured.";
     }
     void sweepSummary()
     {
+        QFETCH(int, language);
         QFETCH(Outcomes, points);
+        QFETCH(int, lostAtKHz);
         QFETCH(QString, summary);
-        QCOMPARE(QString::fromStdString(SweepSummary(points)), summary);
+        const CliLanguage words(static_cast<CliLanguage::Language>(language));
+        const auto lostAt = lostAtKHz != 0 ? std::optional<std::int32_t>(lostAtKHz) : std::nullopt;
+        QCOMPARE(QString::fromStdString(SweepSummary(points, lostAt)), summary);
     }
 
     void sweepFrequencies_data()

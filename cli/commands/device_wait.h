@@ -22,5 +22,5 @@ enum class DeviceWait
 // or `wait` has passed.
 DeviceWait AwaitDevice(BusMaster &bus, std::uint8_t ab, std::chrono::seconds wait);
 
-// "5 с".
+// "5 s", in the user's language.
 std::string Seconds(std::chrono::seconds s);

@@ -6,6 +6,7 @@
 #include "cli/commands/saved_run.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
+#include "cli/i18n.h"
 
 int RunPlot(const CliOptions &options)
 {
@@ -20,7 +21,7 @@ int RunPlot(const CliOptions &options)
         RunToPlot run;
         std::string error;
         if (!ReadSavedRun(path, &run, &error)) {
-            Message("tuner-cli: plot: " + error + " Рисунок не построен.");
+            Message("tuner-cli: plot: " + error + " " + _("The picture is not drawn."));
             return ExitUsageOrDevice;
         }
         runs.push_back(std::move(run));

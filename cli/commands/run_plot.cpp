@@ -3,6 +3,7 @@
 
 #include "bus/fault_text.h"
 #include "cli/commands/shared.h"
+#include "cli/i18n.h"
 #include "cli/output/record_writer.h"
 #include "tuner/int_text.h"
 #include "tuner/tuner_bytes.h"
@@ -40,53 +41,47 @@ std::string MHzOf(const Details &d, const std::string &key)
 std::vector<std::string> Phrases(const Details &d)
 {
     std::vector<std::string> out;
-    const auto add = [&](const std::string &key, const std::string &before,
-                         const std::string &after = {}) {
+    // A detail's value in its phrase (format holds one %s), when the run has it.
+    const auto add = [&](const std::string &key, const char *format) {
         if (const std::string v = Get(d, key); !v.empty())
-            out.push_back(before + v + after);
+            out.push_back(Format(format, v.c_str()));
     };
-    add("version", "tuner-cli ");
-    add("connection", "");
-    add("address", "адрес ");
+    add("version", "tuner-cli %s");
+    add("connection", "%s");
+    add("address", _("address %s"));
     if (const std::string v = MHzOf(d, "if_khz"); !v.empty())
-        out.push_back("ПЧ " + v + " МГц");
+        out.push_back(Format(_("IF %s MHz"), v.c_str()));
     if (const std::string band = Get(d, "forced_band"); !band.empty())
-        out.push_back("диапазон " + band + " задан");
+        out.push_back(Format(_("band %s given"), band.c_str()));
     else if (const std::string low = MHzOf(d, "low_max_khz"), mid = MHzOf(d, "mid_max_khz");
              !low.empty() && !mid.empty())
-        out.push_back("гетеродин LOW/MID " + low + " МГц, MID/HIGH " + mid + " МГц");
-    add("charge_pump_ua", "ток накачки ", " мкА");
+        out.push_back(
+            Format(_("oscillator LOW/MID %s MHz, MID/HIGH %s MHz"), low.c_str(), mid.c_str()));
+    add("charge_pump_ua", _("charge pump %s uA"));
     if (const std::string bits = Get(d, "test_bits"); !bits.empty())
-        out.push_back(bits == "none" ? "тестовые биты не заданы" : "тестовые биты " + bits);
+        out.push_back(bits == "none" ? _("no test bits") : Format(_("test bits %s"), bits.c_str()));
     if (const std::string b = Get(d, "booster"); !b.empty())
-        out.push_back(b == "1" ? "усилитель включен" : "усилитель выключен");
+        out.push_back(b == "1" ? _("booster on") : _("booster off"));
     if (!Get(d, "settle_ms").empty())
-        out.push_back("пауза " + Get(d, "settle_ms") + " мс, опрос " + Get(d, "poll_ms") +
-                      " мс, тайм-аут " + Get(d, "timeout_ms") + " мс");
-    add("trace_file", "трасса ");
+        out.push_back(Format(_("settle %s ms, poll %s ms, timeout %s ms"),
+                             Get(d, "settle_ms").c_str(), Get(d, "poll_ms").c_str(),
+                             Get(d, "timeout_ms").c_str()));
+    add("trace_file", _("trace %s"));
     if (const std::string start = Get(d, "start_time"); !start.empty()) {
         const std::string end = Get(d, "end_time");
-        out.push_back(start + " – " + (end.empty() ? "конец не записан" : end) + " (UTC)");
+        out.push_back(start + " – " + (end.empty() ? _("end not recorded") : end) + " (UTC)");
     }
     if (Get(d, "interrupted") == "1")
-        out.push_back("прервана");
+        out.push_back(_("interrupted"));
     return out;
-}
-
-// "записи" after 3: the form of the noun a number takes in Russian.
-std::string Records(std::size_t n)
-{
-    if (n % 10 == 1 && n % 100 != 11)
-        return std::to_string(n) + " запись";
-    if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14))
-        return std::to_string(n) + " записи";
-    return std::to_string(n) + " записей";
 }
 
 std::string Title(const std::vector<RunToPlot> &runs)
 {
     if (runs.size() != 1)
-        return "Сравнение разверток (" + Records(runs.size()) + ")";
+        return Format(ngettext("Sweep comparison (%zu run)", "Sweep comparison (%zu runs)",
+                               runs.size()),
+                      runs.size());
     const Details &d = runs.front().details;
     std::string from = MHzOf(d, "from_khz"), to = MHzOf(d, "to_khz");
     const auto &pts = runs.front().points;
@@ -98,13 +93,12 @@ std::string Title(const std::vector<RunToPlot> &runs)
         from = MHz(lo->frequencyKHz);
         to = MHz(hi->frequencyKHz);
     }
-    std::string title = "Развертка";
-    if (!from.empty())
-        title += " " + from + "–" + to + " МГц";
+    std::string title =
+        from.empty() ? std::string(_("Sweep")) : Format(_("Sweep %s–%s MHz"), from.c_str(), to.c_str());
     if (const std::string step = MHzOf(d, "step_khz"); !step.empty())
-        title += ", шаг " + step + " МГц";
+        title += ", " + Format(_("step %s MHz"), step.c_str());
     if (const std::string ifMHz = MHzOf(d, "if_khz"); !ifMHz.empty())
-        title += ", ПЧ " + ifMHz + " МГц";
+        title += ", " + Format(_("IF %s MHz"), ifMHz.c_str());
     return title;
 }
 
@@ -112,53 +106,62 @@ PlotLabels Labels(const std::string &title)
 {
     PlotLabels l;
     l.title = title;
-    l.frequencyAxis = "Частота приема, МГц";
-    l.receiverRow = "прием";
-    l.oscillatorRow = "гетеродин";
-    l.oscillatorNote = "гетеродин = прием + {} МГц";
-    l.lockAxis = "Захват ФАПЧ";
-    l.lockYes = "есть";
-    l.lockNo = "нет";
-    l.timeAxis = "Время захвата, мс";
-    l.noLockTime = "Захвата нет ни в одной точке";
-    l.adcAxis = "АЦП";
-    l.adcNote = "АЦП: код 0–7 напряжения на выводе ADC микросхемы (биты 2–0 байта состояния), "
-                "последнее чтение в точке";
-    l.legendLocked = "захват есть";
-    l.legendUnlocked = "захвата нет";
-    l.legendNoAnswer = "микросхема не ответила";
-    l.emptyNote = "Нет измеренных точек: строить нечего";
+    l.frequencyAxis = _("Receiving frequency, MHz");
+    l.receiverRow = _("receiver");
+    l.oscillatorRow = _("oscillator");
+    // {} is where the plot library puts the IF.
+    l.oscillatorNote = _("oscillator = receiver + {} MHz");
+    l.lockAxis = _("PLL lock");
+    l.lockYes = _("yes");
+    l.lockNo = _("no");
+    l.timeAxis = _("Lock time, ms");
+    l.noLockTime = _("No point locked");
+    l.adcAxis = _("ADC");
+    l.adcNote = _("ADC: code 0–7 of the voltage on the chip's ADC pin (bits 2–0 of the status "
+                  "byte), the last read at the point");
+    l.legendLocked = _("PLL locked");
+    l.legendUnlocked = _("PLL not locked");
+    l.legendNoAnswer = _("the chip did not answer");
+    l.emptyNote = _("No measured points: nothing to draw");
     l.bandNames[0] = "LOW";
     l.bandNames[1] = "MID";
     l.bandNames[2] = "HIGH";
     return l;
 }
 
+// ".png, .svg or .pdf"
 std::string ExtensionList()
 {
-    std::string list;
     const auto exts = PlotFileExtensions();
-    for (std::size_t i = 0; i < exts.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == exts.size() ? " или " : ", ") + std::string(exts[i]);
-    return list;
+    std::string head;
+    for (std::size_t i = 0; i + 1 < exts.size(); ++i)
+        head += (i == 0 ? "" : ", ") + std::string(exts[i]);
+    const std::string last(exts.back());
+    return head.empty() ? last : Format(_("%s or %s"), head.c_str(), last.c_str());
 }
-
-std::string Quoted(const std::string &path) { return "«" + ElidePath(path) + "»"; }
 
 std::string Cause(const PlotFailure &f)
 {
     switch (f.reason) {
     case PlotFailure::Reason::Extension:
-        return (f.extension.empty() ? "у имени нет расширения"
-                                    : "расширение «" + f.extension + "» не поддерживается") +
-               ". Укажите имя с расширением " + ExtensionList();
+        return (f.extension.empty()
+                    ? std::string(_("the name has no extension"))
+                    : Format(_("the extension \"%s\" is not supported"), f.extension.c_str())) +
+               ". " + Format(_("Give a name with the extension %s"), ExtensionList().c_str());
     case PlotFailure::Reason::Drawing:
-        return "рисунок не построен (cairo: " + f.detail +
-               "). Закройте другие программы, чтобы освободить память, и повторите";
+        return Format(_("the picture is not drawn (cairo: %s). Close other programs to free "
+                        "memory, and try again"),
+                      f.detail.c_str());
     case PlotFailure::Reason::File:
         break;
     }
     return FileWriteCause(f.error, "sweep.png");
+}
+
+std::string SaveFailure(const std::string &path, const PlotFailure &f)
+{
+    return Format(_("Could not save the sweep plot to the file \"%s\": %s."),
+                  ElidePath(path).c_str(), Cause(f).c_str());
 }
 
 } // namespace
@@ -182,8 +185,7 @@ bool WriteRunsPlot(const std::string &path, const std::vector<RunToPlot> &runs, 
     if (WriteSweepPlot(path, plotRuns, Labels(title.empty() ? Title(runs) : title), &failure))
         return true;
     if (error != nullptr)
-        *error = "Не удалось сохранить график развертки в файл " + Quoted(path) + ": " +
-                 Cause(failure) + ".";
+        *error = SaveFailure(path, failure);
     return false;
 }
 
@@ -193,8 +195,7 @@ bool CheckRunsPlotPath(const std::string &path, std::string *error)
     if (CheckSweepPlotPath(path, &failure))
         return true;
     if (error != nullptr)
-        *error = "Не удалось сохранить график развертки в файл " + Quoted(path) + ": " +
-                 Cause(failure) + ".";
+        *error = SaveFailure(path, failure);
     return false;
 }
 
@@ -207,5 +208,5 @@ std::string PlotNameProblem(const std::string &path)
     const std::size_t slash = path.rfind('/'), dot = path.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         f.extension = path.substr(dot);
-    return Quoted(path) + ": " + Cause(f) + ".";
+    return Format(_("\"%s\": %s."), ElidePath(path).c_str(), Cause(f).c_str());
 }

@@ -34,6 +34,6 @@ bool WriteRunsPlot(const std::string &path, const std::vector<RunToPlot> &runs, 
 // file behind; false and the message as WriteRunsPlot words it.
 bool CheckRunsPlotPath(const std::string &path, std::string *error);
 
-// "«sweep.gif»: расширение «.gif» не поддерживается. Укажите …": a name the plot cannot be
+// "\"sweep.gif\": the extension \".gif\" is not supported. Give …": a name the plot cannot be
 // written to, said before anything is measured or read; empty when the name is good.
 std::string PlotNameProblem(const std::string &path);

@@ -2,6 +2,7 @@
 #include "cli/commands/saved_run.h"
 
 #include "bus/fault_text.h"
+#include "cli/i18n.h"
 #include "tuner/int_text.h"
 
 #include <nlohmann/json.hpp>
@@ -50,19 +51,20 @@ std::optional<double> Real(const std::string &text)
 std::optional<std::string> ToPoint(const std::map<std::string, std::string> &f, PlotPoint *p)
 {
     const auto bad = [](const std::string &key, const std::string &value, const char *want) {
-        return "в поле " + key + " «" + value + "», а нужно " + want;
+        return Format(_("the field %s holds \"%s\", but %s is needed"), key.c_str(), value.c_str(),
+                      want);
     };
     const auto flag = [&](const std::string &key, bool *out) -> std::optional<std::string> {
         const std::string &v = f.at(key);
         if (v != "0" && v != "1")
-            return bad(key, v, "1 или 0");
+            return bad(key, v, _("1 or 0"));
         *out = v == "1";
         return std::nullopt;
     };
     const std::string &freq = f.at("frequency_khz");
     const auto kHz = Integer(freq);
     if (!kHz || *kHz < 0 || *kHz > 999999)
-        return bad("frequency_khz", freq, "частота, кГц, от 0 до 999999");
+        return bad("frequency_khz", freq, _("a frequency, kHz, from 0 to 999999"));
     p->frequencyKHz = static_cast<std::int32_t>(*kHz);
     if (auto e = flag("answered", &p->answered))
         return e;
@@ -73,7 +75,7 @@ std::optional<std::string> ToPoint(const std::map<std::string, std::string> &f, 
     if (!time.empty()) {
         const auto t = Real(time);
         if (!t || *t < 0)
-            return bad("lock_time_ms", time, "время, мс, или пусто");
+            return bad("lock_time_ms", time, _("a time, ms, or nothing"));
         p->lockTimeMs = *t;
     }
     const std::string &adc = f.at("adc");
@@ -81,19 +83,19 @@ std::optional<std::string> ToPoint(const std::map<std::string, std::string> &f, 
     if (!adc.empty()) {
         const auto a = Integer(adc);
         if (!a || *a < 0 || *a > 7)
-            return bad("adc", adc, "число от 0 до 7 или пусто");
+            return bad("adc", adc, _("a number from 0 to 7 or nothing"));
         p->adc = static_cast<int>(*a);
     }
     const std::string &band = f.at("band");
     if (band == "LOW" || band == "MID" || band == "HIGH")
         p->band = band == "LOW" ? 0 : band == "MID" ? 1 : 2;
     else
-        return bad("band", band, "LOW, MID или HIGH");
+        return bad("band", band, _("LOW, MID or HIGH"));
     p->oscillatorKHz = 0;
     if (const auto it = f.find("oscillator_khz"); it != f.end() && !it->second.empty()) {
         const auto osc = Integer(it->second);
         if (!osc || *osc <= 0 || *osc > 2'000'000)
-            return bad("oscillator_khz", it->second, "частота, кГц");
+            return bad("oscillator_khz", it->second, _("a frequency, kHz"));
         p->oscillatorKHz = static_cast<std::int32_t>(*osc);
     }
     return std::nullopt;
@@ -148,18 +150,21 @@ std::optional<Problem> ReadCsv(const std::vector<std::string> &lines, RunToPlot 
         }
         std::vector<std::string> fields;
         if (!SplitCsv(line, &fields))
-            return Problem{n + 1, "кавычка не закрыта"};
+            return Problem{n + 1, _("a quote is not closed")};
         if (header.empty()) {
             header = fields;
             for (const char *need : Needed)
                 if (std::find(header.begin(), header.end(), need) == header.end())
-                    return Problem{n + 1, std::string("в заголовке нет столбца ") + need +
-                                              ": это не точки развертки tuner-cli"};
+                    return Problem{n + 1, Format(_("the header has no column %s: these are not "
+                                                   "tuner-cli's sweep points"),
+                                                 need)};
             continue;
         }
         if (fields.size() != header.size())
-            return Problem{n + 1, "полей " + std::to_string(fields.size()) + ", а в заголовке " +
-                                      std::to_string(header.size())};
+            return Problem{n + 1, Format(ngettext("%zu field, but the header has %zu",
+                                                  "%zu fields, but the header has %zu",
+                                                  fields.size()),
+                                         fields.size(), header.size())};
         std::map<std::string, std::string> byName;
         for (std::size_t i = 0; i < header.size(); ++i)
             byName[header[i]] = fields[i];
@@ -169,7 +174,7 @@ std::optional<Problem> ReadCsv(const std::vector<std::string> &lines, RunToPlot 
         run->points.push_back(p);
     }
     if (header.empty() && run->details.empty())
-        return Problem{0, "файл пуст"};
+        return Problem{0, _("the file is empty")};
     return std::nullopt;
 }
 
@@ -200,7 +205,7 @@ std::optional<Problem> ReadJsonLines(const std::vector<std::string> &lines, RunT
             continue;
         const Json j = Json::parse(lines[n], nullptr, false);
         if (j.is_discarded() || !j.is_object())
-            return Problem{n + 1, "строка — не объект JSON"};
+            return Problem{n + 1, _("the line is not a JSON object")};
         any = true;
         const std::string type = j.contains("record") && j["record"].is_string()
                                      ? j["record"].get<std::string>()
@@ -217,11 +222,13 @@ std::optional<Problem> ReadJsonLines(const std::vector<std::string> &lines, RunT
         std::map<std::string, std::string> fields;
         for (const char *need : Needed) {
             if (!j.contains(need))
-                return Problem{n + 1, std::string("нет поля ") + need +
-                                          ": это не точка развертки tuner-cli"};
+                return Problem{n + 1, Format(_("there is no field %s: this is not a tuner-cli "
+                                               "sweep point"),
+                                             need)};
             const auto text = AsCsvText(j[need]);
             if (!text)
-                return Problem{n + 1, std::string("поле ") + need + " — не число и не строка"};
+                return Problem{n + 1,
+                               Format(_("the field %s is neither a number nor a string"), need)};
             fields[need] = *text;
         }
         if (j.contains("oscillator_khz"))
@@ -232,7 +239,7 @@ std::optional<Problem> ReadJsonLines(const std::vector<std::string> &lines, RunT
         run->points.push_back(p);
     }
     if (!any)
-        return Problem{0, "файл пуст"};
+        return Problem{0, _("the file is empty")};
     return std::nullopt;
 }
 
@@ -246,19 +253,20 @@ std::string BaseName(const std::string &path)
 
 bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
 {
-    const std::string where = "«" + ElidePath(path) + "»";
+    const std::string shown = ElidePath(path);
+    const char *where = shown.c_str();
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-        *error = where + ": это папка, а не файл.";
+        *error = Format(_("\"%s\": this is a folder, not a file."), where);
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         const int err = errno;
-        *error = where + ": " +
-                 (err == ENOENT   ? std::string("такого файла нет.")
-                  : err == EACCES ? std::string("нет прав на чтение.")
-                                  : "файл не читается, ошибка " + ErrorName(err) + ".");
+        *error = err == ENOENT   ? Format(_("\"%s\": there is no such file."), where)
+                 : err == EACCES ? Format(_("\"%s\": no permission to read it."), where)
+                                 : Format(_("\"%s\": the file cannot be read, error %s."), where,
+                                          ErrorName(err).c_str());
         return false;
     }
     std::vector<std::string> lines;
@@ -268,7 +276,7 @@ bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
         lines.push_back(std::move(line));
     }
     if (in.bad()) {
-        *error = where + ": файл не дочитан, ошибка чтения.";
+        *error = Format(_("\"%s\": the file was not read to its end, a read error."), where);
         return false;
     }
     *run = {};
@@ -278,13 +286,15 @@ bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
     const bool json = first < lines.size() && lines[first][0] == '{';
     const std::optional<Problem> problem = json ? ReadJsonLines(lines, run) : ReadCsv(lines, run);
     if (problem) {
-        *error = where + (problem->line ? ", строка " + std::to_string(problem->line) : "") + ": " +
-                 problem->what + ".";
+        *error = problem->line ? Format(_("\"%s\", line %zu: %s."), where, problem->line,
+                                        problem->what.c_str())
+                               : Format(_("\"%s\": %s."), where, problem->what.c_str());
         return false;
     }
     if (const auto c = run->details.find("command");
         c != run->details.end() && !c->second.empty() && c->second != "sweep") {
-        *error = where + ": это запись команды " + c->second + ", а не sweep.";
+        *error = Format(_("\"%s\": this is a record of the command %s, not of sweep."), where,
+                        c->second.c_str());
         return false;
     }
     const auto label = run->details.find("label");

@@ -5,6 +5,7 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
+#include "cli/i18n.h"
 #include "cli/interrupt.h"
 #include "scpi/instrument.h"
 #include "scpi/listen_address.h"
@@ -16,22 +17,25 @@ int RunServe(CommandContext &c)
     const std::string listen = o.listen.empty() ? DefaultListen : o.listen;
     const auto address = ParseListenAddress(listen);
     if (!address) {
-        Message("tuner-cli: serve: адрес «" + listen +
-                "» не подходит: нужен IPv4-адрес и порт (127.0.0.1:5025) или IPv6-адрес в "
-                "скобках и порт ([::1]:5025), порт от 0 до 65535");
+        Message(Format(_("tuner-cli: serve: the address \"%s\" will not do: an IPv4 address and "
+                         "port are needed (127.0.0.1:5025) or an IPv6 address in brackets and "
+                         "a port ([::1]:5025), the port from 0 to 65535"),
+                       listen.c_str()));
         return ExitUsageOrDevice;
     }
     std::string error;
     const auto server = ScpiServer::Listen(*address, &error);
     if (!server) {
-        Message("tuner-cli: serve: " + error + ". Команда не выполнена.");
+        Message("tuner-cli: serve: " + error + ". " + _("The command was not carried out."));
         return ExitUsageOrDevice;
     }
     const std::string where = AddressText(server->bound());
     if (!address->loopback)
-        Message("tuner-cli: предупреждение: у сокета SCPI нет проверки подлинности, как у "
-                "приборов: любой, кто достигнет " + where + ", управляет селектором");
-    Message("tuner-cli: сервер SCPI слушает " + where + " (клиенты по одному)");
+        Message(Format(_("tuner-cli: warning: the SCPI socket has no authentication, as "
+                         "instruments have none: anyone who reaches %s controls the selector"),
+                       where.c_str()));
+    Message(Format(_("tuner-cli: the SCPI server listens on %s (one client at a time)"),
+                   where.c_str()));
 
     // *IDN?: the maker field is the project, which has no company behind it; the serial
     // number 0, as no connection kind has one to give.
@@ -43,6 +47,6 @@ int RunServe(CommandContext &c)
     server->Run(instrument, Interrupted, [](const std::string &text) {
         Message("tuner-cli: " + text);
     });
-    Message("tuner-cli: сервер SCPI остановлен");
+    Message(_("tuner-cli: the SCPI server has stopped"));
     return ExitOk;
 }

@@ -2,6 +2,7 @@
 #include "cli/commands/shared.h"
 
 #include "bus/bus_master.h"
+#include "cli/i18n.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
 #include "tuner/transactions.h"
@@ -41,13 +42,6 @@ bool ReportWriteFailure(const RecordWriter &out, const std::string &next)
     return true;
 }
 
-std::string OneLine(std::string_view text)
-{
-    std::string line(text.substr(std::min(text.find_first_not_of(' '), text.size())));
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    return line;
-}
-
 Value Address7(std::uint8_t ab) { return Value::Hex(ChipAddress7(ab)); }
 
 ReceiverSettings Receiver(const CliOptions &o)
@@ -82,10 +76,11 @@ std::string RoundingNote(const TunePlan &p, std::int32_t ifKHz)
     const TunedFrequency t = Tuned(p, ifKHz);
     if (t.oscillatorKHz == p.oscillatorKHz)
         return {};
-    return "tuner-cli: гетеродин настраивается с шагом 50 кГц: вместо " +
-           std::to_string(p.frequencyKHz) + " кГц принимается " + std::to_string(t.receiverKHz) +
-           " кГц (гетеродин " + std::to_string(t.oscillatorKHz) + " кГц вместо " +
-           std::to_string(p.oscillatorKHz) + " кГц). Запрошенная частота — в столбце requested_khz.";
+    return Format(_("tuner-cli: the oscillator is tuned in steps of 50 kHz: instead of %d kHz, "
+                    "%d kHz is received (oscillator at %d kHz instead of %d kHz). The frequency "
+                    "asked for is in the column requested_khz."),
+                  static_cast<int>(p.frequencyKHz), static_cast<int>(t.receiverKHz),
+                  static_cast<int>(t.oscillatorKHz), static_cast<int>(p.oscillatorKHz));
 }
 
 std::vector<RecordWriter::Column> PointColumns()

@@ -27,9 +27,6 @@ bool ReportFault(BusMaster &bus, const std::string &next = {});
 // by next (what tuner-cli does now); true then.
 bool ReportWriteFailure(const RecordWriter &out, const std::string &next);
 
-// One of the panel's texts on one line of standard error: no leading blanks, no line breaks.
-std::string OneLine(std::string_view text);
-
 // The chip's 7-bit address, as i2c-tools write it, from its write address byte.
 Value Address7(std::uint8_t ab);
 

@@ -9,10 +9,10 @@
 #include "cli/commands/sweep_progress.h"
 #include "cli/commands/sweep_summary.h"
 #include "cli/exit_codes.h"
+#include "cli/i18n.h"
 #include "cli/interrupt.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
-#include "tuner/rule_texts.h"
 #include "tuner/tuner_bytes.h"
 
 #include <chrono>
@@ -26,11 +26,14 @@ int RunSweep(CommandContext &c)
     const auto to = Frequency(o.args[1], 0);
     const auto step = TryStrToInt(o.args[2]);
     if (!from || !to) {
-        Message("tuner-cli: sweep: частоты приема, кГц, — целые числа от 0 до 999999");
+        Message(_("tuner-cli: sweep: the receiving frequencies, kHz, are whole numbers from 0 to "
+                  "999999"));
         return ExitUsageOrDevice;
     }
     if (!step || *step <= 0 || !IsValidReceiverStep(*step)) {
-        Message("tuner-cli: sweep: " + OneLine(BadStepText) + " Шаг должен быть больше нуля.");
+        // The panel's warning (tuner/rule_texts.h) in the user's language, and the sweep's own rule.
+        Message(_("tuner-cli: sweep: Warning! The step is not valid. The step must be a multiple "
+                  "of 50 kHz. The step must be greater than zero."));
         return ExitUsageOrDevice;
     }
     const std::vector<std::int32_t> frequencies = SweepFrequencies(*from, *to, *step);
@@ -40,13 +43,13 @@ int RunSweep(CommandContext &c)
     // Every output is checked before the first transaction.
     std::string error;
     if (!o.plot.empty() && !CheckRunsPlotPath(o.plot, &error)) {
-        Message("tuner-cli: " + error + " Команда не выполнена.");
+        Message("tuner-cli: " + error + " " + _("The command was not carried out."));
         return ExitUsageOrDevice;
     }
     RecordWriter out(stdout, c.format, PointColumns());
     RunLog run(c, out);
     if (!out.Begin()) {
-        ReportWriteFailure(out, "Команда не выполнена.");
+        ReportWriteFailure(out, _("The command was not carried out."));
         return ExitUsageOrDevice;
     }
 
@@ -76,8 +79,9 @@ int RunSweep(CommandContext &c)
             progress.Clear();
             const DeviceWait back = AwaitDevice(c.bus, o.ab, o.reconnectWait);
             if (back == DeviceWait::Back) {
-                Message("tuner-cli: устройство снова доступно; точка " +
-                        FixedPoint(tunedKHz / 1000.0, 3) + " МГц измеряется заново.");
+                Message(Format(_("tuner-cli: the device is back; the point at %s MHz is "
+                                 "measured again."),
+                               FixedPoint(tunedKHz / 1000.0, 3).c_str()));
                 --i;
                 continue;
             }
@@ -85,8 +89,9 @@ int RunSweep(CommandContext &c)
                 interrupted = true;
                 break;
             }
-            Message("tuner-cli: устройство не вернулось за " + Seconds(o.reconnectWait) +
-                    "; развертка остановлена.");
+            Message(Format(_("tuner-cli: the device did not come back within %s; the sweep is "
+                             "stopped."),
+                           Seconds(o.reconnectWait).c_str()));
             lostAt = tunedKHz;
             faulted = true;
             break;
@@ -100,7 +105,7 @@ int RunSweep(CommandContext &c)
         progress.BeforeRecord();
         if (!out.Write(PointValues(time, o.ab, p, o.ifKHz, r))) {
             progress.Clear();
-            ReportWriteFailure(out, "Развертка остановлена.");
+            ReportWriteFailure(out, _("The sweep is stopped."));
             faulted = true;
             break;
         }
@@ -108,13 +113,14 @@ int RunSweep(CommandContext &c)
         outcomes.push_back({tunedKHz, r.answered, r.locked});
         plot.push_back(PlotPointOf(p, o.ifKHz, r));
         progress.Show(i + 1, frequencies.size(), tunedKHz,
-                      !r.answered ? "нет ответа"
-                      : r.locked  ? "захват"
-                                  : "нет захвата");
+                      !r.answered ? _("no answer")
+                      : r.locked  ? _("locked")
+                                  : _("not locked"));
     }
     progress.Clear();
     run.End();
-    Message(SweepSummary(outcomes, lostAt) + (interrupted ? "\nРазвертка прервана." : ""));
+    Message(SweepSummary(outcomes, lostAt) +
+            (interrupted ? std::string("\n") + _("The sweep was interrupted.") : ""));
 
     if (!o.plot.empty()) {
         const std::string title =

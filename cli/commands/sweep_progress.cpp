@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands/sweep_progress.h"
 
+#include "cli/i18n.h"
 #include "cli/output/record_writer.h"
 
 #include <cstdio>
@@ -34,8 +35,9 @@ void SweepProgress::Show(std::size_t done, std::size_t total, std::int32_t frequ
 {
     if (!shown_)
         return;
-    std::fprintf(stderr, "\r\033[K%zu/%zu  %s МГц  %s", done, total,
-                 FixedPoint(frequencyKHz / 1000.0, 3).c_str(), state);
+    const std::string line = Format(_("%zu/%zu  %s MHz  %s"), done, total,
+                                    FixedPoint(frequencyKHz / 1000.0, 3).c_str(), state);
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
     onScreen_ = true;
 }
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// A sweep's progress line on standard error, when that is a terminal: "12/51  111.000 МГц
-// захват", rewritten in place. When standard output is the same terminal, the line is cleared
+// A sweep's progress line on standard error, when that is a terminal: "12/51  111.000 MHz
+// locked", rewritten in place. When standard output is the same terminal, the line is cleared
 // before each record, so a record on the screen is the same bytes with or without progress.
 class SweepProgress
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands/sweep_summary.h"
 
+#include "cli/i18n.h"
 #include "cli/output/record_writer.h"
 
 #include <cstdio>
@@ -9,7 +10,7 @@ namespace {
 
 std::string MHz(std::int32_t kHz) { return FixedPoint(kHz / 1000.0, 3); }
 
-// Runs of neighbouring points that match, as "a–b МГц" (or "a МГц" for one point).
+// Runs of neighbouring points that match, as "a–b MHz" (or "a MHz" for one point).
 template <typename Match>
 std::string Ranges(const std::vector<SweepPointOutcome> &points, Match match)
 {
@@ -23,10 +24,10 @@ std::string Ranges(const std::vector<SweepPointOutcome> &points, Match match)
         while (j + 1 < points.size() && match(points[j + 1]))
             ++j;
         out += out.empty() ? "" : ", ";
-        out += MHz(points[i].frequencyKHz);
+        std::string range = MHz(points[i].frequencyKHz);
         if (j != i)
-            out += "–" + MHz(points[j].frequencyKHz);
-        out += " МГц";
+            range += "–" + MHz(points[j].frequencyKHz);
+        out += Format(_("%s MHz"), range.c_str());
         i = j + 1;
     }
     return out;
@@ -42,30 +43,32 @@ std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
         locked += p.locked ? 1 : 0;
         unanswered += p.answered ? 0 : 1;
     }
-    std::string s = "Точек: " + std::to_string(points.size()) +
-                    ", захват: " + std::to_string(locked) +
-                    ", без захвата: " + std::to_string(points.size() - locked - unanswered);
-    if (unanswered)
-        s += ", без ответа: " + std::to_string(unanswered);
-    s += ".";
+    const std::size_t unlockedCount = points.size() - locked - unanswered;
+    std::string s =
+        unanswered == 0
+            ? Format(_("Points: %zu, locked: %zu, not locked: %zu."), points.size(), locked,
+                     unlockedCount)
+            : Format(_("Points: %zu, locked: %zu, not locked: %zu, no answer: %zu."),
+                     points.size(), locked, unlockedCount, unanswered);
     const std::string unlocked =
         Ranges(points, [](const SweepPointOutcome &p) { return p.answered && !p.locked; });
     if (!unlocked.empty())
-        s += "\nБез захвата: " + unlocked + ".";
+        s += "\n" + Format(_("Not locked: %s."), unlocked.c_str());
     const std::string silent =
         Ranges(points, [](const SweepPointOutcome &p) { return !p.answered; });
     if (!silent.empty())
-        s += "\nНет ответа: " + silent + ".";
+        s += "\n" + Format(_("No answer: %s."), silent.c_str());
     if (lostAtKHz)
-        s += "\nСвязь с устройством потеряна на " + MHz(*lostAtKHz) +
-             " МГц: развертка остановлена, эта точка и следующие не измерены.";
+        s += "\n" + Format(_("The connection to the device was lost at %s MHz: the sweep is "
+                            "stopped, this point and the ones after it are not measured."),
+                          MHz(*lostAtKHz).c_str());
     return s;
 }
 
 std::string SweepPlotTitle(const std::vector<SweepPointOutcome> &points, const SweepTitle &t)
 {
     const auto mhz = [](std::int32_t kHz) {
-        // Three decimals at most, trailing zeros dropped: 38 МГц, 0.05 МГц, 100.025 МГц.
+        // Three decimals at most, trailing zeros dropped: 38 MHz, 0.05 MHz, 100.025 MHz.
         std::string text = MHz(kHz);
         text.erase(text.find_last_not_of('0') + 1);
         if (text.back() == '.')
@@ -74,12 +77,14 @@ std::string SweepPlotTitle(const std::vector<SweepPointOutcome> &points, const S
     };
     const std::int32_t from = points.empty() ? t.fromKHz : points.front().frequencyKHz;
     const std::int32_t to = points.empty() ? t.toKHz : points.back().frequencyKHz;
-    std::string title = "Развертка " + mhz(from) + "–" + mhz(to) + " МГц";
-    if (t.lostAtKHz)
-        title += " (связь потеряна на " + mhz(*t.lostAtKHz) + " МГц)";
-    else if (t.interrupted)
-        title += " (прервана)";
-    return title + ", шаг " + mhz(t.stepKHz) + " МГц, ПЧ " + mhz(t.ifKHz) + " МГц";
+    const std::string a = mhz(from), b = mhz(to);
+    const std::string title =
+        t.lostAtKHz ? Format(_("Sweep %s–%s MHz (connection lost at %s MHz)"), a.c_str(),
+                             b.c_str(), mhz(*t.lostAtKHz).c_str())
+        : t.interrupted ? Format(_("Sweep %s–%s MHz (interrupted)"), a.c_str(), b.c_str())
+                        : Format(_("Sweep %s–%s MHz"), a.c_str(), b.c_str());
+    return title + ", " + Format(_("step %s MHz"), mhz(t.stepKHz).c_str()) + ", " +
+           Format(_("IF %s MHz"), mhz(t.ifKHz).c_str());
 }
 
 std::vector<std::int32_t> SweepFrequencies(std::int32_t from, std::int32_t to, std::int32_t step)

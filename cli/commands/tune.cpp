@@ -13,14 +13,15 @@ int RunTune(CommandContext &c)
 {
     const auto f = Frequency(c.options.args[0], 0);
     if (!f) {
-        Message("tuner-cli: tune: частота приема, кГц, — целое число от 0 до 999999");
+        Message(_("tuner-cli: tune: the receiving frequency, kHz, is a whole number from 0 to "
+                  "999999"));
         return ExitUsageOrDevice;
     }
     const TunePlan plan = PlanTune(*f, Receiver(c.options), BandLow);
     RecordWriter out(stdout, c.format, PointColumns());
     RunLog run(c, out);
     if (!out.Begin()) {
-        ReportWriteFailure(out, "Команда не выполнена.");
+        ReportWriteFailure(out, _("The command was not carried out."));
         return ExitUsageOrDevice;
     }
     if (const std::string note = RoundingNote(plan, c.options.ifKHz); !note.empty())
@@ -37,23 +38,24 @@ int RunTune(CommandContext &c)
         if (back == DeviceWait::Interrupted)
             return ExitInterrupted;
         if (back == DeviceWait::Gone) {
-            Message("tuner-cli: устройство не вернулось за " + Seconds(c.options.reconnectWait) +
-                    "; частота не настроена. Команда не выполнена.");
+            Message(Format(_("tuner-cli: the device did not come back within %s; the frequency "
+                             "is not tuned. The command was not carried out."),
+                           Seconds(c.options.reconnectWait).c_str()));
             return ExitUsageOrDevice;
         }
-        Message("tuner-cli: устройство снова доступно; настройка повторяется.");
+        Message(_("tuner-cli: the device is back; the tune is done again."));
     }
     if (r.interrupted)
         return ExitInterrupted;
     if (!out.Write(PointValues(time, c.options.ab, plan, c.options.ifKHz, r))) {
-        ReportWriteFailure(out, "Команда не выполнена.");
+        ReportWriteFailure(out, _("The command was not carried out."));
         return ExitUsageOrDevice;
     }
     run.End();
     if (ReportFault(c.bus))
         return ExitUsageOrDevice;
     if (!r.answered) {
-        Message("tuner-cli: микросхема не ответила (нет связи с селектором)");
+        Message(std::string("tuner-cli: ") + _("the chip did not answer (no connection to the selector)"));
         return ExitNoAcknowledge;
     }
     if (!r.locked) {

@@ -202,9 +202,9 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
         break;
     case CliCommand::Plot:
         if (n == 0)
-            r.error = "plot: укажите файлы записей развертки (CSV или JSON Lines)";
+            r.error = _("plot: give the files of saved sweeps (CSV or JSON Lines)");
         else if (o.output.empty())
-            r.error = "plot: укажите файл рисунка: -o FILE (.png, .svg или .pdf)";
+            r.error = _("plot: give the picture's file: -o FILE (.png, .svg or .pdf)");
         break;
     }
     return r;

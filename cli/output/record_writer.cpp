@@ -2,6 +2,7 @@
 #include "cli/output/record_writer.h"
 
 #include "bus/fault_text.h"
+#include "cli/i18n.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -165,14 +166,16 @@ bool RecordWriter::Put(const std::string &line)
 
 std::string RecordWriter::FailureText() const
 {
-    std::string where = "стандартный вывод";
+    const std::string cause = FileWriteCause(error_, "data.csv");
     char link[PATH_MAX];
     const std::string proc = "/proc/self/fd/" + std::to_string(fileno(out_));
     const ssize_t n = readlink(proc.c_str(), link, sizeof link - 1);
     // A pipe or socket reads "pipe:[...]"; a terminal is standard output as the user sees it.
     if (n > 0 && link[0] == '/' && !isatty(fileno(out_)))
-        where = "файл «" + ElidePath(std::string(link, static_cast<std::size_t>(n))) + "»";
-    return "Не удалось записать данные в " + where + ": " + FileWriteCause(error_, "data.csv");
+        return Format(_("Could not write the data to the file \"%s\": %s"),
+                      ElidePath(std::string(link, static_cast<std::size_t>(n))).c_str(),
+                      cause.c_str());
+    return Format(_("Could not write the data to standard output: %s"), cause.c_str());
 }
 
 bool RecordWriter::Begin()

@@ -67,8 +67,9 @@ public:
     bool Write(const std::vector<Value> &values);
     // The errno of the first failed write; 0 while every line went out.
     int error() const { return error_; }
-    // "Не удалось записать данные в файл «/data/s.csv»: на диске нет места. ..." (or "в
-    // стандартный вывод" for a pipe or terminal), without a final full stop.
+    // "Could not write the data to the file "/data/s.csv": the disk is full. ..." (or "to
+    // standard output" for a pipe or terminal), in the user's language, without a final full
+    // stop.
     std::string FailureText() const;
     // JSON Lines: each record starts with "record": type, for a stream that carries records
     // of other types too (a run's details: cli/output/run_details.h).

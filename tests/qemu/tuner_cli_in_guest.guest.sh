@@ -17,13 +17,13 @@ if [ -z "$bus" ]; then
 fi
 echo "stub on /dev/i2c-$bus"
 
-# The guest has no locale: tuner-cli speaks English, the lower layers' texts still Russian.
+# The guest has no locale: tuner-cli speaks English, the lower layers' texts too.
 # The frame goes out as an I2C-block write: DB1 takes the command slot, so the stub keeps the
 # other three bytes in the registers after it.
 /bin/tuner-cli --i2c "$bus" write 0xC2 0x0A 0xC8 0x80 0x01 --format csv >/tmp/write.csv 2>/tmp/write.err
 check "write: exit code" 0 $?
 check "write: how it connected" \
-    "tuner-cli: connection: шина I2C /dev/i2c-$bus (SMBus stub driver), обмен командами SMBus" \
+    "tuner-cli: connection: I2C bus /dev/i2c-$bus (SMBus stub driver), SMBus commands" \
     "$(head -n 1 /tmp/write.err)"
 check "write: record" "0xC2,0x0A,0xC8,0x80,0x01,,,1" "$(record /tmp/write.csv)"
 dump=$(/usr/sbin/i2cdump -y -r 0x08-0x0f "$bus" 0x61 b)
@@ -44,7 +44,7 @@ check "status: messages" 1 "$(wc -l </tmp/status.err)"
 /bin/tuner-cli --i2c "$bus" --address 0x60 status --format csv >/tmp/nobody.csv 2>/tmp/nobody.err
 check "status at 0x60: exit code" 2 $?
 check "status at 0x60: record" "0x60,0,,,," "$(record /tmp/nobody.csv)"
-check "status at 0x60: no loss reported" 0 "$(grep -c 'потеряна' /tmp/nobody.err)"
+check "status at 0x60: no loss reported" 0 "$(grep -c 'lost' /tmp/nobody.err)"
 sed 's/^/    /' /tmp/nobody.err
 
 # detect reads every address in turn, the empty ones first.

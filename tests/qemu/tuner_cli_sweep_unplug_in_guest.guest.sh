@@ -48,10 +48,12 @@ wait "$sweeper"
 check "back: exit code" 0 $?
 check "back: every point once, each answered and locked, none made up" \
     "$(expected 40)" "$(columns /tmp/back.csv)"
-check "back: the loss told once" 1 "$(grep -c 'потеряна (' /tmp/back.err)"
-check "back: the wait said" 1 "$(grep -c 'ждет возвращения устройства до 60 с' /tmp/back.err)"
-check "back: measured again" 1 "$(grep -c 'снова доступно; точка .* измеряется заново' /tmp/back.err)"
-check "back: summary" "Точек: 40, захват: 40, без захвата: 0." "$(grep '^Точек' /tmp/back.err)"
+check "back: the loss told once" 1 "$(grep -c 'lost (' /tmp/back.err)"
+check "back: the wait said" 1 \
+    "$(grep -c 'waits for the device to come back for up to 60 s' /tmp/back.err)"
+check "back: measured again" 1 \
+    "$(grep -c 'the device is back; the point at .* MHz is measured again' /tmp/back.err)"
+check "back: summary" "Points: 40, locked: 40, not locked: 0." "$(grep '^Points' /tmp/back.err)"
 sed 's/^/    /' /tmp/back.err
 
 # 2. Pulled out and not plugged in again: exit 1 after the wait, what was measured intact.
@@ -65,10 +67,12 @@ n=$(records /tmp/gone.csv)
 check "gone: the points measured, each answered and locked" "$(expected "$n")" \
     "$(columns /tmp/gone.csv)"
 check "gone: the file ends with a whole line" "" "$(tail -c 1 /tmp/gone.csv | tr -d '\n')"
-check "gone: said" 1 "$(grep -c 'устройство не вернулось за 2 с; развертка остановлена' /tmp/gone.err)"
-check "gone: summary counts them" 1 "$(grep -c "^Точек: $n, захват: $n, без захвата: 0." /tmp/gone.err)"
+check "gone: said" 1 \
+    "$(grep -c 'the device did not come back within 2 s; the sweep is stopped' /tmp/gone.err)"
+check "gone: summary counts them" 1 \
+    "$(grep -c "^Points: $n, locked: $n, not locked: 0." /tmp/gone.err)"
 check "gone: summary says where" 1 \
-    "$(grep -c "^Связь с устройством потеряна на $((100 + n)).000 МГц" /tmp/gone.err)"
+    "$(grep -c "^The connection to the device was lost at $((100 + n)).000 MHz" /tmp/gone.err)"
 sed 's/^/    /' /tmp/gone.err
 
 summary

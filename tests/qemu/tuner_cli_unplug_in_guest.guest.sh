@@ -22,7 +22,7 @@ echo "CP2112 on /dev/i2c-$bus ($(cat /sys/class/i2c-dev/i2c-$bus/name))"
 /bin/tuner-cli --i2c "$bus" status --format csv >/tmp/status.csv 2>/tmp/status.err
 check "status: exit code" 0 $?
 check "status: how it connected" \
-    "tuner-cli: connection: шина I2C /dev/i2c-$bus (CP2112 SMBus Bridge on hidraw0), обмен I2C" \
+    "tuner-cli: connection: I2C bus /dev/i2c-$bus (CP2112 SMBus Bridge on hidraw0), I2C transfers" \
     "$(head -n 1 /tmp/status.err)"
 check "status: record" "0x61,1,10000010,1,0,2" "$(records /tmp/status.csv)"
 
@@ -34,7 +34,7 @@ check "list: the bridge" "i2c,/dev/i2c-$bus,$bus,,CP2112 SMBus Bridge on hidraw0
 /bin/tuner-cli --i2c "$bus" --address 0x60 status --format csv >/tmp/nobody.csv 2>/tmp/nobody.err
 check "status at 0x60: exit code" 2 $?
 check "status at 0x60: record" "0x60,0,,,," "$(records /tmp/nobody.csv)"
-check "status at 0x60: no loss reported" 0 "$(grep -c 'потеряна' /tmp/nobody.err)"
+check "status at 0x60: no loss reported" 0 "$(grep -c 'lost' /tmp/nobody.err)"
 
 /bin/tuner-cli --i2c "$bus" write 0xC2 0x0A 0xC8 0x80 0x01 >/dev/null 2>/tmp/write.err
 check "write: exit code" 0 $?
@@ -68,7 +68,7 @@ check "watch: exit code after SIGINT" 0 $?
 check "watch: records across the unplug" \
     "0x61,1,01000010,0,1,2 0x61,0,,,, 0x61,1,10000010,1,0,2 0x61,1,00000010,0,0,2" \
     "$(records /tmp/watch.csv | tr '\n' ' ' | sed 's/ $//')"
-check "watch: the loss told once" 1 "$(grep -c 'потеряна' /tmp/watch.err)"
+check "watch: the loss told once" 1 "$(grep -c 'lost' /tmp/watch.err)"
 check "watch: nothing else said" 2 "$(wc -l </tmp/watch.err)"
 sed 's/^/    /' /tmp/watch.err
 

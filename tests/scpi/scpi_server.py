@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """tuner-cli serve on the simulated selector, on a free loopback port, for the tests."""
+import os
 import queue
 import re
 import signal
@@ -12,13 +13,14 @@ STOP_TIMEOUT_S = 20
 
 class Server:
     """Starts `tuner-cli --simulate serve --listen 127.0.0.1:0` and learns the port it bound
-    from its standard error. Every wait is bounded."""
+    from its standard error, which it says in Russian here (as tests/cli_run.h chooses it:
+    no generated locale needed). Every wait is bounded."""
 
     def __init__(self, cli, *extra):
         self.process = subprocess.Popen(
             [cli, "--simulate", "serve", "--listen", "127.0.0.1:0", *extra],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-            encoding="utf-8")
+            encoding="utf-8", env=dict(os.environ, LC_ALL="C.UTF-8", LANGUAGE="ru"))
         self.lines = queue.Queue()
         self.log = []
         threading.Thread(target=self._read, daemon=True).start()

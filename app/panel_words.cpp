@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/panel_words.h"
+
+#include "app/mo_catalogue.h"
+#include "bus/words.h"
+
+#include <QFile>
+
+namespace {
+
+// Read once, on the first text asked for; the resource is registered before main.
+const std::optional<MoCatalogue> &Catalogue()
+{
+    static const std::optional<MoCatalogue> catalogue = [] {
+        QFile file(QStringLiteral(":/words/ru.mo"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::optional<MoCatalogue>();
+        const QByteArray bytes = file.readAll();
+        return MoCatalogue::Read(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }();
+    return catalogue;
+}
+
+} // namespace
+
+const char *PanelWord(const char *msgid)
+{
+    const auto &catalogue = Catalogue();
+    const char *word = catalogue ? catalogue->Find(msgid) : nullptr;
+    return word != nullptr ? word : msgid;
+}
+
+void UsePanelWords() { SetTranslator(&PanelWord); }
