@@ -4,10 +4,10 @@
 #include "app/command_line.h"
 #include "app/connection.h"
 #include "app/connection_settings.h"
+#include "app/panel_words.h"
 #include "app/quit_on_signal.h"
 #include "backend/backend.h"
 #include "backend/device_list.h"
-#include "station/library_words.h"
 #include "station/station_window.h"
 
 #include <QSettings>
@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("tuner-test"));
     QCoreApplication::setApplicationName(QStringLiteral("tuner-test"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TUNER_VERSION));
-    UseRussianLibraryTexts();
+    UsePanelWords(); // the libraries' texts in Russian, the usage errors below too
     const QString about = QStringLiteral(
         "Проверка селекторов каналов ТВ на базе TDA6508(9) на производстве по плану проверки");
     // The panel's connection options, by the same rules (--simulate --sim-fault for training).

@@ -6,7 +6,6 @@
 #include "app/connection.h"
 #include "backend/backend_options.h"
 #include "backend/device_list.h"
-#include "station/library_words.h"
 #include "station/station_window.h"
 #include "tests/panel_test_main.h"
 
@@ -207,8 +206,6 @@ class TestOperatorWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { UseRussianLibraryTexts(); }
-
     // A good unit: green, ГОДЕН, every step годен, its three reports and a day log line, the
     // counter at one; the field empty and focused for the next. A restart reads the same count.
     void passingUnit()

@@ -10,7 +10,6 @@
 #include "bus/lpt_bus_master.h"
 #include "sim/selector_faults.h"
 #include "sim/simulated_selector.h"
-#include "station/library_words.h"
 #include "station/station_window.h"
 #include "station/sweep_picture.h"
 
@@ -205,7 +204,6 @@ int main(int argc, char *argv[])
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.filePath("settings"));
     TApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("tuner-test-pictures"));
-    UseRussianLibraryTexts();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     QDir().mkpath(out.path());
 
