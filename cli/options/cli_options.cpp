@@ -209,6 +209,10 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
             r.error = _("sweep: the first and last frequencies and the step are needed, kHz: "
                         "FROM TO STEP");
         break;
+    case CliCommand::Test:
+        if (n != 1)
+            r.error = _("test: one plan file is needed (docs/test-plans.md)");
+        break;
     case CliCommand::Plot:
         if (n == 0)
             r.error = "plot: укажите файлы записей развертки (CSV или JSON Lines)";

@@ -15,7 +15,7 @@
 // by the same TakeBackendOptions (backend/backend_options.h).
 struct CliOptions
 {
-    std::string command; // detect, status, write, tune, sweep, list, plot
+    std::string command; // detect, status, write, tune, sweep, test, list, serve, plot
     std::vector<std::string> args;
 
     BackendRequest backend;
@@ -51,6 +51,9 @@ struct CliOptions
     std::string listen; // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
     std::string label;  // tune, sweep: what is measured, for the run's details
     std::string output; // plot: the picture
+    std::string serial;       // test: the unit's serial number
+    std::string operatorName; // test: who tests
+    std::string reportFolder; // test: where the unit's reports go; empty: none
 
     bool help = false;
     bool version = false;

@@ -21,13 +21,14 @@ enum class CliCommand
     Tune,
     Sweep,
     Serve,
-    Plot
+    Plot,
+    Test
 };
 
 // A set of commands, one bit each.
 using CommandSet = unsigned;
 constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
-constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Plot) << 1) - 1;
+constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Test) << 1) - 1;
 
 struct CliCommandRow
 {
@@ -39,7 +40,7 @@ struct CliCommandRow
 std::span<const CliCommandRow> CliCommands();
 // The row named `name`; nullptr when there is none.
 const CliCommandRow *CliCommandByName(std::string_view name);
-// "list, detect, status, write, tune, sweep, plot".
+// "list, detect, status, write, tune, sweep, test, serve, plot".
 std::string CliCommandNames();
 
 // Where --help lists an option.
@@ -50,6 +51,7 @@ enum class HelpGroup
     Status,
     Write,    // the main page's fields
     Receiver, // tune and sweep
+    Test,     // a production test plan
     General   // --help, --version
 };
 
