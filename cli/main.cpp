@@ -5,7 +5,6 @@
 // (cli/i18n.h).
 #include "backend/backend.h"
 #include "backend/logged_bus_master.h"
-#include "bus/words.h"
 #include "cli/bus_words.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
@@ -26,8 +25,6 @@
 int main(int argc, char *argv[])
 {
     SetUpTranslation();
-    // The libraries' texts (verdicts, step results, plan errors) in the user's language too.
-    SetTranslator([](const char *msgid) -> const char * { return gettext(msgid); });
     CatchInterrupts();
     const ParsedCommandLine parsed =
         ParseCliCommandLine(std::vector<std::string>(argv + 1, argv + argc));
