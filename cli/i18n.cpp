@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/i18n.h"
 
+#include "bus/words.h"
+
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -31,6 +33,9 @@ void SetUpTranslation()
     std::setlocale(LC_NUMERIC, "C");
     bindtextdomain(Domain, TranslationDirectory().c_str());
     textdomain(Domain);
+    // The libraries' texts (bus/words.h: fault texts, device descriptions) in the same language,
+    // from the same catalogue.
+    SetTranslator([](const char *msgid) -> const char * { return ::gettext(msgid); });
 }
 
 std::string Format(const char *format, ...)

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A kind of connection is described in one place, its row in backend/connection_kinds.cpp, and
 # its bus is reached through backend/: app/ and cli/ name no kind and include nothing of bus/
-# but the BusMaster interface and the texts of its faults. So a new kind is a BusMaster and a
+# but the BusMaster interface, the texts of its faults and the translation hook (bus/words.h).
+# So a new kind is a BusMaster and a
 # row (docs/architecture.md).
 #   tests/connection_kinds_only_in_backend.sh [SOURCE_DIR]
 set -euo pipefail
@@ -14,7 +15,7 @@ allowed=()
 
 hits=$(grep -rnE --include='*.cpp' --include='*.h' \
     'Kind::(ParallelPort|I2c|Simulated)\b|#include "bus/' app cli |
-    grep -vE '#include "bus/(bus_master|fault_text)\.h"' || true)
+    grep -vE '#include "bus/(bus_master|fault_text|words)\.h"' || true)
 
 failed=0
 declare -A seen=()
