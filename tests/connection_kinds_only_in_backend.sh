@@ -3,8 +3,7 @@
 # A kind of connection is described in one place, its row in backend/connection_kinds.cpp, and
 # its bus is reached through backend/: app/ and cli/ name no kind and include nothing of bus/
 # but the BusMaster interface, the texts of its faults and the translation hook (bus/words.h).
-# So a new kind is a BusMaster and a
-# row (docs/architecture.md).
+# So a new kind is a BusMaster and a row (docs/architecture.md).
 #   tests/connection_kinds_only_in_backend.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
