@@ -8,13 +8,13 @@
 
 // Reading a plan file (TOML, docs/test-plans.md). Everything is checked before a run starts:
 // a plan with an error is refused whole, and the error names the file, line and column and
-// what is wrong, in the program's language (testrun/words.h). Unknown keys are errors.
+// what is wrong, in the program's language (bus/words.h). Unknown keys are errors.
 
 struct PlanError
 {
     std::string path;
-    PlanPlace place;     // 0 when the whole file is at fault (cannot be read)
-    std::string message; // without the place: "unknown key \"lok_ms\" in step \"Lock 48\""
+    PlanPlace place;     // 0 when the whole file is at fault (cannot be read, has no steps)
+    std::string message; // without the place: "step \"Lock 48\": unknown key \"lok_ms\""
 
     // "path:line:column: message", as compilers write it; "path: message" without a place.
     std::string Text() const;

@@ -57,7 +57,9 @@ for path in usr/bin/tuner-panel usr/bin/tuner-cli \
     usr/share/doc/tuner-panel/changelog.gz \
     usr/share/bash-completion/completions/tuner-cli \
     usr/lib/systemd/system/tuner-scpi.service usr/share/doc/tuner-panel/docs/scpi.md \
-    usr/share/doc/tuner-panel/docs/examples/unlocked_ranges.py; do
+    usr/share/doc/tuner-panel/docs/examples/unlocked_ranges.py \
+    usr/share/doc/tuner-panel/docs/examples/incoming-inspection.toml \
+    usr/share/doc/tuner-panel/docs/examples/full-band.toml; do
     [[ -f $root/$path ]] || fail "/$path is not in the package"
 done
 unexpected=$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)

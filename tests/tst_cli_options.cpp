@@ -2,6 +2,7 @@
 #include "cli/i18n.h"
 #include "cli/options/cli_options.h"
 #include "cli/options/option_table.h"
+#include "tuner/chip_address.h"
 
 #include <QtTest>
 

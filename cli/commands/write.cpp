@@ -5,6 +5,7 @@
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
+#include "tuner/chip_address.h"
 #include "tuner/int_text.h"
 #include "tuner/rule_texts.h"
 #include "tuner/transactions.h"
@@ -33,7 +34,7 @@ int RunWrite(CommandContext &c)
             }
             bytes[i] = static_cast<std::uint8_t>(*v);
         }
-        if (ParseChipAddress(std::to_string(bytes[0])) != bytes[0]) {
+        if (ChipAddressByte(bytes[0]) != bytes[0]) {
             Message(_("tuner-cli: write: the first byte is the chip's write address: 0xC0, "
                       "0xC2, 0xC4 or 0xC6"));
             return ExitUsageOrDevice;

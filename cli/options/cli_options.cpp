@@ -5,7 +5,6 @@
 #include "backend/connection_kinds.h"
 #include "cli/i18n.h"
 #include "cli/options/option_table.h"
-#include "tuner/int_text.h"
 
 #include <algorithm>
 #include <optional>
@@ -66,18 +65,6 @@ struct GivenOption
 };
 
 } // namespace
-
-std::optional<std::uint8_t> ParseChipAddress(const std::string &text)
-{
-    const auto v = TryStrToInt(text);
-    if (!v)
-        return std::nullopt;
-    if (*v >= 0x60 && *v <= 0x63)
-        return static_cast<std::uint8_t>(*v << 1);
-    if (*v == 0xC0 || *v == 0xC2 || *v == 0xC4 || *v == 0xC6)
-        return static_cast<std::uint8_t>(*v);
-    return std::nullopt;
-}
 
 ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
 {

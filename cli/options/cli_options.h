@@ -68,6 +68,3 @@ struct ParsedCommandLine
 // argv without the program name. The options are the rows of cli/options/option_table.h.
 ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args);
 
-// 0x60..0x63 (7-bit, as i2c-tools write it) or 0xC0, 0xC2, 0xC4, 0xC6 (the write address byte
-// the panel shows), in the panel's integer text; the write address byte, or nullopt.
-std::optional<std::uint8_t> ParseChipAddress(const std::string &text);

@@ -3,6 +3,7 @@
 
 #include "backend/backend_options.h"
 #include "cli/i18n.h"
+#include "tuner/chip_address.h"
 #include "tuner/int_text.h"
 
 #include <algorithm>
