@@ -21,7 +21,6 @@ StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
         return {};
     }
     result.measured = Printed(Tr("answered, status %s"), HexByte(status.SB).c_str());
-    result.value = status.SB;
     result.verdict = Verdict::Pass;
     if (!step.resetFlag)
         return {};

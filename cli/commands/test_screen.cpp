@@ -100,12 +100,16 @@ void TestScreen::PointMeasured(std::size_t index, const MeasuredPoint &point)
 
 void TestScreen::Line(std::size_t index, const StepResult &r)
 {
-    std::string line = Padded(std::to_string(index + 1), 2, 1) + Padded(r.name, nameWidth_) +
+    const std::string number = std::to_string(index + 1);
+    const std::size_t numberWidth = std::to_string(plan_.steps.size()).size();
+    std::string line = std::string(numberWidth - number.size(), ' ') + number + "  " +
+                       Padded(r.name, nameWidth_) +
                        Padded(r.measured, MeasuredWidth) + Padded(r.limit, LimitWidth) +
                        Coloured(VerdictText(r.verdict), r.verdict, r.verdict != Verdict::NotRun);
     std::printf("%s\n", line.c_str());
     if (!r.message.empty())
-        std::printf("%s%s\n", std::string(4 + nameWidth_, ' ').c_str(), r.message.c_str());
+        std::printf("%s%s\n", std::string(numberWidth + 2 + nameWidth_ + 2, ' ').c_str(),
+                    r.message.c_str());
     std::fflush(stdout);
 }
 
@@ -143,11 +147,11 @@ void TestScreen::Finish(const UnitResult &u)
                                  u.planName.c_str())
                               .c_str());
     if (u.verdict == Verdict::Fail) {
-        std::string failed;
+        // A line each: step names may hold commas.
+        std::printf("  %s\n", _("Failed steps:"));
         for (const StepResult &s : u.steps)
             if (s.verdict == Verdict::Fail)
-                failed += (failed.empty() ? "" : ", ") + s.name;
-        std::printf("  %s\n", Format(_("Failed: %s"), failed.c_str()).c_str());
+                std::printf("    %s\n", s.name.c_str());
     }
     if (u.chipSilent)
         std::printf("  %s\n", _("The chip never answered: is the selector in the fixture, "
