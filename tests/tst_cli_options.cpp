@@ -503,6 +503,9 @@ private slots:
             {"listen", {"--listen", "127.0.0.1:0"}},
             {"label", {"--label", "SN 0042"}},
             {"output", {"--output", "runs.pdf"}},
+            {"serial", {"--serial", "TS000001"}},
+            {"operator", {"--operator", "Ivanova"}},
+            {"report", {"--report", "reports"}},
             {"help", {"--help"}},
             {"version", {"--version"}},
         };
@@ -511,7 +514,7 @@ private slots:
             {"list", {"list"}},           {"detect", {"detect"}},
             {"status", {"status"}},       {"write", {"write", "--divider", "1"}},
             {"tune", {"tune", "100000"}}, {"sweep", {"sweep", "100000", "200000", "50"}},
-            {"serve", {"serve"}},
+            {"serve", {"serve"}},         {"test", {"test", "plan.toml"}},
             {"plot", {"plot", "run.csv", "-o", "runs.png"}},
         };
         for (const CliOptionRow &row : CliOptionTable()) {
@@ -551,7 +554,7 @@ private slots:
         const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
         QTest::newRow("no command") << sim
                                     << "не указана команда (list, detect, status, write, "
-                                       "tune, sweep, serve, plot)";
+                                       "tune, sweep, test, serve, plot)";
         QTest::newRow("unknown option")
             << QStringList{"status", "--loud"} << "неизвестный ключ «--loud»";
         QTest::newRow("option not for the command")

@@ -56,8 +56,7 @@ std::optional<TestPlan> PrepareTest(const CliOptions &o)
         return std::nullopt;
     }
     if (const std::string why = CheckSerial(plan, o.serial); !why.empty()) {
-        Message(Format(_("tuner-cli: test: serial number \"%s\": %s"), o.serial.c_str(),
-                       why.c_str()));
+        Message(Format(_("tuner-cli: test: %s. Nothing was tested."), why.c_str()));
         return std::nullopt;
     }
     if (!o.reportFolder.empty())
