@@ -8,6 +8,7 @@
 #include "cli/bus_words.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
+#include "cli/commands/test_setup.h"
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
 #include "cli/interrupt.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,14 +42,20 @@ int main(int argc, char *argv[])
         std::printf("tuner-cli %s\n", TUNER_VERSION);
         return ExitOk;
     }
-    const OutputFormat format =
-        o.format.value_or(isatty(STDOUT_FILENO) ? OutputFormat::Table : OutputFormat::Csv);
+    // test writes lines for people unless asked for JSON Lines (test_setup.h refuses CSV).
+    const OutputFormat format = o.format.value_or(
+        isatty(STDOUT_FILENO) || o.command == "test" ? OutputFormat::Table : OutputFormat::Csv);
     if (o.command == "list")
         return RunList(o, format);
     if (o.command == "plot")
         return RunPlot(o);
     if (o.command == "report")
         return RunReport(o);
+    // A plan with an error, a bad serial or a report folder that cannot be written never
+    // reaches the bus.
+    std::optional<TestPlan> plan;
+    if (o.command == "test" && !(plan = PrepareTest(o)))
+        return ExitUsageOrDevice;
 
     const auto backend = OpenBackend(o.backend);
     if (!o.quiet)
@@ -77,5 +85,7 @@ int main(int argc, char *argv[])
         return RunTune(c);
     if (o.command == "serve")
         return RunServe(c);
+    if (o.command == "test")
+        return RunTest(c, *plan);
     return RunSweep(c);
 }

@@ -1,11 +1,112 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Placeholder until the runner lands.
 #include "testrun/runner.h"
 
-UnitResult RunPlan(BusMaster &, const TestPlan &, const UnitIdentity &, RunObserver &,
-                   const WaitUntil &)
+#include "bus/words.h"
+#include "testrun/step_run.h"
+
+#include <type_traits>
+
+namespace {
+
+const char *KindId(const PlanStep &step)
 {
-    return {};
+    return std::visit(
+        [](const auto &s) -> const char * {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, AnswersStep>)
+                return "answers";
+            else if constexpr (std::is_same_v<S, TuneStep>)
+                return "tune";
+            else if constexpr (std::is_same_v<S, SweepStep>)
+                return "sweep";
+            else
+                return "write";
+        },
+        step.what);
 }
 
-int UnitExitCode(const UnitResult &) { return 1; }
+StepEnd RunStep(StepRun &run, const PlanStep &step, StepResult &result)
+{
+    return std::visit(
+        [&](const auto &s) -> StepEnd {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, AnswersStep>)
+                return RunAnswers(run, s, result);
+            else if constexpr (std::is_same_v<S, TuneStep>)
+                return RunTune(run, s, result);
+            else if constexpr (std::is_same_v<S, SweepStep>)
+                return RunSweep(run, s, result);
+            else
+                return RunWrite(run, s, result);
+        },
+        step.what);
+}
+
+} // namespace
+
+StepEnd LostEnd(BusMaster &bus)
+{
+    std::string reason = Tr("the connection to the selector was lost");
+    while (const auto fault = bus.TakeFault())
+        reason += ": " + *fault;
+    return {StepEnd::Lost, reason};
+}
+
+StepEnd StoppedEnd() { return {StepEnd::Stopped, Tr("the run was stopped before its end")}; }
+
+UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &unit,
+                   RunObserver &observer, const WaitUntil &waitUntil)
+{
+    UnitResult u;
+    u.serial = unit.serial;
+    u.operatorName = unit.operatorName;
+    u.planName = plan.name;
+    u.planPath = plan.path;
+    u.planSha256 = plan.sha256;
+    u.program = unit.program;
+    u.connection = unit.connection;
+    u.ab = plan.ab;
+    for (const PlanStep &step : plan.steps) {
+        StepResult s;
+        s.name = step.name;
+        s.kind = KindId(step);
+        u.steps.push_back(s); // NOT RUN until run
+    }
+
+    RunBus watched(bus, plan.ab);
+    u.start = std::chrono::system_clock::now();
+    bool anyFailed = false;
+    for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+        StepResult &s = u.steps[i];
+        observer.StepStarted(i, plan.steps[i]);
+        StepRun run{watched, plan, observer, waitUntil, i};
+        s.start = std::chrono::system_clock::now();
+        const StepEnd end = RunStep(run, plan.steps[i], s);
+        s.end = std::chrono::system_clock::now();
+        if (end.how != StepEnd::Judged) {
+            s.verdict = Verdict::Incomplete;
+            s.message = end.reason;
+            u.verdict = Verdict::Incomplete;
+            u.stopReason = end.reason;
+            u.stopped = end.how == StepEnd::Stopped;
+            observer.StepFinished(i, s);
+            break; // the steps after it stay NOT RUN
+        }
+        anyFailed |= s.verdict == Verdict::Fail;
+        observer.StepFinished(i, s);
+    }
+    u.end = std::chrono::system_clock::now();
+    if (u.verdict != Verdict::Incomplete)
+        u.verdict = anyFailed ? Verdict::Fail : Verdict::Pass;
+    u.chipSilent = watched.reached() > 0 && !watched.anyAcknowledged();
+    return u;
+}
+
+int UnitExitCode(const UnitResult &result)
+{
+    if (result.verdict == Verdict::Incomplete)
+        return result.stopped ? 130 : 1;
+    if (result.chipSilent)
+        return 2;
+    return result.verdict == Verdict::Pass ? 0 : 3;
+}

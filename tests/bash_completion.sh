@@ -61,7 +61,7 @@ expect_among()
     done
 }
 
-expect 'tuner-cli ' 'detect list plot report serve status sweep tune write'
+expect 'tuner-cli ' 'detect list plot report serve status sweep test tune write'
 expect 'tuner-cli --simulate s' 'serve status sweep'
 expect 'tuner-cli --simulate tune 100000 ' ''
 expect 'tuner-cli --format ' 'csv jsonl table'
@@ -82,6 +82,8 @@ expect_among 'tuner-cli report reports --' --day --format '!--simulate' '!--quie
 expect_among 'tuner-cli detect --' --i2c --force '!--address'
 expect_among 'tuner-cli --i2c 7 serve --' --listen --force '!--address' '!--plot'
 expect 'tuner-cli serve --listen ' '127.0.0.1:5025 [::1]:5025'
+expect_among 'tuner-cli --simulate test plan.toml --' --serial --report --sim-fault '!--address' '!--timeout'
+expect 'tuner-cli test plan.toml --serial ' ''
 
 # The table tuner-cli parses by: "command NAME" and "option --NAME VALUE COMMANDS" lines.
 listing=$("$option_listing") || { echo "FAIL: $option_listing did not run"; exit 1; }
@@ -113,7 +115,8 @@ done <<<"$listing"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/runs"
-touch "$work/sweep.png" "$work/sweep.svg" "$work/sweep.csv" "$work/bus.vcd" "$work/b.jsonl"
+touch "$work/sweep.png" "$work/sweep.svg" "$work/sweep.csv" "$work/bus.vcd" "$work/b.jsonl" \
+    "$work/plan.toml"
 (
     cd "$work" || exit 1
     expect 'tuner-cli --simulate sweep 50000 900000 1000 --plot ' 'runs sweep.png sweep.svg'
@@ -121,6 +124,8 @@ touch "$work/sweep.png" "$work/sweep.svg" "$work/sweep.csv" "$work/bus.vcd" "$wo
     expect 'tuner-cli plot sweep.csv -o ' 'runs sweep.png sweep.svg'
     expect 'tuner-cli report ' 'runs'
     expect 'tuner-cli --simulate --trace b' 'bus.vcd'
+    expect 'tuner-cli --simulate test ' 'plan.toml runs'
+    expect 'tuner-cli test plan.toml --serial 1 --report ' 'runs'
     exit $failures
 )
 failures=$?

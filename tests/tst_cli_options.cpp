@@ -504,6 +504,9 @@ private slots:
             {"label", {"--label", "SN 0042"}},
             {"output", {"--output", "runs.pdf"}},
             {"day", {"--day", "2026-12-14"}},
+            {"serial", {"--serial", "TS000001"}},
+            {"operator", {"--operator", "Ivanova"}},
+            {"report", {"--report", "reports"}},
             {"help", {"--help"}},
             {"version", {"--version"}},
         };
@@ -512,7 +515,7 @@ private slots:
             {"list", {"list"}},           {"detect", {"detect"}},
             {"status", {"status"}},       {"write", {"write", "--divider", "1"}},
             {"tune", {"tune", "100000"}}, {"sweep", {"sweep", "100000", "200000", "50"}},
-            {"serve", {"serve"}},
+            {"serve", {"serve"}},         {"test", {"test", "plan.toml"}},
             {"plot", {"plot", "run.csv", "-o", "runs.png"}},
             {"report", {"report", "reports"}},
         };
@@ -553,7 +556,7 @@ private slots:
         const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
         QTest::newRow("no command") << sim
                                     << "не указана команда (list, detect, status, write, "
-                                       "tune, sweep, serve, plot, report)";
+                                       "tune, sweep, test, serve, plot, report)";
         QTest::newRow("unknown option")
             << QStringList{"status", "--loud"} << "неизвестный ключ «--loud»";
         QTest::newRow("option not for the command")

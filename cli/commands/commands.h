@@ -3,6 +3,7 @@
 
 #include "cli/options/cli_options.h"
 #include "cli/output/record_writer.h"
+#include "testrun/plan.h"
 
 #include <string>
 
@@ -25,6 +26,8 @@ int RunWrite(CommandContext &c);
 int RunTune(CommandContext &c);
 int RunSweep(CommandContext &c);
 int RunServe(CommandContext &c);
+// The plan is read and checked before the device opens (cli/commands/test_setup.h).
+int RunTest(CommandContext &c, const TestPlan &plan);
 int RunList(const CliOptions &options, OutputFormat format);
 // Draws saved sweeps again; opens no device.
 int RunPlot(const CliOptions &options);

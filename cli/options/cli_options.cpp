@@ -200,6 +200,10 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
         if (n != 1)
             r.error = _("report: one report folder is needed: report DIR");
         break;
+    case CliCommand::Test:
+        if (n != 1)
+            r.error = _("test: one plan file is needed (docs/test-plans.md)");
+        break;
     case CliCommand::Plot:
         if (n == 0)
             r.error = _("plot: give the files of saved sweeps (CSV or JSON Lines)");

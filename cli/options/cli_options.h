@@ -15,7 +15,7 @@
 // by the same TakeBackendOptions (backend/backend_options.h).
 struct CliOptions
 {
-    std::string command; // detect, status, write, tune, sweep, list, plot, report
+    std::string command; // detect, status, write, tune, sweep, test, list, serve, plot, report
     std::vector<std::string> args;
 
     BackendRequest backend;
@@ -52,6 +52,9 @@ struct CliOptions
     std::string label;  // tune, sweep: what is measured, for the run's details
     std::string output; // plot: the picture
     std::string day;    // report: YYYY-MM-DD; empty: every day log
+    std::string serial;       // test: the unit's serial number
+    std::string operatorName; // test: who tests
+    std::string reportFolder; // test: where the unit's reports go; empty: none
 
     bool help = false;
     bool version = false;

@@ -26,6 +26,8 @@ const char *const Intro = N_(
     "                          page does, and wait for the PLL to lock\n"
     "  sweep FROM TO STEP      sweep: tune to each frequency from FROM to TO in steps of STEP\n"
     "                          (kHz, a multiple of 50) and wait for the lock at each\n"
+    "  test PLAN --serial SN   run a production test plan on one unit: each step judged\n"
+    "                          against its limits, then PASS or FAIL (docs/test-runner.md)\n"
     "  serve                   a SCPI instrument over TCP (PyVISA): holds the connection and\n"
     "                          answers one client at a time (docs/scpi.md)\n"
     "  plot FILE... -o PICTURE draw saved sweeps (tuner-cli's CSV or JSON Lines) again; several\n"
@@ -41,6 +43,8 @@ const char *const Outro = N_(
     "  2    the chip did not acknowledge (no connection to the selector)\n"
     "  3    the chip answered, but the PLL did not lock (tune; in sweep, at one point at least)\n"
     "  130  interrupted (Ctrl+C); what was measured until then has been written\n"
+    "  test: 0 the unit passed, 3 it failed, 2 the chip never answered, 1 the run was\n"
+    "  not finished (the device was lost), 130 stopped (Ctrl+C)\n"
     "\n"
     "Examples:\n"
     "  tuner-cli --simulate detect\n"
@@ -49,7 +53,8 @@ const char *const Outro = N_(
     "  tuner-cli --port /dev/parport0 write --divider 2000 --ports P0\n"
     "  tuner-cli --simulate tune 100000\n"
     "  tuner-cli --simulate sweep 50000 900000 1000 --format csv --plot sweep.png > sweep.csv\n"
-    "  tuner-cli plot before.csv after.csv -o compare.pdf\n");
+    "  tuner-cli plot before.csv after.csv -o compare.pdf\n"
+    "  tuner-cli --simulate test incoming.toml --serial 23-0001 --report reports\n");
 
 struct Group
 {
@@ -71,6 +76,7 @@ const Group Groups[] = {
      N_("tune and sweep (as on the \"Radio receiver\" and \"Settings\" pages):"),
      N_("bits of the control byte, as for write"), HelpGroup::Write,
      CommandBit(CliCommand::Tune) | CommandBit(CliCommand::Sweep)},
+    {HelpGroup::Test, N_("test (a production test plan, docs/test-runner.md):")},
     {HelpGroup::General, nullptr},
 };
 

@@ -16,7 +16,8 @@ namespace {
 constexpr CliCommandRow Commands[] = {
     {CliCommand::List, "list"},   {CliCommand::Detect, "detect"}, {CliCommand::Status, "status"},
     {CliCommand::Write, "write"}, {CliCommand::Tune, "tune"},     {CliCommand::Sweep, "sweep"},
-    {CliCommand::Serve, "serve"}, {CliCommand::Plot, "plot"},     {CliCommand::Report, "report"},
+    {CliCommand::Test, "test"},   {CliCommand::Serve, "serve"},   {CliCommand::Plot, "plot"},
+    {CliCommand::Report, "report"},
 };
 
 constexpr CommandSet List = CommandBit(CliCommand::List);
@@ -27,6 +28,7 @@ constexpr CommandSet Tune = CommandBit(CliCommand::Tune);
 constexpr CommandSet Sweep = CommandBit(CliCommand::Sweep);
 constexpr CommandSet Serve = CommandBit(CliCommand::Serve);
 constexpr CommandSet Plot = CommandBit(CliCommand::Plot);
+constexpr CommandSet Test = CommandBit(CliCommand::Test);
 constexpr CommandSet Report = CommandBit(CliCommand::Report);
 constexpr CommandSet Every = EveryCommand;
 constexpr CommandSet OnTheChip = Status | Write | Tune | Sweep; // at the address given
@@ -247,6 +249,26 @@ const CliOptionRow OwnRows[] = {
         "details and in the picture's legend"),
      [](O &o, V v) -> const char * {
          o.label = v;
+         return nullptr;
+     }},
+    {"serial", 0, "TEXT", Test, HelpGroup::Test,
+     N_("the unit's serial number, as the plan's pattern wants it (needed)"),
+     [](O &o, V v) -> const char * {
+         o.serial = v;
+         return nullptr; // checked against the plan, once it is read
+     }},
+    {"operator", 0, "NAME", Test, HelpGroup::Test, N_("who tests: in the reports"),
+     [](O &o, V v) -> const char * {
+         o.operatorName = v;
+         return nullptr;
+     }},
+    {"report", 0, "FOLDER", Test, HelpGroup::Test,
+     N_("write the unit's reports there (JSON Lines, JUnit XML, PDF) and\n"
+        "append its line to the day's log"),
+     [](O &o, V v) -> const char * {
+         if (v.empty())
+             return _("a folder");
+         o.reportFolder = v;
          return nullptr;
      }},
     {"output", 'o', "FILE", Plot, HelpGroup::Output,

@@ -22,6 +22,7 @@ enum class CliCommand
     Sweep,
     Serve,
     Plot,
+    Test,
     Report
 };
 
@@ -40,7 +41,7 @@ struct CliCommandRow
 std::span<const CliCommandRow> CliCommands();
 // The row named `name`; nullptr when there is none.
 const CliCommandRow *CliCommandByName(std::string_view name);
-// "list, detect, status, write, tune, sweep, plot".
+// "list, detect, status, write, tune, sweep, test, serve, plot".
 std::string CliCommandNames();
 
 // Where --help lists an option.
@@ -51,6 +52,7 @@ enum class HelpGroup
     Status,
     Write,    // the main page's fields
     Receiver, // tune and sweep
+    Test,     // a production test plan
     General   // --help, --version
 };
 

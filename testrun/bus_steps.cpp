@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The steps of plain transactions: a status read that must be answered, and bytes written.
+#include "bus/words.h"
+#include "testrun/step_run.h"
+#include "testrun/step_texts.h"
+#include "tuner/transactions.h"
+#include "tuner/tuner_bytes.h"
+
+StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
+{
+    const std::string ab = HexByte(run.plan.ab);
+    result.limit = step.resetFlag ? Printed(Tr("answers at %s, power-on flag set"), ab.c_str())
+                                  : Printed(Tr("answers at %s"), ab.c_str());
+    const StatusRead status = ReadStatus(run.bus, run.plan.ab);
+    if (!run.bus.DeviceOpen())
+        return LostEnd(run.bus);
+    if (!status.acknowledged) {
+        result.measured = Tr("no answer");
+        result.verdict = Verdict::Fail;
+        result.message = Printed(Tr("the chip did not answer at %s"), ab.c_str());
+        return {};
+    }
+    result.measured = Printed(Tr("answered, status %s"), HexByte(status.SB).c_str());
+    result.verdict = Verdict::Pass;
+    if (!step.resetFlag)
+        return {};
+    // The flag is cleared by the first status byte read, whichever step read it.
+    const auto &first = run.bus.firstStatus();
+    if (!first || !first->acknowledged) {
+        result.verdict = Verdict::Fail;
+        result.message = Tr("the run's first status read was not answered: the power-on flag "
+                            "is unknown");
+    } else if (!StatusPowerOnReset(first->value)) {
+        result.verdict = Verdict::Fail;
+        result.message = Printed(Tr("no power-on flag in the run's first status byte %s: the "
+                                    "selector was not powered up for this test"),
+                                 HexByte(first->value).c_str());
+    }
+    return {};
+}
+
+StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result)
+{
+    result.limit = Tr("acknowledged");
+    const bool acknowledged = run.bus.Write(ChipAddress7(run.plan.ab), step.bytes);
+    if (!run.bus.DeviceOpen())
+        return LostEnd(run.bus);
+    result.measured = acknowledged ? Tr("acknowledged") : Tr("not acknowledged");
+    if (!acknowledged) {
+        std::string bytes;
+        for (const std::uint8_t b : step.bytes)
+            bytes += (bytes.empty() ? "" : " ") + HexByte(b);
+        result.verdict = Verdict::Fail;
+        result.message = Printed(Tr("the bytes %s were not acknowledged"), bytes.c_str());
+        // Whatever the pause and the prompt were for (an instrument reading the port
+        // outputs), the selector did not take the bytes: nothing there to wait for.
+        return {};
+    }
+    result.verdict = Verdict::Pass;
+    if (step.pause.count() > 0 &&
+        !run.waitUntil(std::chrono::steady_clock::now() + step.pause))
+        return StoppedEnd();
+    if (!step.prompt.empty() && !run.observer.AskOperator(step.prompt))
+        return {StepEnd::Stopped, Tr("the operator stopped the run at the prompt")};
+    return {};
+}

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "testrun/plan.h"
+#include "testrun/run_bus.h"
+#include "testrun/runner.h"
+
+#include <string>
+
+// What the runner hands each kind of step, and how a step ends. Inside testrun/ only.
+
+struct StepRun
+{
+    RunBus &bus;
+    const TestPlan &plan;
+    RunObserver &observer;
+    const WaitUntil &waitUntil;
+    std::size_t index; // of the step in the plan
+};
+
+// A step is judged, or the run stops in it: then the step is incomplete and its result keeps
+// only what was measured before.
+struct StepEnd
+{
+    enum How
+    {
+        Judged,
+        Lost,   // the device underneath went away
+        Stopped // a wait was cut short, or the operator did not go on
+    } how = Judged;
+    std::string reason; // why the run stopped, in the program's language
+};
+
+StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result);
+StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result);
+StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result);
+StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result);
+
+// The stop of a lost device, its fault told in the reason when the bus has one.
+StepEnd LostEnd(BusMaster &bus);
+StepEnd StoppedEnd();

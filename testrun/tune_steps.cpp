@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The steps that tune: one frequency, or every point of a range, each judged on its lock
+// within the step's limit. A point costs its write and its status reads, nothing more: the
+// lock is read back to back unless the plan sets a settle or poll time.
+#include "bus/words.h"
+#include "testrun/step_run.h"
+#include "testrun/step_texts.h"
+#include "tuner/lock_wait.h"
+#include "tuner/receiver.h"
+#include "tuner/tune.h"
+#include "tuner/tuner_bytes.h"
+
+#include <algorithm>
+
+namespace {
+
+double Ms(std::chrono::microseconds t) { return t.count() / 1000.0; }
+
+LockTiming Timing(const TestPlan &plan, std::chrono::microseconds limit)
+{
+    return {plan.settle, plan.poll, limit};
+}
+
+MeasuredPoint PointOf(const TunePlan &p, std::int32_t ifKHz, const LockResult &r)
+{
+    const std::int32_t oscillatorKHz = p.divider * ReceiverStepKHz;
+    return {oscillatorKHz - ifKHz, oscillatorKHz, p.band, r.answered, r.locked,
+            Ms(r.timeToLock), Ms(r.resolution), StatusAdc(r.sb), r.sb};
+}
+
+// The lock time is an upper bound: the end of the status read that saw it. A lock passes when
+// that bound is within the limit, so a pass is never claimed on a lock that may have come late.
+bool LockedWithin(const LockResult &r, std::chrono::microseconds limit)
+{
+    return r.answered && r.locked && r.timeToLock <= limit;
+}
+
+std::string AdcLimit(const TuneStep &step)
+{
+    if (step.adcMin && step.adcMax)
+        return Printed(Tr("ADC %d..%d"), *step.adcMin, *step.adcMax);
+    if (step.adcMin)
+        return Printed(Tr("ADC >= %d"), *step.adcMin);
+    if (step.adcMax)
+        return Printed(Tr("ADC <= %d"), *step.adcMax);
+    return {};
+}
+
+// "400.000-450.000 MHz, 600.000 MHz"
+std::string RangesText(const std::vector<SweepStep::KHzRange> &ranges)
+{
+    std::string text;
+    for (const auto &r : ranges) {
+        if (!text.empty())
+            text += ", ";
+        text += r.fromKHz == r.toKHz ? MHzText(r.fromKHz)
+                                     : MHzText(r.fromKHz) + "-" + MHzText(r.toKHz);
+    }
+    return Printed(Tr("%s MHz"), text.c_str());
+}
+
+bool Allowed(const SweepStep &step, std::int32_t kHz)
+{
+    return std::any_of(step.allowedUnlocked.begin(), step.allowedUnlocked.end(),
+                       [kHz](const SweepStep::KHzRange &r) {
+                           return std::min(r.fromKHz, r.toKHz) <= kHz &&
+                                  kHz <= std::max(r.fromKHz, r.toKHz);
+                       });
+}
+
+// From the first frequency to the last, both included, as tuner-cli's sweep takes them.
+std::vector<std::int32_t> SweepPoints(const SweepStep &step)
+{
+    std::vector<std::int32_t> out;
+    if (step.stepKHz <= 0)
+        return out;
+    const std::int64_t direction = step.toKHz >= step.fromKHz ? 1 : -1;
+    for (std::int64_t f = step.fromKHz; direction > 0 ? f <= step.toKHz : f >= step.toKHz;
+         f += direction * step.stepKHz)
+        out.push_back(static_cast<std::int32_t>(f));
+    return out;
+}
+
+} // namespace
+
+StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
+{
+    const std::string limitMs = MsText(Ms(step.lockLimit));
+    const std::string adcLimit = AdcLimit(step);
+    result.limit = Printed(Tr("lock <= %s ms"), limitMs.c_str()) +
+                   (adcLimit.empty() ? "" : ", " + adcLimit);
+    const ReceiverSettings &rx = run.plan.receiver;
+    const TunePlan p = PlanTune(step.frequencyKHz, rx, BandLow);
+    const LockResult r =
+        TuneAndWait(run.bus, run.plan.ab, p.frame, Timing(run.plan, step.lockLimit), run.waitUntil);
+    if (r.deviceLost)
+        return LostEnd(run.bus);
+    if (r.interrupted)
+        return StoppedEnd(); // a wait cut short is no measurement
+    const MeasuredPoint point = PointOf(p, rx.ifKHz, r);
+    result.points.push_back(point);
+    run.observer.PointMeasured(run.index, point);
+
+    result.verdict = Verdict::Fail;
+    if (!r.answered) {
+        result.measured = Tr("no answer");
+        result.message =
+            Printed(Tr("the chip did not answer at %s MHz"), MHzText(point.frequencyKHz).c_str());
+        return {};
+    }
+    const std::string lockMs = MsText(point.lockTimeMs);
+    result.measured = r.locked ? Printed(Tr("locked in %s ms, ADC %d"), lockMs.c_str(), point.adc)
+                               : Printed(Tr("not locked, ADC %d"), point.adc);
+    if (r.locked)
+        result.value = point.lockTimeMs;
+    std::string why;
+    if (!r.locked)
+        why = Printed(Tr("not locked within %s ms"), limitMs.c_str());
+    else if (!LockedWithin(r, step.lockLimit))
+        why = Printed(Tr("locked in %s ms, over the limit of %s ms"), lockMs.c_str(),
+                      limitMs.c_str());
+    if ((step.adcMin && point.adc < *step.adcMin) || (step.adcMax && point.adc > *step.adcMax))
+        why += (why.empty() ? "" : "; ") +
+               Printed(Tr("ADC %d outside %s"), point.adc, adcLimit.c_str());
+    if (why.empty())
+        result.verdict = Verdict::Pass;
+    result.message = why;
+    return {};
+}
+
+StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
+{
+    const std::string limitMs = MsText(Ms(step.lockLimit));
+    result.limit = Printed(Tr("lock <= %s ms, at most %d unlocked"), limitMs.c_str(),
+                           step.maxUnlocked);
+    if (!step.allowedUnlocked.empty())
+        result.limit +=
+            Printed(Tr(", unlocked allowed in %s"), RangesText(step.allowedUnlocked).c_str());
+
+    const ReceiverSettings &rx = run.plan.receiver;
+    const std::vector<std::int32_t> frequencies = SweepPoints(step);
+    const int total = static_cast<int>(frequencies.size());
+    int locked = 0, unanswered = 0, counted = 0; // counted: unlocked outside the allowed ranges
+    std::optional<std::int32_t> firstUnanswered, firstCounted;
+    double slowestMs = 0;
+    int band = BandLow; // the receiver page starts at LOW; each point keeps the last one's band
+    for (const std::int32_t f : frequencies) {
+        const TunePlan p = PlanTune(f, rx, band);
+        const LockResult r = TuneAndWait(run.bus, run.plan.ab, p.frame,
+                                         Timing(run.plan, step.lockLimit), run.waitUntil);
+        if (r.deviceLost || r.interrupted) {
+            // The points measured stay in the result; the step is judged on none of them.
+            result.measured = Printed(Tr("%d of %d points measured"),
+                                      static_cast<int>(result.points.size()), total);
+            return r.deviceLost ? LostEnd(run.bus) : StoppedEnd();
+        }
+        band = p.band;
+        const MeasuredPoint point = PointOf(p, rx.ifKHz, r);
+        result.points.push_back(point);
+        run.observer.PointMeasured(run.index, point);
+        if (!r.answered) {
+            ++unanswered;
+            if (!firstUnanswered)
+                firstUnanswered = point.frequencyKHz;
+        } else if (LockedWithin(r, step.lockLimit)) {
+            ++locked;
+            slowestMs = std::max(slowestMs, point.lockTimeMs);
+        } else if (!Allowed(step, point.frequencyKHz)) {
+            ++counted;
+            if (!firstCounted)
+                firstCounted = point.frequencyKHz;
+        }
+    }
+
+    result.measured = Printed(Tr("%d/%d locked"), locked, total);
+    if (locked > 0)
+        result.measured += Printed(Tr(", slowest %s ms"), MsText(slowestMs).c_str());
+    result.value = counted;
+    std::string why;
+    if (unanswered > 0)
+        why = Printed(Tr("no answer at %d points, the first at %s MHz"), unanswered,
+                      MHzText(*firstUnanswered).c_str());
+    if (counted > step.maxUnlocked)
+        why += (why.empty() ? "" : "; ") +
+               Printed(Tr("%d points not locked within %s ms (at most %d), the first at %s MHz"),
+                       counted, limitMs.c_str(), step.maxUnlocked, MHzText(*firstCounted).c_str());
+    result.verdict = why.empty() ? Verdict::Pass : Verdict::Fail;
+    result.message = why;
+    return {};
+}

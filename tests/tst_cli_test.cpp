@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/cli_run.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// tuner-cli test, built, on the simulated selector with its faults (docs/simulated-selector.md)
+// and the example plans of docs/examples/ (docs/test-plans.md), as a production line runs it.
+//
+// The plans, worked out by hand:
+//   incoming-inspection.toml  7 steps: Answers, then six tunes (lock within 100 ms, ADC 1..4);
+//     Channel 1 is 49750 kHz, oscillator 87750 kHz. A fresh chip reads 0x82 (ADC 2).
+//   full-band.toml  6 steps: Answers after power-on (the flag), the LOW (46-144 MHz), MID
+//     (146-440 MHz) and HIGH (442-860 MHz) sweeps every 2 MHz, none unlocked allowed, then two
+//     writes. MID's oscillators run 184000..478000 kHz.
+namespace {
+
+const QString Examples = QStringLiteral(TUNER_SOURCE_DIR "/docs/examples/");
+
+ProgramRun Cli(const QStringList &args, const QStringList &env = English)
+{
+    return RunProgram(TUNER_CLI_BINARY, args, env, 240000);
+}
+
+QStringList StepVerdicts(const QList<QJsonObject> &records)
+{
+    QStringList v;
+    for (const QJsonObject &r : records)
+        if (r["record"] == "step")
+            v << r["verdict"].toString();
+    return v;
+}
+
+} // namespace
+
+class TestCliTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A plan and a fault against every step's verdict, the unit's and the exit code.
+    void plans_data()
+    {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("verdicts");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("exitCode");
+        const QString in = "incoming-inspection.toml";
+        const QString full = "full-band.toml";
+        QTest::newRow("incoming, clean")
+            << in << "" << "PASS PASS PASS PASS PASS PASS PASS" << "PASS" << 0;
+        QTest::newRow("incoming, adc=5")
+            << in << "adc=5" << "PASS FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 3;
+        QTest::newRow("incoming, channel 1 unlocked")
+            << in << "unlock=87750-87750" << "PASS FAIL PASS PASS PASS PASS PASS" << "FAIL" << 3;
+        QTest::newRow("incoming, absent")
+            << in << "absent" << "FAIL FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 2;
+        QTest::newRow("incoming, mute-after=1")
+            << in << "mute-after=1" << "PASS FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 3;
+        // The answer, the tune's write, then its first status read finds the port gone.
+        QTest::newRow("incoming, lose-after=2")
+            << in << "lose-after=2"
+            << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN NOT RUN" << "INCOMPLETE" << 1;
+        QTest::newRow("full band, clean")
+            << full << "" << "PASS PASS PASS PASS PASS PASS" << "PASS" << 0;
+        // Six MID points (receiver 262-272 MHz) never lock; MID allows none.
+        QTest::newRow("full band, unlocked in MID")
+            << full << "unlock=300000-310000" << "PASS PASS FAIL PASS PASS PASS" << "FAIL" << 3;
+        QTest::newRow("full band, lost in LOW")
+            << full << "lose-after=10" << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN"
+            << "INCOMPLETE" << 1;
+    }
+    void plans()
+    {
+        QFETCH(QString, plan);
+        QFETCH(QString, fault);
+        QFETCH(QString, verdicts);
+        QFETCH(QString, unit);
+        QFETCH(int, exitCode);
+        QStringList args{"--simulate", "test", Examples + plan, "--serial", "TS000001",
+                         "--operator", "Ivanova", "--format", "jsonl", "-q"};
+        if (!fault.isEmpty())
+            args << "--sim-fault" << fault;
+        const ProgramRun r = Cli(args);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, exitCode);
+        const QList<QJsonObject> records = ParseJsonLines(r.out);
+        QVERIFY(!records.isEmpty());
+        QCOMPARE(StepVerdicts(records).join(' '), verdicts);
+        const QJsonObject last = records.last();
+        QCOMPARE(last["record"].toString(), QString("unit"));
+        QCOMPARE(last["verdict"].toString(), unit);
+        QCOMPARE(last["exit_code"].toInt(), exitCode);
+        QCOMPARE(last["serial"].toString(), QString("TS000001"));
+        QCOMPARE(last["operator"].toString(), QString("Ivanova"));
+        QCOMPARE(last["chip_silent"].toBool(), exitCode == 2);
+        QCOMPARE(last["stop_reason"].toString().isEmpty(), unit != "INCOMPLETE");
+        // The unit's failed steps are those whose records say FAIL, by name.
+        QStringList failed;
+        for (const QJsonObject &s : records)
+            if (s["verdict"] == "FAIL" && s["record"] == "step")
+                failed << s["name"].toString();
+        QStringList listed;
+        for (const QJsonValue &v : last["failed_steps"].toArray())
+            listed << v.toString();
+        QCOMPARE(listed, failed);
+        QCOMPARE(r.err.contains("not finished: the connection to the selector was lost"),
+                 unit == "INCOMPLETE");
+    }
+
+    // The texts of a failure, as the records carry them.
+    void failureTexts()
+    {
+        const ProgramRun r =
+            Cli({"--simulate", "--sim-fault", "unlock=300000-310000", "test",
+                 Examples + "full-band.toml", "--serial", "24-0153", "--format", "jsonl", "-q"});
+        const QList<QJsonObject> records = ParseJsonLines(r.out);
+        QCOMPARE(records.size(), 7);
+        const QJsonObject mid = records[2];
+        QCOMPARE(mid["name"].toString(), QString("MID band sweep"));
+        QCOMPARE(mid["points"].toInt(), 148);
+        QCOMPARE(mid["value"].toDouble(), 6.0);
+        QCOMPARE(mid["limit"].toString(), QString("lock <= 100 ms, at most 0 unlocked"));
+        QCOMPARE(mid["message"].toString(),
+                 QString("6 points not locked within 100 ms (at most 0), the first at "
+                         "262.000 MHz"));
+        QVERIFY(mid["measured"].toString().startsWith("142/148 locked, slowest "));
+    }
+
+    // For a person: the step lines and the verdict framed, the failed steps named, in each
+    // language. Standard output is not a terminal here: no colour.
+    void screen_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("big");
+        QTest::addColumn<QString>("failedLine");
+        QTest::addColumn<QString>("stepLine");
+        QTest::newRow("English") << English << "|           F A I L            |"
+                                 << "  Failed steps:" << "захват";
+        QTest::newRow("Russian") << Russian << "|       Н Е   Г О Д Е Н        |"
+                                 << "  Не пройдены шаги:" << "АЦП 5 вне допуска: АЦП 1..4";
+    }
+    void screen()
+    {
+        QFETCH(QStringList, env);
+        QFETCH(QString, big);
+        QFETCH(QString, failedLine);
+        QFETCH(QString, stepLine);
+        const ProgramRun r = Cli({"--simulate", "--sim-fault", "adc=5", "test",
+                                  Examples + "incoming-inspection.toml", "--serial", "TS000001"},
+                                 env);
+        QCOMPARE(r.exitCode, 3);
+        const QStringList lines = QString::fromUtf8(r.out).split('\n');
+        QVERIFY2(lines.contains("  " + big), r.out.constData());
+        const qsizetype failed = lines.indexOf(failedLine);
+        QVERIFY2(failed > 0, r.out.constData());
+        QCOMPARE(lines[failed + 1], QString("    Channel 1, 49.75 MHz (LOW)"));
+        QVERIFY(!r.out.contains('\033'));
+        if (env == Russian)
+            QVERIFY2(r.out.contains(stepLine.toUtf8()), r.out.constData());
+        else
+            QVERIFY(r.out.contains("ADC 5 outside ADC 1..4"));
+    }
+
+    // Nothing reaches the bus before the plan, the serial and the report folder are good: no
+    // connection line, and the trace file never made.
+    void refusedBeforeTheBus_data()
+    {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("plan error") << "bad" << QStringList{"--serial", "1"} << English
+                                    << "@bad.toml:3:1: [plan]: unknown key \"lok\"";
+        QTest::newRow("plan error, Russian") << "bad" << QStringList{"--serial", "1"} << Russian
+                                             << "@bad.toml:3:1: ";
+        QTest::newRow("bad serial")
+            << "in" << QStringList{"--serial", "XX1"} << English
+            << "tuner-cli: test: the serial number \"XX1\" does not match the plan's pattern "
+               "TS[0-9]{6}. Nothing was tested.";
+        QTest::newRow("bad serial, Russian")
+            << "in" << QStringList{"--serial", "XX1"} << Russian
+            << "tuner-cli: test: серийный номер «XX1» не подходит под образец плана TS[0-9]{6}. "
+               "Ничего не проверялось.";
+        QTest::newRow("no serial") << "in" << QStringList{} << English
+                                   << "tuner-cli: test: the unit's serial number is needed: "
+                                      "--serial TEXT";
+        QTest::newRow("no report folder")
+            << "in" << QStringList{"--serial", "TS000001", "--report", "/nonexistent/r"}
+            << English
+            << "tuner-cli: test: the report folder \"/nonexistent/r\" cannot be written: No "
+               "such file or directory. Nothing was tested.";
+        QTest::newRow("csv") << "in" << QStringList{"--serial", "TS000001", "--format", "csv"}
+                             << English
+                             << "tuner-cli: test: a unit's result is written as lines for "
+                                "people (table) or as JSON Lines (--format jsonl), not as CSV";
+    }
+    void refusedBeforeTheBus()
+    {
+        QFETCH(QString, plan);
+        QFETCH(QStringList, extra);
+        QFETCH(QStringList, env);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString path = Examples + "incoming-inspection.toml";
+        if (plan == "bad") {
+            path = dir.filePath("bad.toml");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[plan]\nname = \"X\"\nlok = 1\n");
+        }
+        const QString trace = dir.filePath("bus.vcd");
+        const ProgramRun r =
+            Cli(QStringList{"--simulate", "--trace", trace, "test", path} + extra, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(!QFile::exists(trace), "the bus was opened");
+        const QString first = r.errLines().value(0);
+        if (message.startsWith('@'))
+            QVERIFY2(first.startsWith(dir.filePath(message.mid(1))), qPrintable(r.err));
+        else
+            QCOMPARE(first, message);
+    }
+
+    // A plan with a prompt needs someone at a terminal to answer it.
+    void promptWithoutTerminal()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ask.toml");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[plan]\nname = \"Ask\"\n\n[[step]]\nname = \"Lamp\"\ntype = \"write\"\n"
+                "bytes = [0x0A, 0xC8, 0xC0, 0x09]\nprompt = \"Is the lamp lit?\"\n");
+        f.close();
+        const ProgramRun r = Cli({"--simulate", "test", path, "--serial", "1"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.errLines().value(0),
+                 QString("tuner-cli: test: the step \"Lamp\" asks the operator, and standard "
+                         "input is not a terminal: run this plan at a terminal. Nothing was "
+                         "tested."));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCliTest)
+#include "tst_cli_test.moc"

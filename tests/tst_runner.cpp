@@ -1,0 +1,370 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "backend/backend.h"
+#include "testrun/runner.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The test runner on the simulated selector (docs/simulated-selector.md), its faults planted
+// as `--sim-fault` plants them. The plans are built here, as the plan file would give them.
+//
+// The default plan, hand-worked from the chip's rules (IF 38000 kHz, LOW below an oscillator
+// of 184000 kHz, LOW band 70-200 MHz):
+//   "Answers"  a status read, the power-on flag set (a fresh chip's first byte: 0x82)
+//   "Lock 100" tune 100000 kHz: oscillator 138000 kHz, LOW; locks 7.4 ms after the write;
+//              limit 50 ms, ADC 2..4
+//   "Sweep"    100000..130000 kHz step 1000: 31 points, oscillators 138000..168000 kHz,
+//              all LOW, 1 MHz apart (0.55 ms each); limit 50 ms, at most 2 unlocked
+//   "Ports"    the bytes 0x0B 0xB8 0x80 0x01 (divider 3000, LOW)
+namespace {
+
+using namespace std::chrono_literals;
+
+struct OpenSelector
+{
+    std::unique_ptr<Backend> backend;
+    BusMaster &bus() { return backend->master(); }
+};
+
+OpenSelector Selector(const QString &faults)
+{
+    BackendRequest request;
+    request.kind = BackendRequest::Kind::Simulated;
+    request.delay = NoBusDelay;
+    if (!faults.isEmpty())
+        for (const QString &f : faults.split(',')) {
+            const std::string error = AddSelectorFault(request.simulatedFaults, f.toStdString());
+            if (!error.empty())
+                qFatal("bad fault %s: %s", qPrintable(f), error.c_str());
+        }
+    OpenSelector s{OpenBackend(request)};
+    s.backend->master().TakeFault(); // none on a simulated port that opened
+    return s;
+}
+
+PlanStep Step(const char *name, decltype(PlanStep::what) what)
+{
+    PlanStep s;
+    s.name = name;
+    s.what = std::move(what);
+    return s;
+}
+
+TestPlan DefaultPlan()
+{
+    TestPlan plan;
+    plan.name = "Incoming";
+    plan.steps.push_back(Step("Answers", AnswersStep{true}));
+    TuneStep tune{100000, 50ms, 2, 4};
+    plan.steps.push_back(Step("Lock 100", tune));
+    SweepStep sweep;
+    sweep.fromKHz = 100000;
+    sweep.toKHz = 130000;
+    sweep.stepKHz = 1000;
+    sweep.lockLimit = 50ms;
+    sweep.maxUnlocked = 2;
+    plan.steps.push_back(Step("Sweep", sweep));
+    plan.steps.push_back(Step("Ports", WriteStep{{0x0B, 0xB8, 0x80, 0x01}, 0ms, {}}));
+    return plan;
+}
+
+// Every call the runner makes, as "S1" (started), "P1" (a point), "F1 FAIL" (finished).
+struct Recorder : RunObserver
+{
+    QStringList events;
+    QStringList prompts;
+    bool goOn = true;
+    void StepStarted(std::size_t i, const PlanStep &) override { events << QString("S%1").arg(i); }
+    void PointMeasured(std::size_t i, const MeasuredPoint &) override
+    {
+        events << QString("P%1").arg(i);
+    }
+    void StepFinished(std::size_t i, const StepResult &r) override
+    {
+        events << QString("F%1 %2").arg(i).arg(VerdictId(r.verdict));
+    }
+    bool AskOperator(const std::string &prompt) override
+    {
+        prompts << QString::fromStdString(prompt);
+        return goOn;
+    }
+};
+
+QString Verdicts(const UnitResult &u)
+{
+    QStringList v;
+    for (const StepResult &s : u.steps)
+        v << VerdictId(s.verdict);
+    return v.join(' ');
+}
+
+UnitResult Run(BusMaster &bus, const TestPlan &plan, RunObserver &observer,
+               const WaitUntil &wait = SleepUntilPlain)
+{
+    return RunPlan(bus, plan, {"SN-1", "Ivanova", "tuner-cli test", "model"}, observer, wait);
+}
+
+} // namespace
+
+class TestRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A fault of the selector against the step verdicts of the default plan, in order, and the
+    // unit's exit code.
+    void faults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("verdicts");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("none") << "" << "PASS PASS PASS PASS" << "PASS" << false << 0;
+        // Nothing answers: every step fails, and the unit says why with its own exit code.
+        QTest::newRow("absent") << "absent" << "FAIL FAIL FAIL FAIL" << "FAIL" << true << 2;
+        QTest::newRow("adc=5") << "adc=5" << "PASS FAIL PASS PASS" << "FAIL" << false << 3;
+        // 11 oscillators 150000..160000: sweep points 112000..122000 unlocked, 2 allowed.
+        QTest::newRow("unlock in the sweep")
+            << "unlock=150000-160000" << "PASS PASS FAIL PASS" << "FAIL" << false << 3;
+        // One point unlocked: the tune fails, the sweep allows it.
+        QTest::newRow("unlock at 100 MHz")
+            << "unlock=138000-138000" << "PASS FAIL PASS PASS" << "FAIL" << false << 3;
+        // The first lock after 148 ms (7.4 ms x 20), over the 50 ms limit; the sweep's 1 MHz
+        // steps take 11 ms.
+        QTest::newRow("slow=20") << "slow=20" << "PASS FAIL PASS PASS" << "FAIL" << false << 3;
+        // The status read answered, nothing after it.
+        QTest::newRow("mute-after=1")
+            << "mute-after=1" << "PASS FAIL FAIL FAIL" << "FAIL" << false << 3;
+        // The port goes during the tune's status reads: the tune is not judged, nothing after.
+        QTest::newRow("lose-after=3") << "lose-after=3" << "PASS INCOMPLETE NOT RUN NOT RUN"
+                                      << "INCOMPLETE" << false << 1;
+        // Gone before the first transaction: nothing reached the chip, so it is not silent.
+        QTest::newRow("lose-after=0") << "lose-after=0"
+                                      << "INCOMPLETE NOT RUN NOT RUN NOT RUN"
+                                      << "INCOMPLETE" << false << 1;
+    }
+    void faults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, verdicts);
+        QFETCH(QString, unit);
+        QFETCH(bool, silent);
+        QFETCH(int, exitCode);
+        OpenSelector s = Selector(fault);
+        Recorder observer;
+        const UnitResult u = Run(s.bus(), DefaultPlan(), observer);
+        QCOMPARE(Verdicts(u), verdicts);
+        QCOMPARE(QString(VerdictId(u.verdict)), unit);
+        QCOMPARE(u.chipSilent, silent);
+        QCOMPARE(UnitExitCode(u), exitCode);
+        QCOMPARE(u.steps.size(), std::size_t{4});
+        QCOMPARE(u.steps[0].kind, std::string("answers"));
+        QCOMPARE(u.steps[3].kind, std::string("write"));
+        QCOMPARE(u.serial, std::string("SN-1"));
+        QCOMPARE(u.stopped, false);
+        QCOMPARE(u.stopReason.empty(), unit != "INCOMPLETE");
+        for (const StepResult &step : u.steps) {
+            // Judged steps say what was measured; a failed one why; a passed one nothing.
+            if (step.verdict == Verdict::Pass || step.verdict == Verdict::Fail)
+                QVERIFY(!step.measured.empty() && !step.limit.empty());
+            QCOMPARE(step.message.empty(), step.verdict == Verdict::Pass ||
+                                               step.verdict == Verdict::NotRun);
+            if (step.verdict == Verdict::NotRun)
+                QVERIFY(step.points.empty() && step.measured.empty());
+        }
+    }
+
+    // The texts of the steps that fail, worked out from the chip's rules above.
+    void failureTexts()
+    {
+        {
+            OpenSelector s = Selector("adc=5");
+            Recorder observer;
+            const UnitResult u = Run(s.bus(), DefaultPlan(), observer);
+            const StepResult &tune = u.steps[1];
+            QCOMPARE(tune.limit, std::string("lock <= 50 ms, ADC 2..4"));
+            QCOMPARE(tune.message, std::string("ADC 5 outside ADC 2..4"));
+            QVERIFY2(QString::fromStdString(tune.measured).endsWith(", ADC 5"),
+                     tune.measured.c_str());
+            QCOMPARE(u.steps[0].measured, std::string("answered, status 0x85"));
+            QCOMPARE(u.FirstFailure(), &tune);
+        }
+        {
+            OpenSelector s = Selector("unlock=150000-160000");
+            Recorder observer;
+            const UnitResult u = Run(s.bus(), DefaultPlan(), observer);
+            const StepResult &sweep = u.steps[2];
+            QCOMPARE(sweep.limit, std::string("lock <= 50 ms, at most 2 unlocked"));
+            QVERIFY2(QString::fromStdString(sweep.measured).startsWith("20/31 locked, slowest "),
+                     sweep.measured.c_str());
+            QCOMPARE(sweep.message, std::string("11 points not locked within 50 ms (at most 2), "
+                                                "the first at 112.000 MHz"));
+            QCOMPARE(sweep.value, std::optional<double>(11));
+            QCOMPARE(sweep.points.size(), std::size_t{31});
+            QCOMPARE(sweep.points.front().frequencyKHz, 100000);
+            QCOMPARE(sweep.points.back().frequencyKHz, 130000);
+            QCOMPARE(sweep.points.back().oscillatorKHz, 168000);
+            QVERIFY(!sweep.points[12].locked && sweep.points[12].answered);
+            QVERIFY(sweep.points[11].locked && sweep.points[23].locked);
+        }
+        {
+            OpenSelector s = Selector("absent");
+            Recorder observer;
+            const UnitResult u = Run(s.bus(), DefaultPlan(), observer);
+            QCOMPARE(u.steps[0].message, std::string("the chip did not answer at 0xC2"));
+            QCOMPARE(u.steps[1].measured, std::string("no answer"));
+            QCOMPARE(u.steps[2].message,
+                     std::string("no answer at 31 points, the first at 100.000 MHz"));
+            QCOMPARE(u.steps[3].message,
+                     std::string("the bytes 0x0B 0xB8 0x80 0x01 were not acknowledged"));
+        }
+    }
+
+    // The allowed ranges take the unlocked points out of the count; the same points outside
+    // them fail the step.
+    void allowedRanges()
+    {
+        TestPlan plan = DefaultPlan();
+        auto &sweep = std::get<SweepStep>(plan.steps[2].what);
+        sweep.allowedUnlocked = {{112000, 122000}};
+        OpenSelector s = Selector("unlock=150000-160000");
+        Recorder observer;
+        UnitResult u = Run(s.bus(), plan, observer);
+        QCOMPARE(Verdicts(u), QString("PASS PASS PASS PASS"));
+        QCOMPARE(u.steps[2].value, std::optional<double>(0));
+        QCOMPARE(u.steps[2].limit, std::string("lock <= 50 ms, at most 2 unlocked, unlocked "
+                                               "allowed in 112.000-122.000 MHz"));
+
+        // One point short at the top: 122000 counts, and so do... only it: 1 <= 2, a pass;
+        // with none allowed beyond the ranges it fails.
+        sweep.allowedUnlocked = {{112000, 121000}};
+        sweep.maxUnlocked = 0;
+        OpenSelector again = Selector("unlock=150000-160000");
+        u = Run(again.bus(), plan, observer);
+        QCOMPARE(Verdicts(u), QString("PASS PASS FAIL PASS"));
+        QCOMPARE(u.steps[2].message, std::string("1 points not locked within 50 ms (at most 0), "
+                                                 "the first at 122.000 MHz"));
+    }
+
+    // The observer hears each step start, each point and each step end, in order.
+    void observerSeesEveryPoint()
+    {
+        OpenSelector s = Selector("");
+        Recorder observer;
+        Run(s.bus(), DefaultPlan(), observer);
+        QStringList expected{"S0", "F0 PASS", "S1", "P1", "F1 PASS", "S2"};
+        for (int i = 0; i < 31; ++i)
+            expected << "P2";
+        expected << "F2 PASS" << "S3" << "F3 PASS";
+        QCOMPARE(observer.events, expected);
+    }
+
+    // The power-on flag is read from the run's first status byte, whichever step read it; a
+    // second run on a selector left powered finds it cleared.
+    void resetFlag()
+    {
+        TestPlan plan = DefaultPlan();
+        std::swap(plan.steps[0], plan.steps[1]); // the tune reads first
+        plan.steps.pop_back(); // left locked at the sweep's last point
+        OpenSelector s = Selector("");
+        Recorder observer;
+        UnitResult u = Run(s.bus(), plan, observer);
+        QCOMPARE(Verdicts(u), QString("PASS PASS PASS"));
+
+        u = Run(s.bus(), DefaultPlan(), observer);
+        QCOMPARE(Verdicts(u), QString("FAIL PASS PASS PASS"));
+        QCOMPARE(u.steps[0].measured, std::string("answered, status 0x42"));
+        QCOMPARE(u.steps[0].message,
+                 std::string("no power-on flag in the run's first status byte 0x42: the "
+                             "selector was not powered up for this test"));
+        QCOMPARE(UnitExitCode(u), 3);
+    }
+
+    // The port lost in the middle of a sweep: the points before it stay, none is judged, the
+    // step after it is not run. With a settle time past each lock, every point is one write
+    // and one status read, so lose-after=6 leaves three points.
+    void lostInSweep()
+    {
+        TestPlan plan = DefaultPlan();
+        plan.steps.erase(plan.steps.begin(), plan.steps.begin() + 2);
+        plan.settle = 10ms;
+        OpenSelector s = Selector("lose-after=6");
+        Recorder observer;
+        const UnitResult u = Run(s.bus(), plan, observer);
+        QCOMPARE(Verdicts(u), QString("INCOMPLETE NOT RUN"));
+        const StepResult &sweep = u.steps[0];
+        QCOMPARE(sweep.points.size(), std::size_t{3});
+        QCOMPARE(sweep.measured, std::string("3 of 31 points measured"));
+        QVERIFY(!sweep.value);
+        QVERIFY2(QString::fromStdString(u.stopReason)
+                     .startsWith("the connection to the selector was lost: "),
+                 u.stopReason.c_str());
+        QCOMPARE(sweep.message, u.stopReason);
+        QCOMPARE(u.stopped, false);
+        QCOMPARE(observer.events,
+                 QStringList({"S0", "P0", "P0", "P0", "F0 INCOMPLETE"}));
+        QCOMPARE(UnitExitCode(u), 1);
+    }
+
+    // A wait cut short (Ctrl+C, Stop) in the sweep: stopped, exit 130, the points kept.
+    void stoppedInSweep()
+    {
+        OpenSelector s = Selector("");
+        Recorder observer;
+        // Stop pressed once four of the sweep's points are in.
+        const WaitUntil cut = [&observer](std::chrono::steady_clock::time_point t) {
+            return observer.events.count("P2") < 4 && SleepUntilPlain(t);
+        };
+        const TestPlan plan = DefaultPlan();
+        const UnitResult u = Run(s.bus(), plan, observer, cut);
+        QCOMPARE(Verdicts(u), QString("PASS PASS INCOMPLETE NOT RUN"));
+        QCOMPARE(u.steps[2].points.size(), std::size_t{4});
+        QCOMPARE(u.stopped, true);
+        QCOMPARE(u.stopReason, std::string("the run was stopped before its end"));
+        QCOMPARE(UnitExitCode(u), 130);
+    }
+
+    // A write step's prompt: the operator goes on, or stops the run there.
+    void prompt_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<QString>("verdicts");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("goes on") << true << "PASS PASS PASS PASS" << 0;
+        QTest::newRow("stops") << false << "PASS PASS PASS INCOMPLETE" << 130;
+    }
+    void prompt()
+    {
+        QFETCH(bool, goOn);
+        QFETCH(QString, verdicts);
+        QFETCH(int, exitCode);
+        TestPlan plan = DefaultPlan();
+        std::get<WriteStep>(plan.steps[3].what).prompt = "Read the P0 voltage";
+        std::get<WriteStep>(plan.steps[3].what).pause = 1ms;
+        OpenSelector s = Selector("");
+        Recorder observer;
+        observer.goOn = goOn;
+        const UnitResult u = Run(s.bus(), plan, observer);
+        QCOMPARE(observer.prompts, QStringList{"Read the P0 voltage"});
+        QCOMPARE(Verdicts(u), verdicts);
+        QCOMPARE(u.steps[3].measured, std::string("acknowledged")); // written either way
+        QCOMPARE(UnitExitCode(u), exitCode);
+    }
+
+    // A write the chip does not take has no prompt after it: the selector holds none of it.
+    void noPromptAfterFailedWrite()
+    {
+        TestPlan plan = DefaultPlan();
+        std::get<WriteStep>(plan.steps[3].what).prompt = "Read the P0 voltage";
+        OpenSelector s = Selector("absent");
+        Recorder observer;
+        const UnitResult u = Run(s.bus(), plan, observer);
+        QVERIFY(observer.prompts.isEmpty());
+        QCOMPARE(u.steps[3].verdict, Verdict::Fail);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestRunner)
+#include "tst_runner.moc"
