@@ -158,9 +158,11 @@ QString IncompleteText(const UnitResult &result)
                                   : QStringLiteral("Проверка прервана");
     if (!step.isEmpty())
         text += QStringLiteral(" на шаге «%1»").arg(step);
-    text += QStringLiteral(".");
-    if (!result.stopReason.empty() && !result.stopped)
-        text += QStringLiteral(" ") + Text(result.stopReason);
+    // Why, when it was not the operator: the lost connection's own words.
+    if (!result.stopped && !result.stopReason.empty())
+        text += QStringLiteral(": ") + Text(result.stopReason);
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
     return text + QStringLiteral(" Селектор не оценен: проверьте его еще раз.");
 }
 

@@ -290,8 +290,14 @@ private slots:
         QVERIFY(s.areaColour() != Red);
         QVERIFY2(s.text("Verdict_DetailLabel").startsWith("Проверка прервана на шаге «"),
                  qPrintable(s.text("Verdict_DetailLabel")));
-        QVERIFY2(s.text("Verdict_DetailLabel").contains("lose-after=6"),
+        // The runner's words, then the port's own (sim/, bus/ppdev_fault_text.*).
+        QVERIFY2(s.text("Verdict_DetailLabel")
+                     .contains("»: связь с селектором потеряна: Связь с портом модели селектора "
+                               "потеряна (неисправность lose-after=6, как у вынутого адаптера "
+                               "LPT)"),
                  qPrintable(s.text("Verdict_DetailLabel")));
+        QVERIFY(
+            s.text("Verdict_DetailLabel").endsWith(" Селектор не оценен: проверьте его еще раз."));
         QVERIFY(!s.StepVerdicts().contains("не годен"));
         QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
         for (const QString &line : s.DayLogLines())
@@ -306,11 +312,14 @@ private slots:
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("shown");
         QTest::newRow("too short") << "TS12"
-                                   << "Номер «TS12» не принят: ";
-        QTest::newRow("letters where digits go") << "TSABCDEF"
-                                                 << "Номер «TSABCDEF» не принят: ";
+                                   << "Номер «TS12» не принят: серийный номер «TS12» не подходит "
+                                      "под образец плана TS[0-9]{6}";
+        QTest::newRow("letters where digits go")
+            << "TSABCDEF"
+            << "Номер «TSABCDEF» не принят: серийный номер «TSABCDEF» не подходит под образец "
+               "плана TS[0-9]{6}";
         QTest::newRow("nothing scanned") << ""
-                                         << "Номер не введен: ";
+                                         << "Номер не введен: серийный номер пуст";
     }
     void badSerial()
     {
@@ -320,8 +329,7 @@ private slots:
         s.Scan(serial);
         auto *reason = s.get<QLabel>("Serial_ErrorLabel");
         QVERIFY(reason->isVisible());
-        QVERIFY2(reason->text().startsWith(shown), qPrintable(reason->text()));
-        QVERIFY(reason->text().size() > shown.size()); // CheckSerial's reason follows
+        QCOMPARE(reason->text(), shown);
         QCOMPARE(s.serial()->selectedText(), serial);
         QCOMPARE(s.text("Verdict_Label"), QString("ОЖИДАНИЕ"));
         QVERIFY(!s.window->running());
@@ -469,8 +477,7 @@ private slots:
         const QString path = s.dir.filePath("plan.toml");
         auto *error = s.get<QLabel>("Plan_ErrorLabel");
         QVERIFY(error->isVisible());
-        QVERIFY2(error->text().startsWith(path + ":9:1: "), qPrintable(error->text()));
-        QVERIFY(error->text().contains("lok_ms"));
+        QCOMPARE(error->text(), path + ":9:1: шаг «Channel 1»: неизвестный ключ «lok_ms»");
         QVERIFY(!s.get<QPushButton>("Start_Button")->isEnabled());
         QCOMPARE(s.text("Verdict_Label"), QString("НЕТ ПЛАНА"));
         s.Scan("TS000007");
