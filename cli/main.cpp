@@ -14,8 +14,10 @@
 #include "cli/interrupt.h"
 #include "cli/options/cli_options.h"
 #include "cli/options/help_text.h"
+#include "cli/transaction_log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,11 +68,10 @@ int main(int argc, char *argv[])
 
     // -v: every transaction on standard error as it ends, in the manner of i2ctransfer -v.
     std::unique_ptr<LoggedBusMaster> logged;
-    if (o.verbose)
-        logged =
-            std::make_unique<LoggedBusMaster>(backend->master(), [](const LoggedTransaction &t) {
-                Message("tuner-cli: " + TransactionLine(t));
-            });
+    if (o.verbose) {
+        std::atexit(EndTransactionRepeats);
+        logged = std::make_unique<LoggedBusMaster>(backend->master(), LogTransaction);
+    }
     BusMaster &bus = logged ? *logged : backend->master();
 
     CommandContext c{o, format, bus, !o.quiet && isatty(STDERR_FILENO) == 1,

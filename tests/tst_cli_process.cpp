@@ -1603,6 +1603,47 @@ private slots:
                               "tuner-cli: addr 0x61, read, len 1: 0xc2, acknowledged"}));
     }
 
+    // While the device is away the command looks for it at every poll: the log shows the first
+    // attempt and then a count, before the next message, not a screenful of alike lines.
+    void verboseLogCountsTheAttemptsWhileAway_data()
+    {
+        QTest::addColumn<QStringList>("language");
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("gone");
+        QTest::newRow("English") << English
+                                 << "tuner-cli: addr 0x61, read, len 1: not acknowledged; the "
+                                    "device is not open"
+                                 << "^tuner-cli: the same \\d+ more times? while the device was "
+                                    "away$"
+                                 << "tuner-cli: the device did not come back within 1 s";
+        QTest::newRow("Russian") << Russian << ""
+                                 << "^tuner-cli: то же еще \\d+ раза?, пока устройства не было$"
+                                 << "tuner-cli: устройство не вернулось за 1 с";
+    }
+    void verboseLogCountsTheAttemptsWhileAway()
+    {
+        QFETCH(QStringList, language);
+        QFETCH(QString, away);
+        QFETCH(QString, count);
+        QFETCH(QString, gone);
+        const ProgramRun r = Cli({"-v", "--simulate", "--sim-fault", "lose-after=1",
+                                  "--reconnect-wait", "1", "tune", "100000"},
+                                 language);
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = r.errLines();
+        if (!away.isEmpty())
+            QCOMPARE(lines.count(away), 1);
+        const QRegularExpression countLine(count);
+        QCOMPARE(lines.filter(countLine).size(), 1);
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
+            return countLine.match(l).hasMatch();
+        });
+        // The count comes before the message that the device is gone, which is the last line.
+        QVERIFY2(at + 1 != lines.end() && (at + 1)->startsWith(gone), qPrintable(r.err));
+        QVERIFY2(lines.last().startsWith(gone), qPrintable(r.err));
+    }
+
     // -q: only what went wrong.
     void quietSaysOnlyErrors_data()
     {

@@ -3,6 +3,7 @@
 
 #include "bus/bus_master.h"
 #include "cli/i18n.h"
+#include "cli/transaction_log.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
 #include "tuner/transactions.h"
@@ -22,7 +23,11 @@ std::uint8_t MainPageCB(const CliOptions &o)
 
 } // namespace
 
-void Message(const std::string &text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void Message(const std::string &text)
+{
+    EndTransactionRepeats(); // the log's count before what follows it
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 bool ReportFault(BusMaster &bus, const std::string &next)
 {
