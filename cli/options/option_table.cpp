@@ -21,7 +21,6 @@ constexpr CliCommandRow Commands[] = {
 };
 
 constexpr CommandSet List = CommandBit(CliCommand::List);
-constexpr CommandSet Detect = CommandBit(CliCommand::Detect);
 constexpr CommandSet Status = CommandBit(CliCommand::Status);
 constexpr CommandSet Write = CommandBit(CliCommand::Write);
 constexpr CommandSet Tune = CommandBit(CliCommand::Tune);
