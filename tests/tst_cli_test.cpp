@@ -191,12 +191,12 @@ private slots:
             << Russian << "unlock=300000-310000" << 6
             << "захват ≤ 100 мс, без захвата не более 0 точек"
             << "6 точек без захвата за 100 мс (допустимо не более 0), первая — 262.000 МГц"
-            << "^захват 142 из 148, самый долгий — [0-9]+\\.[0-9]{2} мс$";
+            << "^захват 142 из 148, самый долгий [0-9]+\\.[0-9]{2} мс$";
         QTest::newRow("Russian, 2")
             << Russian << "unlock=300000-302000" << 2
             << "захват ≤ 100 мс, без захвата не более 0 точек"
             << "2 точки без захвата за 100 мс (допустимо не более 0), первая — 262.000 МГц"
-            << "^захват 146 из 148, самый долгий — [0-9]+\\.[0-9]{2} мс$";
+            << "^захват 146 из 148, самый долгий [0-9]+\\.[0-9]{2} мс$";
     }
     void failureTexts()
     {
@@ -333,8 +333,8 @@ private slots:
         checkFiles("TS000103");
         QCOMPARE(DayLogUnits(folder), (QStringList{"TS000101 PASS", "TS000102 FAIL"}));
         // Written whole: no temporary file left behind.
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")),
-                 QStringList{});
+        const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(all.filter(QRegularExpression("^\\.")), QStringList{});
 
         r = Cli({"report", folder, "--format", "jsonl"});
         QCOMPARE(r.exitCode, 0);
