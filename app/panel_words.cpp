@@ -30,4 +30,15 @@ const char *PanelWord(const char *msgid)
     return word != nullptr ? word : msgid;
 }
 
-void UsePanelWords() { SetTranslator(&PanelWord); }
+const char *PanelPluralWord(const char *singular, const char *plural, unsigned long n)
+{
+    const auto &catalogue = Catalogue();
+    const char *word = catalogue ? catalogue->FindPlural(singular, n) : nullptr;
+    return word != nullptr ? word : n == 1 ? singular : plural;
+}
+
+void UsePanelWords()
+{
+    SetTranslator(&PanelWord);
+    SetPluralTranslator(&PanelPluralWord);
+}

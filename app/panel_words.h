@@ -11,3 +11,5 @@ void UsePanelWords();
 
 // The Russian of msgid from the embedded catalogue; msgid itself when it has none.
 const char *PanelWord(const char *msgid);
+// The Russian form for n of a plural entry (bus/words.h TrN); the English when it has none.
+const char *PanelPluralWord(const char *singular, const char *plural, unsigned long n);

@@ -7,7 +7,8 @@
 
 namespace {
 std::atomic<Translator> translator{nullptr};
-}
+std::atomic<PluralTranslator> pluralTranslator{nullptr};
+} // namespace
 
 void SetTranslator(Translator translate) { translator = translate; }
 
@@ -15,6 +16,14 @@ const char *Tr(const char *msgid)
 {
     const Translator t = translator.load();
     return t != nullptr ? t(msgid) : msgid;
+}
+
+void SetPluralTranslator(PluralTranslator translate) { pluralTranslator = translate; }
+
+const char *TrN(const char *singular, const char *plural, unsigned long n)
+{
+    const PluralTranslator t = pluralTranslator.load();
+    return t != nullptr ? t(singular, plural, n) : n == 1 ? singular : plural;
 }
 
 std::string TrFormat(const char *format, ...)

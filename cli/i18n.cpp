@@ -36,6 +36,8 @@ void SetUpTranslation()
     // The libraries' texts (bus/words.h: fault texts, device descriptions) in the same language,
     // from the same catalogue.
     SetTranslator([](const char *msgid) -> const char * { return ::gettext(msgid); });
+    SetPluralTranslator([](const char *singular, const char *plural, unsigned long n)
+                            -> const char * { return ::ngettext(singular, plural, n); });
 }
 
 std::string Format(const char *format, ...)

@@ -473,42 +473,62 @@ std::string BandName(const PlotLabels &labels, int band)
 }
 
 // Dashed lines through all panels where the band sent changes; each region named above the
-// panels when its name fits in it. Runs whose bands change at different points (other limits)
-// get their lines in their own colours, and no names.
+// panels when its name fits in it. The boundaries are those of all runs' points together, so
+// runs side by side (a test plan's sweep of each band) have theirs between them and every band
+// named. Runs that disagree where they overlap (one sweep with other band limits) get each
+// its own lines in its own colour, and no names.
 void DrawBands(Canvas &c, const Layout &l, const Scale &x, const PlotLabels &labels)
 {
-    bool same = true;
-    const std::vector<double> first = PlotBandBoundariesKHz(l.sweeps.front().points);
+    std::vector<PlotPoint> all;
     for (const Sweep &s : l.sweeps)
-        same = same && PlotBandBoundariesKHz(s.points) == first;
+        all.insert(all.end(), s.points.begin(), s.points.end());
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto &a, const auto &b) { return a.frequencyKHz < b.frequencyKHz; });
+    const std::vector<double> together = PlotBandBoundariesKHz(all);
+    // A run agrees when its own boundaries are exactly those of all runs within its range.
+    bool same = true;
+    for (const Sweep &s : l.sweeps) {
+        if (s.points.empty())
+            continue;
+        std::vector<double> within;
+        for (const double kHz : together)
+            if (kHz > s.points.front().frequencyKHz && kHz < s.points.back().frequencyKHz)
+                within.push_back(kHz);
+        same = same && PlotBandBoundariesKHz(s.points) == within;
+    }
 
     const double dash[] = {5, 3};
     cairo_set_dash(c.cr, dash, 2, 0);
     cairo_set_line_width(c.cr, 1.2);
-    for (const Sweep &s : l.sweeps) {
-        SetColour(c.cr, same ? kMuted : s.colour, 0.8);
-        for (double kHz : PlotBandBoundariesKHz(s.points))
+    if (same) {
+        SetColour(c.cr, kMuted, 0.8);
+        for (const double kHz : together)
             for (const Rect &panel : l.Panels())
                 VLine(c.cr, x(kHz / 1000), panel.y0, panel.y1);
         cairo_stroke(c.cr);
-        if (same)
-            break;
+    } else {
+        for (const Sweep &s : l.sweeps) {
+            SetColour(c.cr, s.colour, 0.8);
+            for (const double kHz : PlotBandBoundariesKHz(s.points))
+                for (const Rect &panel : l.Panels())
+                    VLine(c.cr, x(kHz / 1000), panel.y0, panel.y1);
+            cairo_stroke(c.cr);
+        }
     }
     cairo_set_dash(c.cr, nullptr, 0, 0);
-    if (!same)
+    if (!same || all.empty())
         return;
 
     // The band of a region is that of its first point: the first point right of its left edge.
-    const Sweep &s = l.sweeps.front();
-    std::vector<double> edges{s.lo};
-    for (double kHz : first)
+    std::vector<double> edges{l.lo};
+    for (const double kHz : together)
         edges.push_back(kHz / 1000);
-    edges.push_back(s.hi);
+    edges.push_back(l.hi);
     std::size_t point = 0;
     for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
-        while (point + 1 < s.points.size() && MHz(s.points[point].frequencyKHz) < edges[i])
+        while (point + 1 < all.size() && MHz(all[point].frequencyKHz) < edges[i])
             ++point;
-        const std::string name = BandName(labels, s.points[point].band);
+        const std::string name = BandName(labels, all[point].band);
         const double a = x(edges[i]), b = x(edges[i + 1]);
         if (TextWidth(c.cr, name, 13, true) + 8 > b - a)
             continue;

@@ -31,6 +31,18 @@ std::string Cut(const std::string &text, const std::vector<std::size_t> &starts,
     return text.substr(0, starts[head]) + Ellipsis + text.substr(starts[count - tail]);
 }
 
+// A break at the blank at `i` would leave a number at a line's end and its unit at the next
+// one's start ("100 | ms", "6 | точек").
+bool PartsNumberFromUnit(const std::string &text, std::size_t i)
+{
+    if (i == 0 || i + 1 >= text.size() || text[i - 1] < '0' || text[i - 1] > '9')
+        return false;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    // A Latin letter, or a letter of two UTF-8 bytes (Cyrillic, Greek's µ); not a dash or ≤.
+    return (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
+           (next >= 0xC0 && next < 0xE0);
+}
+
 } // namespace
 
 void SetPageFont(cairo_t *cr, double size, bool bold)
@@ -89,4 +101,51 @@ void DrawPageText(cairo_t *cr, const std::string &raw, double x, double y, doubl
     cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
     cairo_move_to(cr, left, y);
     cairo_show_text(cr, text.c_str());
+}
+
+std::vector<std::string> Wrapped(cairo_t *cr, const std::string &raw, double size, bool bold,
+                                 double room, int maxLines)
+{
+    const std::string text = PrintableUtf8(raw);
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    for (;;) {
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        const std::string rest = text.substr(pos);
+        if (static_cast<int>(lines.size()) + 1 >= maxLines ||
+            PageTextWidth(cr, rest, size, bold) <= room) {
+            lines.push_back(Elided(cr, rest, size, bold, room));
+            return lines;
+        }
+        // The longest head that fits and ends before a blank; one that keeps a number with
+        // its unit unless that leaves the line less than half full.
+        std::size_t any = 0, good = 0;
+        double goodWidth = 0;
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i] != ' ' || rest[i - 1] == ' ')
+                continue;
+            const double width = PageTextWidth(cr, rest.substr(0, i), size, bold);
+            if (width > room)
+                break;
+            any = i;
+            if (!PartsNumberFromUnit(rest, i)) {
+                good = i;
+                goodWidth = width;
+            }
+        }
+        std::size_t cut = good > 0 && goodWidth >= room / 2 ? good : any;
+        if (cut == 0) {
+            // A word wider than the room on its own: as many of its characters as fit, one
+            // at least, so that every line takes something.
+            const std::vector<std::size_t> starts = CharacterStarts(rest);
+            std::size_t n = 1;
+            while (n + 1 < starts.size() &&
+                   PageTextWidth(cr, rest.substr(0, starts[n + 1]), size, bold) <= room)
+                ++n;
+            cut = starts[n];
+        }
+        lines.push_back(rest.substr(0, cut));
+        pos += cut;
+    }
 }

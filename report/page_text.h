@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 // Text on the printed page: Liberation Sans (fonts-liberation2, as the sweep plot), measured,
 // shrunk and elided so that no text, however long a serial or plan name, runs past its room.
@@ -27,6 +28,13 @@ enum class Elide
 // The text cut to fit `room` with an ellipsis, whole when it fits.
 std::string Elided(cairo_t *cr, const std::string &text, double size, bool bold, double room,
                    Elide where = Elide::End);
+
+// The text broken into lines of at most `room` each, at most maxLines of them: at blanks,
+// rather not between a number and the unit after it ("100 ms"), and inside a word only when
+// the word alone is wider than the room. What does not fit in maxLines ends the last line
+// elided. Never an empty list: an empty text is one empty line.
+std::vector<std::string> Wrapped(cairo_t *cr, const std::string &text, double size, bool bold,
+                                 double room, int maxLines);
 
 struct FittedText
 {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The unit's page: the title and the unit's identity at the top, the verdict large beside
 // them, the step table, and the sweep picture in whatever room the table leaves. The table
-// comes first: with many steps it shrinks its type, then drops the steps' messages, then lists
-// only the steps that fit, those not passed first; the picture shrinks with it, and goes (with a note) below a size
-// one could still read.
+// comes first: its texts wrap within their columns rather than lose the value judged; with
+// many steps it shrinks its type, then drops the steps' messages, then draws each text on one
+// line, then lists only the steps that fit, those not passed first; the picture shrinks with
+// it, and goes (with a note) below a size one could still read.
 #include "report/unit_page.h"
 
 #include "bus/words.h"
@@ -16,6 +17,7 @@
 #include <cairo-pdf.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -150,14 +152,21 @@ double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
     return y - RowHeight;
 }
 
-// The table's type at one size: rows, messages and all, shrink together.
+// The table's type at one size: rows, messages and all, shrink together. A cell wraps onto
+// up to `lines` lines before its text is elided; only the last resort, before steps are left
+// out, draws each cell on one line.
 struct TableStyle
 {
     double font, row, message; // message: the height of a step's message line; 0: none
+    int lines;
 };
 constexpr TableStyle Styles[] = {
-    {9, 15, 10.5}, {8, 13, 9.5}, {7, 11, 8.5}, {6.5, 10, 0}, {6, 8.6, 0},
+    {9, 15, 10.5, 3}, {8, 13, 9.5, 3}, {7, 11, 8.5, 3}, {6.5, 10, 0, 3}, {6, 8.6, 0, 3},
+    {6, 8.6, 0, 1},
 };
+constexpr double CellPad = 3;
+
+double LineStep(const TableStyle &style) { return style.font * 1.18; }
 
 bool HasMessageLine(const StepResult &s)
 {
@@ -189,43 +198,138 @@ Rows ChosenRows(const std::vector<StepResult> &steps, std::size_t count)
     return rows;
 }
 
-double TableHeight(const std::vector<StepResult> &steps, const Rows &rows, const TableStyle &style)
-{
-    double h = style.row; // the header
-    for (const std::size_t i : rows)
-        h += style.row + (style.message > 0 && HasMessageLine(steps[i]) ? style.message : 0);
-    return h + (rows.size() < steps.size() ? style.row : 0);
-}
-
 struct Columns
 {
     double number, step, measured, limit, verdict, end;
 };
 
-Columns TableColumns()
+// The three texts' widths out of `room`: each column as wide as its longest text on one line
+// when they all fit (the room left over shared in proportion); otherwise the narrower columns
+// whole and the room left shared evenly among the wider ones, which wrap. None narrower than
+// its heading.
+std::array<double, 3> ShareRoom(const std::array<double, 3> &natural,
+                                const std::array<double, 3> &least, double room)
 {
-    const double numberWidth = 20, verdictWidth = 72;
-    const double rest = ContentWidth - numberWidth - verdictWidth;
+    std::array<double, 3> width{};
+    std::array<bool, 3> whole{};
+    double left = room;
+    int open = 3;
+    for (bool settled = false; !settled && open > 0;) {
+        settled = true;
+        const double share = left / open;
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!whole[i] && natural[i] <= share) {
+                width[i] = natural[i];
+                whole[i] = true;
+                left -= natural[i];
+                --open;
+                settled = false;
+            }
+    }
+    if (open == 0) {
+        const double sum = natural[0] + natural[1] + natural[2];
+        for (std::size_t i = 0; i < 3; ++i)
+            width[i] += sum > 0 ? left * natural[i] / sum : left / 3;
+    } else {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!whole[i])
+                width[i] = left / open;
+    }
+    // A heading wider than its share takes its room from the widest column.
+    for (std::size_t i = 0; i < 3; ++i)
+        if (width[i] < least[i]) {
+            const std::size_t widest = static_cast<std::size_t>(
+                std::max_element(width.begin(), width.end()) - width.begin());
+            width[widest] -= least[i] - width[i];
+            width[i] = least[i];
+        }
+    return width;
+}
+
+// The columns for the steps' texts at the style's size: the number and the verdict as wide as
+// their widest text, the step, measured and limit texts sharing the rest (ShareRoom).
+Columns TableColumns(cairo_t *cr, const std::vector<StepResult> &steps, const TableStyle &style)
+{
+    const double f = style.font, pad2 = 2 * CellPad;
+    const auto width = [&](const std::string &text, bool bold) {
+        return PageTextWidth(cr, text, f, bold) + pad2;
+    };
+    double numberWidth = std::max(width("#", true), width(std::to_string(steps.size()), false));
+    double verdictWidth = std::max(width(Tr("Verdict"), true), ContentWidth * 0.11);
+    std::array<double, 3> natural{width(Tr("Step"), true), width(Tr("Measured"), true),
+                                  width(Tr("Limit"), true)};
+    const std::array<double, 3> least = natural;
+    for (const StepResult &s : steps) {
+        verdictWidth = std::max(verdictWidth, width(VerdictText(s.verdict), true));
+        natural[0] = std::max(natural[0], width(s.name, false));
+        natural[1] = std::max(natural[1], width(OrDash(s.measured), false));
+        natural[2] = std::max(natural[2], width(OrDash(s.limit), false));
+    }
+    numberWidth = std::min(numberWidth, ContentWidth * 0.08);
+    verdictWidth = std::min(verdictWidth, ContentWidth * 0.2);
+    const std::array<double, 3> text =
+        ShareRoom(natural, least, ContentWidth - numberWidth - verdictWidth);
     Columns c;
     c.number = Margin;
     c.step = c.number + numberWidth;
-    c.measured = c.step + rest * 0.34;
-    c.limit = c.measured + rest * 0.30;
-    c.verdict = c.limit + rest * 0.36;
+    c.measured = c.step + text[0];
+    c.limit = c.measured + text[1];
+    c.verdict = c.limit + text[2];
     c.end = PageWidth - Margin;
     return c;
+}
+
+// One step's row: its three texts broken into lines, and its height.
+struct RowLines
+{
+    std::vector<std::string> name, measured, limit;
+    bool message = false;
+    double height = 0;
+};
+
+RowLines LaidOut(cairo_t *cr, const StepResult &s, const Columns &c, const TableStyle &style)
+{
+    const auto lines = [&](const std::string &text, double x0, double x1) {
+        return Wrapped(cr, text, style.font, false, x1 - x0 - 2 * CellPad, style.lines);
+    };
+    RowLines row;
+    row.name = lines(s.name, c.step, c.measured);
+    row.measured = lines(OrDash(s.measured), c.measured, c.limit);
+    row.limit = lines(OrDash(s.limit), c.limit, c.verdict);
+    row.message = style.message > 0 && HasMessageLine(s);
+    const std::size_t most = std::max({row.name.size(), row.measured.size(), row.limit.size()});
+    row.height = style.row + static_cast<double>(most - 1) * LineStep(style) +
+                 (row.message ? style.message : 0);
+    return row;
+}
+
+double TableHeight(cairo_t *cr, const std::vector<StepResult> &steps, const Rows &rows,
+                   const TableStyle &style)
+{
+    const Columns c = TableColumns(cr, steps, style);
+    double h = style.row; // the header
+    for (const std::size_t i : rows)
+        h += LaidOut(cr, steps[i], c, style).height;
+    return h + (rows.size() < steps.size() ? style.row : 0);
 }
 
 // Draws the rows from `top`; returns the table's bottom.
 double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
                  const TableStyle &style)
 {
-    const Columns c = TableColumns();
-    const double pad = 3, f = style.font;
+    const Columns c = TableColumns(cr, r.steps, style);
+    const double f = style.font;
     const double baseline = style.row / 2 + f * 0.35;
     const auto cell = [&](const std::string &text, double x0, double x1, double y, bool bold,
                           Colour ink) {
-        DrawPageText(cr, Elided(cr, text, f, bold, x1 - x0 - 2 * pad), x0 + pad, y, f, bold, ink);
+        DrawPageText(cr, Elided(cr, text, f, bold, x1 - x0 - 2 * CellPad), x0 + CellPad, y, f,
+                     bold, ink);
+    };
+    const auto cellLines = [&](const std::vector<std::string> &lines, double x0, double y) {
+        for (const std::string &line : lines) {
+            DrawPageText(cr, line, x0 + CellPad, y, f, false, Black);
+            y += LineStep(style);
+        }
     };
 
     Fill(cr, Margin, top, ContentWidth, style.row, HeaderFill);
@@ -240,22 +344,21 @@ double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
 
     for (const std::size_t i : rows) {
         const StepResult &s = r.steps[i];
-        const bool message = style.message > 0 && HasMessageLine(s);
-        const double h = style.row + (message ? style.message : 0);
-        Fill(cr, c.verdict, y, c.end - c.verdict, h, VerdictFill(s.verdict));
+        const RowLines row = LaidOut(cr, s, c, style);
+        Fill(cr, c.verdict, y, c.end - c.verdict, row.height, VerdictFill(s.verdict));
         const double ty = y + baseline;
         cell(std::to_string(i + 1), c.number, c.step, ty, false, Grey);
-        cell(s.name, c.step, c.measured, ty, false, Black);
-        cell(OrDash(s.measured), c.measured, c.limit, ty, false, Black);
-        cell(OrDash(s.limit), c.limit, c.verdict, ty, false, Black);
+        cellLines(row.name, c.step, ty);
+        cellLines(row.measured, c.measured, ty);
+        cellLines(row.limit, c.limit, ty);
         cell(VerdictText(s.verdict), c.verdict, c.end, ty, true, VerdictInk(s.verdict));
-        if (message) {
+        if (row.message) {
             const double m = f - 1;
-            DrawPageText(cr, Elided(cr, s.message, m, false, c.verdict - c.step - 2 * pad),
-                         c.step + pad, y + style.row + style.message * 0.45, m, false,
+            DrawPageText(cr, Elided(cr, s.message, m, false, c.verdict - c.step - 2 * CellPad),
+                         c.step + CellPad, y + row.height - style.message * 0.55, m, false,
                          s.verdict == Verdict::Fail ? Red : Grey);
         }
-        y += h;
+        y += row.height;
         Line(cr, Margin, y, c.end, y, Rule);
     }
     if (rows.size() < r.steps.size()) {
@@ -293,22 +396,24 @@ void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
     const std::vector<PlotRun> runs = SweepRuns(r);
     const std::size_t n = r.steps.size();
     const Rows all = AllRows(n);
-    // The largest type at which every step fits beside a picture of a comfortable size; else
-    // beside one still readable; else every step without the picture (a line says where the
-    // points are); else the smallest type and as many steps as fit.
+    // The largest type at which every step fits, its texts wrapped, beside a picture of a
+    // comfortable size; else beside one still readable; else every step without the picture
+    // (a line says where the points are), at last with each text on one line; else the
+    // smallest type and as many steps as fit. No text is elided to keep the picture.
     const TableStyle *style = nullptr;
     bool picture = !runs.empty();
     const double noteRoom = runs.empty() ? 0 : 16;
     for (const double pictureRoom : {PictureGoodHeight, PictureMinHeight}) {
         for (const TableStyle &s : Styles)
-            if (!style && picture && (pictureRoom == PictureMinHeight || s.font >= 7) &&
-                TableHeight(r.steps, all, s) + 12 + pictureRoom <= room)
+            if (!style && picture && s.lines > 1 &&
+                (pictureRoom == PictureMinHeight || s.font >= 7) &&
+                TableHeight(cr, r.steps, all, s) + 12 + pictureRoom <= room)
                 style = &s;
     }
     if (!style) {
         picture = false;
         for (const TableStyle &s : Styles)
-            if (!style && TableHeight(r.steps, all, s) + noteRoom <= room)
+            if (!style && TableHeight(cr, r.steps, all, s) + noteRoom <= room)
                 style = &s;
     }
     Rows rows = all;
@@ -316,7 +421,7 @@ void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
         style = &Styles[std::size(Styles) - 1];
         for (std::size_t count = n; count > 0; --count) {
             rows = ChosenRows(r.steps, count - 1);
-            if (TableHeight(r.steps, rows, *style) + noteRoom <= room)
+            if (TableHeight(cr, r.steps, rows, *style) + noteRoom <= room)
                 break;
         }
     }

@@ -23,12 +23,14 @@ std::string MsText(double ms)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", ms);
-    std::string s = text;
-    while (s.back() == '0')
-        s.pop_back();
-    if (s.back() == '.')
-        s.pop_back();
-    return s;
+    return text;
+}
+
+std::string LimitMsText(std::chrono::microseconds limit)
+{
+    if (limit.count() % 1000 == 0)
+        return std::to_string(limit.count() / 1000);
+    return MsText(limit.count() / 1000.0);
 }
 
 std::string MHzText(std::int32_t kHz)

@@ -35,14 +35,15 @@ bool LockedWithin(const LockResult &r, std::chrono::microseconds limit)
     return r.answered && r.locked && r.timeToLock <= limit;
 }
 
-std::string AdcLimit(const TuneStep &step)
+// The readings allowed: "1..4", "≥ 1", "≤ 4"; empty when the ADC is not judged.
+std::string AdcRange(const TuneStep &step)
 {
     if (step.adcMin && step.adcMax)
-        return Printed(Tr("ADC %d..%d"), *step.adcMin, *step.adcMax);
+        return Printed("%d..%d", *step.adcMin, *step.adcMax);
     if (step.adcMin)
-        return Printed(Tr("ADC >= %d"), *step.adcMin);
+        return Printed("\u2265 %d", *step.adcMin);
     if (step.adcMax)
-        return Printed(Tr("ADC <= %d"), *step.adcMax);
+        return Printed("\u2264 %d", *step.adcMax);
     return {};
 }
 
@@ -85,10 +86,11 @@ std::vector<std::int32_t> SweepPoints(const SweepStep &step)
 
 StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
 {
-    const std::string limitMs = MsText(Ms(step.lockLimit));
-    const std::string adcLimit = AdcLimit(step);
-    result.limit = Printed(Tr("lock <= %s ms"), limitMs.c_str()) +
-                   (adcLimit.empty() ? "" : ", " + adcLimit);
+    const std::string limitMs = LimitMsText(step.lockLimit);
+    const std::string adcRange = AdcRange(step);
+    result.limit = adcRange.empty()
+                       ? Printed(Tr("lock ≤ %s ms"), limitMs.c_str())
+                       : Printed(Tr("lock ≤ %s ms, ADC %s"), limitMs.c_str(), adcRange.c_str());
     const ReceiverSettings &rx = run.plan.receiver;
     const TunePlan p = PlanTune(step.frequencyKHz, rx, BandLow);
     const LockResult r =
@@ -117,11 +119,11 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
     if (!r.locked)
         why = Printed(Tr("not locked within %s ms"), limitMs.c_str());
     else if (!LockedWithin(r, step.lockLimit))
-        why = Printed(Tr("locked in %s ms, over the limit of %s ms"), lockMs.c_str(),
+        why = Printed(Tr("locked in %s ms, longer than the %s ms allowed"), lockMs.c_str(),
                       limitMs.c_str());
     if ((step.adcMin && point.adc < *step.adcMin) || (step.adcMax && point.adc > *step.adcMax))
         why += (why.empty() ? "" : "; ") +
-               Printed(Tr("ADC %d outside %s"), point.adc, adcLimit.c_str());
+               Printed(Tr("ADC %d, allowed %s"), point.adc, adcRange.c_str());
     if (why.empty())
         result.verdict = Verdict::Pass;
     result.message = why;
@@ -130,12 +132,17 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
 
 StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
 {
-    const std::string limitMs = MsText(Ms(step.lockLimit));
-    result.limit = Printed(Tr("lock <= %s ms, at most %d unlocked"), limitMs.c_str(),
-                           step.maxUnlocked);
-    if (!step.allowedUnlocked.empty())
-        result.limit +=
-            Printed(Tr(", unlocked allowed in %s"), RangesText(step.allowedUnlocked).c_str());
+    const std::string limitMs = LimitMsText(step.lockLimit);
+    const auto most = static_cast<unsigned long>(step.maxUnlocked);
+    result.limit =
+        step.allowedUnlocked.empty()
+            ? Printed(TrN("lock ≤ %s ms, at most %d point unlocked",
+                          "lock ≤ %s ms, at most %d points unlocked", most),
+                      limitMs.c_str(), step.maxUnlocked)
+            : Printed(TrN("lock ≤ %s ms, at most %d point unlocked outside %s",
+                          "lock ≤ %s ms, at most %d points unlocked outside %s", most),
+                      limitMs.c_str(), step.maxUnlocked,
+                      RangesText(step.allowedUnlocked).c_str());
 
     const ReceiverSettings &rx = run.plan.receiver;
     const std::vector<std::int32_t> frequencies = SweepPoints(step);
@@ -150,7 +157,8 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
                                          Timing(run.plan, step.lockLimit), run.waitUntil);
         if (r.deviceLost || r.interrupted) {
             // The points measured stay in the result; the step is judged on none of them.
-            result.measured = Printed(Tr("%d of %d points measured"),
+            result.measured = Printed(TrN("%d of %d point measured", "%d of %d points measured",
+                                          static_cast<unsigned long>(total)),
                                       static_cast<int>(result.points.size()), total);
             return r.deviceLost ? LostEnd(run.bus) : StoppedEnd();
         }
@@ -172,17 +180,23 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
         }
     }
 
-    result.measured = Printed(Tr("%d/%d locked"), locked, total);
-    if (locked > 0)
-        result.measured += Printed(Tr(", slowest %s ms"), MsText(slowestMs).c_str());
+    result.measured =
+        locked > 0 ? Printed(Tr("%d of %d locked, slowest %s ms"), locked, total,
+                             MsText(slowestMs).c_str())
+                   : Printed(Tr("%d of %d locked"), locked, total);
     result.value = counted;
     std::string why;
     if (unanswered > 0)
-        why = Printed(Tr("no answer at %d points, the first at %s MHz"), unanswered,
-                      MHzText(*firstUnanswered).c_str());
+        why = Printed(TrN("no answer at %d point, at %s MHz",
+                          "no answer at %d points, first at %s MHz",
+                          static_cast<unsigned long>(unanswered)),
+                      unanswered, MHzText(*firstUnanswered).c_str());
     if (counted > step.maxUnlocked)
         why += (why.empty() ? "" : "; ") +
-               Printed(Tr("%d points not locked within %s ms (at most %d), the first at %s MHz"),
+               Printed(TrN("%d point not locked within %s ms (at most %d allowed), at %s MHz",
+                           "%d points not locked within %s ms (at most %d allowed), first at "
+                           "%s MHz",
+                           static_cast<unsigned long>(counted)),
                        counted, limitMs.c_str(), step.maxUnlocked, MHzText(*firstCounted).c_str());
     result.verdict = why.empty() ? Verdict::Pass : Verdict::Fail;
     result.message = why;

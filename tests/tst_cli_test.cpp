@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/cli_run.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 // tuner-cli test, built, on the simulated selector with its faults (docs/simulated-selector.md)
@@ -31,6 +33,65 @@ QStringList StepVerdicts(const QList<QJsonObject> &records)
         if (r["record"] == "step")
             v << r["verdict"].toString();
     return v;
+}
+
+// What a JUnit reader takes from a unit's .xml: its suites, its cases by name and the text of
+// each case's failure.
+struct JUnitFile
+{
+    bool wellFormed = false;
+    int suites = 0;
+    QString suiteTests, suiteFailures; // the <testsuite>'s counts
+    QStringList cases;
+    QMap<QString, QString> failures; // testcase name: the <failure>'s text
+};
+
+JUnitFile ReadJUnit(const QString &path)
+{
+    JUnitFile j;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return j;
+    QXmlStreamReader xml(&file);
+    QString current;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("testsuite")) {
+            ++j.suites;
+            j.suiteTests = xml.attributes().value("tests").toString();
+            j.suiteFailures = xml.attributes().value("failures").toString();
+        } else if (xml.name() == QLatin1String("testcase")) {
+            current = xml.attributes().value("name").toString();
+            j.cases << current;
+        } else if (xml.name() == QLatin1String("failure")) {
+            j.failures[current] = xml.readElementText();
+        }
+    }
+    j.wellFormed = !xml.hasError();
+    return j;
+}
+
+// The unit's files in the folder, by name: SERIAL_YYYYMMDDTHHMMSSZ.{jsonl,pdf,xml}.
+QStringList UnitFiles(const QString &folder, const QString &serial)
+{
+    return QDir(folder).entryList({serial + "_*"}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The units of every day log in the folder (a run may start either side of midnight UTC):
+// serial and verdict of each line under the headers.
+QStringList DayLogUnits(const QString &folder)
+{
+    QStringList units;
+    for (const QString &name : QDir(folder).entryList({"day-*.csv"}, QDir::Files)) {
+        QFile f(QDir(folder).filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {"unreadable " + name};
+        const QList<QStringList> records = ParseCsv(f.readAll());
+        for (qsizetype i = 1; i < records.size(); ++i)
+            units << records[i].value(1) + " " + records[i].value(5);
+    }
+    return units;
 }
 
 } // namespace
@@ -111,23 +172,54 @@ private slots:
                  unit == "INCOMPLETE");
     }
 
-    // The texts of a failure, as the records carry them.
+    // The texts of a failure, as the records carry them, in each language and with the
+    // counted noun in each of Russian's forms: unlock=300000-310000 is the six MID points of
+    // receiver 262-272 MHz, 300000-302000 two of them (262 and 264 MHz).
+    void failureTexts_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("unlocked");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("measured"); // a pattern
+        QTest::newRow("English, 6")
+            << English << "unlock=300000-310000" << 6 << "lock ≤ 100 ms, at most 0 points unlocked"
+            << "6 points not locked within 100 ms (at most 0 allowed), first at 262.000 MHz"
+            << "^142 of 148 locked, slowest [0-9]+\\.[0-9]{2} ms$";
+        QTest::newRow("Russian, 6")
+            << Russian << "unlock=300000-310000" << 6
+            << "захват ≤ 100 мс, без захвата не более 0 точек"
+            << "6 точек без захвата за 100 мс (допустимо не более 0), первая — 262.000 МГц"
+            << "^захват 142 из 148, самый долгий [0-9]+\\.[0-9]{2} мс$";
+        QTest::newRow("Russian, 2")
+            << Russian << "unlock=300000-302000" << 2
+            << "захват ≤ 100 мс, без захвата не более 0 точек"
+            << "2 точки без захвата за 100 мс (допустимо не более 0), первая — 262.000 МГц"
+            << "^захват 146 из 148, самый долгий [0-9]+\\.[0-9]{2} мс$";
+    }
     void failureTexts()
     {
+        QFETCH(QStringList, env);
+        QFETCH(QString, fault);
+        QFETCH(int, unlocked);
+        QFETCH(QString, limit);
+        QFETCH(QString, message);
+        QFETCH(QString, measured);
         const ProgramRun r =
-            Cli({"--simulate", "--sim-fault", "unlock=300000-310000", "test",
-                 Examples + "full-band.toml", "--serial", "24-0153", "--format", "jsonl", "-q"});
+            Cli({"--simulate", "--sim-fault", fault, "test", Examples + "full-band.toml",
+                 "--serial", "24-0153", "--format", "jsonl", "-q"},
+                env);
         const QList<QJsonObject> records = ParseJsonLines(r.out);
         QCOMPARE(records.size(), 7);
         const QJsonObject mid = records[2];
         QCOMPARE(mid["name"].toString(), QString("MID band sweep"));
         QCOMPARE(mid["points"].toInt(), 148);
-        QCOMPARE(mid["value"].toDouble(), 6.0);
-        QCOMPARE(mid["limit"].toString(), QString("lock <= 100 ms, at most 0 unlocked"));
-        QCOMPARE(mid["message"].toString(),
-                 QString("6 points not locked within 100 ms (at most 0), the first at "
-                         "262.000 MHz"));
-        QVERIFY(mid["measured"].toString().startsWith("142/148 locked, slowest "));
+        QCOMPARE(mid["value"].toDouble(), double(unlocked));
+        QCOMPARE(mid["limit"].toString(), limit);
+        QCOMPARE(mid["message"].toString(), message);
+        QVERIFY2(QRegularExpression(measured).match(mid["measured"].toString()).hasMatch(),
+                 qPrintable(mid["measured"].toString()));
     }
 
     // For a person: the step lines and the verdict framed, the failed steps named, in each
@@ -139,9 +231,9 @@ private slots:
         QTest::addColumn<QString>("failedLine");
         QTest::addColumn<QString>("stepLine");
         QTest::newRow("English") << English << "|           F A I L            |"
-                                 << "  Failed steps:" << "захват";
+                                 << "  Failed steps:" << "ADC 5, allowed 1..4";
         QTest::newRow("Russian") << Russian << "|       Н Е   Г О Д Е Н        |"
-                                 << "  Не пройдены шаги:" << "АЦП 5 вне допуска: АЦП 1..4";
+                                 << "  Не пройдены шаги:" << "АЦП 5, допустимо 1..4";
     }
     void screen()
     {
@@ -159,10 +251,101 @@ private slots:
         QVERIFY2(failed > 0, r.out.constData());
         QCOMPARE(lines[failed + 1], QString("    Channel 1, 49.75 MHz (LOW)"));
         QVERIFY(!r.out.contains('\033'));
-        if (env == Russian)
-            QVERIFY2(r.out.contains(stepLine.toUtf8()), r.out.constData());
-        else
-            QVERIFY(r.out.contains("ADC 5 outside ADC 1..4"));
+        QVERIFY2(r.out.contains(stepLine.toUtf8()), r.out.constData());
+    }
+
+    // A station's report folder after three units of the incoming inspection: one passed, one
+    // failed on the ADC (every tune step reads 6, 1..4 allowed; the answer passes), one whose
+    // port went after three transactions (the answer's status read, the first tune's write
+    // and status read: Channel 1 incomplete). Each leaves its three files, only the judged
+    // ones a day-log line, and the yield counts those two.
+    void reportFolder()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        const QString plan = Examples + "incoming-inspection.toml";
+        const QStringList tunes{"Channel 1, 49.75 MHz (LOW)",   "Channel 3, 77.25 MHz (LOW)",
+                                "Channel 6, 175.25 MHz (MID)",  "Channel 12, 223.25 MHz (MID)",
+                                "Channel 21, 471.25 MHz (HIGH)", "Channel 60, 783.25 MHz (HIGH)"};
+        const QRegularExpression unitFile("^(TS00010[123]_[0-9]{8}T[0-9]{6}Z)\\.(jsonl|pdf|xml)$");
+        const auto test = [&](const QString &serial, const QString &fault) {
+            QStringList args{"--simulate", "test", plan, "--serial", serial, "--operator",
+                             "Ivanova", "--report", folder, "-q"};
+            if (!fault.isEmpty())
+                args << "--sim-fault" << fault;
+            return Cli(args);
+        };
+        const auto checkFiles = [&](const QString &serial) {
+            const QStringList files = UnitFiles(folder, serial);
+            QCOMPARE(files.size(), 3);
+            QStringList stems, kinds;
+            for (const QString &name : files) {
+                const QRegularExpressionMatch m = unitFile.match(name);
+                QVERIFY2(m.hasMatch(), qPrintable(name));
+                stems << m.captured(1);
+                kinds << m.captured(2);
+            }
+            QCOMPARE(kinds, (QStringList{"jsonl", "pdf", "xml"}));
+            QCOMPARE(stems.count(stems[0]), 3);
+            QFile pdf(QDir(folder).filePath(files[1]));
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            QVERIFY(pdf.read(5) == "%PDF-");
+        };
+
+        // Passed: a suite of the plan's seven steps, none failed.
+        ProgramRun r = test("TS000101", "");
+        QCOMPARE(r.exitCode, 0);
+        checkFiles("TS000101");
+        QVERIFY(!QDir(folder).entryList({"day-*.csv"}, QDir::Files).isEmpty());
+        JUnitFile junit = ReadJUnit(QDir(folder).filePath(UnitFiles(folder, "TS000101")[2]));
+        QVERIFY(junit.wellFormed);
+        QCOMPARE(junit.suites, 1);
+        QCOMPARE(junit.suiteTests, QString("7"));
+        QCOMPARE(junit.suiteFailures, QString("0"));
+        QCOMPARE(junit.cases, QStringList{"Answers"} + tunes);
+        QVERIFY(junit.failures.isEmpty());
+        QCOMPARE(DayLogUnits(folder), QStringList{"TS000101 PASS"});
+
+        // Failed: the failures on the six tunes, each with its reading and the range allowed.
+        r = test("TS000102", "adc=6");
+        QCOMPARE(r.exitCode, 3);
+        checkFiles("TS000102");
+        junit = ReadJUnit(QDir(folder).filePath(UnitFiles(folder, "TS000102")[2]));
+        QVERIFY(junit.wellFormed);
+        QCOMPARE(junit.suites, 1);
+        QCOMPARE(junit.suiteTests, QString("7"));
+        QCOMPARE(junit.suiteFailures, QString("6"));
+        QCOMPARE(junit.cases, QStringList{"Answers"} + tunes);
+        QStringList failed = tunes;
+        failed.sort(); // as the map keeps its keys
+        QCOMPARE(QStringList(junit.failures.keys()), failed);
+        const QRegularExpression adcFailure("^ADC 6, allowed 1\\.\\.4\nmeasured locked in "
+                                            "[0-9]+\\.[0-9]{2} ms, ADC 6, limit lock ≤ 100 ms, "
+                                            "ADC 1\\.\\.4$");
+        for (const QString &name : tunes)
+            QVERIFY2(adcFailure.match(junit.failures.value(name)).hasMatch(),
+                     qPrintable(name + ": " + junit.failures.value(name)));
+        QCOMPARE(DayLogUnits(folder), (QStringList{"TS000101 PASS", "TS000102 FAIL"}));
+
+        // Incomplete: its three files, no day-log line.
+        r = test("TS000103", "lose-after=3");
+        QCOMPARE(r.exitCode, 1);
+        checkFiles("TS000103");
+        QCOMPARE(DayLogUnits(folder), (QStringList{"TS000101 PASS", "TS000102 FAIL"}));
+        // Written whole: no temporary file left behind.
+        const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(all.filter(QRegularExpression("^\\.")), QStringList{});
+
+        r = Cli({"report", folder, "--format", "jsonl"});
+        QCOMPARE(r.exitCode, 0);
+        const QList<QJsonObject> yield = ParseJsonLines(r.out);
+        QVERIFY(!yield.isEmpty());
+        QCOMPARE(yield[0]["record"].toString(), QString("yield"));
+        QCOMPARE(yield[0]["tested"].toInt(), 2);
+        QCOMPARE(yield[0]["passed"].toInt(), 1);
+        QCOMPARE(yield[0]["failed"].toInt(), 1);
+        QCOMPARE(yield[0]["yield_percent"].toDouble(), 50.0);
+        QCOMPARE(yield.size(), 7); // the yield, then each tune failed once
     }
 
     // Nothing reaches the bus before the plan, the serial and the report folder are good: no

@@ -184,9 +184,12 @@ private slots:
             Recorder observer;
             const UnitResult u = Run(s.bus(), DefaultPlan(), observer);
             const StepResult &tune = u.steps[1];
-            QCOMPARE(tune.limit, std::string("lock <= 50 ms, ADC 2..4"));
-            QCOMPARE(tune.message, std::string("ADC 5 outside ADC 2..4"));
-            QVERIFY2(QString::fromStdString(tune.measured).endsWith(", ADC 5"),
+            QCOMPARE(tune.limit, std::string("lock ≤ 50 ms, ADC 2..4"));
+            QCOMPARE(tune.message, std::string("ADC 5, allowed 2..4"));
+            // A lock time to two decimals, whatever its value.
+            QVERIFY2(QRegularExpression("^locked in [0-9]+\\.[0-9]{2} ms, ADC 5$")
+                         .match(QString::fromStdString(tune.measured))
+                         .hasMatch(),
                      tune.measured.c_str());
             QCOMPARE(u.steps[0].measured, std::string("answered, status 0x85"));
             QCOMPARE(u.FirstFailure(), &tune);
@@ -196,11 +199,13 @@ private slots:
             Recorder observer;
             const UnitResult u = Run(s.bus(), DefaultPlan(), observer);
             const StepResult &sweep = u.steps[2];
-            QCOMPARE(sweep.limit, std::string("lock <= 50 ms, at most 2 unlocked"));
-            QVERIFY2(QString::fromStdString(sweep.measured).startsWith("20/31 locked, slowest "),
+            QCOMPARE(sweep.limit, std::string("lock ≤ 50 ms, at most 2 points unlocked"));
+            QVERIFY2(QRegularExpression("^20 of 31 locked, slowest [0-9]+\\.[0-9]{2} ms$")
+                         .match(QString::fromStdString(sweep.measured))
+                         .hasMatch(),
                      sweep.measured.c_str());
-            QCOMPARE(sweep.message, std::string("11 points not locked within 50 ms (at most 2), "
-                                                "the first at 112.000 MHz"));
+            QCOMPARE(sweep.message, std::string("11 points not locked within 50 ms (at most 2 "
+                                                "allowed), first at 112.000 MHz"));
             QCOMPARE(sweep.value, std::optional<double>(11));
             QCOMPARE(sweep.points.size(), std::size_t{31});
             QCOMPARE(sweep.points.front().frequencyKHz, 100000);
@@ -216,7 +221,7 @@ private slots:
             QCOMPARE(u.steps[0].message, std::string("the chip did not answer at 0xC2"));
             QCOMPARE(u.steps[1].measured, std::string("no answer"));
             QCOMPARE(u.steps[2].message,
-                     std::string("no answer at 31 points, the first at 100.000 MHz"));
+                     std::string("no answer at 31 points, first at 100.000 MHz"));
             QCOMPARE(u.steps[3].message,
                      std::string("the bytes 0x0B 0xB8 0x80 0x01 were not acknowledged"));
         }
@@ -234,8 +239,8 @@ private slots:
         UnitResult u = Run(s.bus(), plan, observer);
         QCOMPARE(Verdicts(u), QString("PASS PASS PASS PASS"));
         QCOMPARE(u.steps[2].value, std::optional<double>(0));
-        QCOMPARE(u.steps[2].limit, std::string("lock <= 50 ms, at most 2 unlocked, unlocked "
-                                               "allowed in 112.000-122.000 MHz"));
+        QCOMPARE(u.steps[2].limit, std::string("lock ≤ 50 ms, at most 2 points unlocked "
+                                               "outside 112.000-122.000 MHz"));
 
         // One point short at the top: 122000 counts, and so do... only it: 1 <= 2, a pass;
         // with none allowed beyond the ranges it fails.
@@ -244,8 +249,10 @@ private slots:
         OpenSelector again = Selector("unlock=150000-160000");
         u = Run(again.bus(), plan, observer);
         QCOMPARE(Verdicts(u), QString("PASS PASS FAIL PASS"));
-        QCOMPARE(u.steps[2].message, std::string("1 points not locked within 50 ms (at most 0), "
-                                                 "the first at 122.000 MHz"));
+        QCOMPARE(u.steps[2].limit, std::string("lock ≤ 50 ms, at most 0 points unlocked "
+                                               "outside 112.000-121.000 MHz"));
+        QCOMPARE(u.steps[2].message, std::string("1 point not locked within 50 ms (at most 0 "
+                                                 "allowed), at 122.000 MHz"));
     }
 
     // The observer hears each step start, each point and each step end, in order.

@@ -245,6 +245,45 @@ private slots:
         QVERIFY(!texts.contains("MID"));
     }
 
+    // Runs side by side, a sweep of each band as a test plan makes them, share the band
+    // boundaries between them: every band named. Runs of one range whose bands change at
+    // other points (other band limits) are named by none.
+    void bandsOfSeveralRuns_data()
+    {
+        QTest::addColumn<bool>("sideBySide");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("a run per band") << true << QStringList{"LOW", "MID", "HIGH"};
+        QTest::newRow("other limits") << false << QStringList{};
+    }
+    void bandsOfSeveralRuns()
+    {
+        QFETCH(bool, sideBySide);
+        QFETCH(QStringList, named);
+        std::vector<PlotRun> runs;
+        if (sideBySide) {
+            for (int band = 0; band < 3; ++band) {
+                std::vector<PlotPoint> points;
+                for (const PlotPoint &p : Sweep())
+                    if (p.band == band)
+                        points.push_back(p);
+                runs.push_back({"band " + std::to_string(band), points, {}});
+            }
+        } else {
+            std::vector<PlotPoint> later = Sweep();
+            for (PlotPoint &p : later)
+                p.band = p.frequencyKHz <= 170'000 ? 0 : p.frequencyKHz <= 460'000 ? 1 : 2;
+            runs = {{"before", Sweep(), {}}, {"after", later, {}}};
+        }
+        const QString path = dir_.filePath("bands.svg");
+        QVERIFY(WriteSweepPlot(path.toStdString(), runs, Labels(), nullptr));
+        const QStringList texts = SvgTexts(path);
+        QStringList found;
+        for (const char *name : {"LOW", "MID", "HIGH"})
+            if (texts.contains(name))
+                found << name;
+        QCOMPARE(found, named);
+    }
+
     void extensionInAnyCase_data()
     {
         QTest::addColumn<QString>("name");

@@ -151,8 +151,10 @@ private slots:
         const QList<JUnitElement> failures = Named(all, "failure");
         QCOMPARE(failures.size(), 1);
         QCOMPARE(failures[0].attributes.value("message").toString(),
-                 "measured 38/40 locked, limit lock <= 50 ms, at most 0 unlocked");
-        QVERIFY(failures[0].text.startsWith("not locked at 175.0 and 180.0 MHz"));
+                 "measured 38 of 40 locked, slowest 1.10 ms, limit lock ≤ 50 ms, at most 0 points "
+                 "unlocked");
+        QVERIFY(failures[0].text.startsWith("2 points not locked within 50 ms (at most 0 allowed), "
+                                                "first at 175.000 MHz\n"));
         QCOMPARE(Named(all, "skipped").size(), 0);
     }
 
@@ -210,7 +212,7 @@ private slots:
         QCOMPARE(sweep.attributes.value("classname").toString(), readBack);
         const JUnitElement failure = Named(all, "failure")[0];
         QCOMPARE(failure.attributes.value("message").toString(),
-                 "measured " + readBack + ", limit lock <= 50 ms, at most 0 unlocked");
+                 "measured " + readBack + ", limit lock ≤ 50 ms, at most 0 points unlocked");
         QVERIFY(failure.text.startsWith(readBack + "\n"));
     }
 
@@ -237,7 +239,7 @@ private slots:
         QCOMPARE(S(tune["kind"]), "tune");
         QCOMPARE(S(tune["verdict"]), "PASS");
         QCOMPARE(tune["value"].get<double>(), 1.2);
-        QCOMPARE(S(tune["limit"]), "lock <= 50 ms, ADC 2..5");
+        QCOMPARE(S(tune["limit"]), "lock ≤ 50 ms, ADC 2..5");
         QVERIFY(tune["message"].is_null());
         QCOMPARE(S(tune["start_time"]), "2026-12-14T14:12:17.260Z");
         QCOMPARE(S(tune["end_time"]), "2026-12-14T14:12:17.262Z");
@@ -257,7 +259,8 @@ private slots:
         // lock time.
         QCOMPARE(S(records[4]["name"]), "sweep VHF");
         QCOMPARE(S(records[4]["verdict"]), "FAIL");
-        QCOMPARE(S(records[4]["message"]), "not locked at 175.0 and 180.0 MHz");
+        QCOMPARE(S(records[4]["message"]),
+                 "2 points not locked within 50 ms (at most 0 allowed), first at 175.000 MHz");
         const nlohmann::json &unlocked = records[5 + 25];
         QCOMPARE(unlocked["frequency_khz"].get<int>(), 175000);
         QCOMPARE(S(unlocked["band"]), "MID");
@@ -545,6 +548,43 @@ private slots:
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         for (const QString &w : words)
             QVERIFY2(text.contains(w), qPrintable(w + " not in:\n" + text));
+    }
+
+    // A step's texts wrap within their columns rather than lose their ends: the page is the
+    // quality record, and the value judged and its limit are on it whole (pdftotext -raw reads
+    // the text in the order drawn, each cell's lines one after the other).
+    void pageWrapsLongTexts_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Russian") << true;
+    }
+    void pageWrapsLongTexts()
+    {
+        QFETCH(bool, russian);
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext is not installed (Debian: poppler-utils)");
+        SpeakRussian(russian);
+        UnitResult r = FailedUnit();
+        const std::string name = "sweep VHF with the booster on, both ports and the slow pump";
+        const std::string measured = "захват 38 из 40, самый долгий 1.10 мс, без ответа 0";
+        const std::string limit = "lock ≤ 50 ms, at most 0 points unlocked outside "
+                                  "112.000-122.000 MHz, 400.000-450.000 MHz";
+        r.steps[2].name = name;
+        r.steps[2].measured = measured;
+        r.steps[2].limit = limit;
+        r.steps[2].points.clear(); // its texts in the table only, not in the picture's details
+        const QString path = dir_.filePath(QString("wrapped-%1.pdf").arg(russian));
+        QVERIFY(WriteUnitPdf(path.toStdString(), r, nullptr));
+        QProcess p;
+        p.start(pdftotext, {"-raw", path, "-"});
+        QVERIFY(p.waitForFinished());
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        for (const std::string &whole : {name, measured, limit})
+            QVERIFY2(text.contains(QString::fromStdString(whole)),
+                     qPrintable(QString::fromStdString(whole) + " not in:\n" + text));
+        QVERIFY2(!text.contains(QString::fromUtf8("\u2026")), qPrintable(text));
     }
 
     // Not a check: TUNER_REPORT_PAGES=DIR writes the sample pages there in both languages, to

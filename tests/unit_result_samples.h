@@ -68,19 +68,19 @@ inline UnitResult FailedUnit()
 
     r.steps.push_back(Step("chip answers", "answers", Verdict::Pass, "acknowledged, reset flag set",
                            "acknowledge at 0xC2", Start(), 3ms));
-    StepResult tune = Step("lock 100 MHz", "tune", Verdict::Pass, "1.2 ms, ADC 4",
-                           "lock <= 50 ms, ADC 2..5", Start() + 10ms, 2ms);
+    StepResult tune = Step("lock 100 MHz", "tune", Verdict::Pass, "locked in 1.20 ms, ADC 4",
+                           "lock ≤ 50 ms, ADC 2..5", Start() + 10ms, 2ms);
     tune.value = 1.2;
     tune.points.push_back({100000, 138000, 0, true, true, 1.2, 0.05, 4, 0x44});
     r.steps.push_back(tune);
-    StepResult vhf = Step("sweep VHF", "sweep", Verdict::Fail, "38/40 locked",
-                          "lock <= 50 ms, at most 0 unlocked", Start() + 20ms, 20s);
+    StepResult vhf = Step("sweep VHF", "sweep", Verdict::Fail, "38 of 40 locked, slowest 1.10 ms",
+                          "lock ≤ 50 ms, at most 0 points unlocked", Start() + 20ms, 20s);
     vhf.value = 2;
-    vhf.message = "not locked at 175.0 and 180.0 MHz";
+    vhf.message = "2 points not locked within 50 ms (at most 0 allowed), first at 175.000 MHz";
     Sweep(vhf, 50000, 245000, 5000, {175000, 180000});
     r.steps.push_back(vhf);
-    StepResult uhf = Step("sweep UHF", "sweep", Verdict::Pass, "40/40 locked",
-                          "lock <= 50 ms, at most 0 unlocked", Start() + 21s, 24s);
+    StepResult uhf = Step("sweep UHF", "sweep", Verdict::Pass, "40 of 40 locked, slowest 1.10 ms",
+                          "lock ≤ 50 ms, at most 0 points unlocked", Start() + 21s, 24s);
     uhf.value = 0;
     Sweep(uhf, 470000, 860000, 10000);
     r.steps.push_back(uhf);
@@ -141,7 +141,7 @@ inline UnitResult CrowdedUnit(int steps = 80)
                                 " with the booster on and the charge pump at 100 uA",
                             "tune", i % 9 == 4 ? Verdict::Fail : Verdict::Pass,
                             "12.5 ms, ADC 4, after three reads of the status byte",
-                            "lock <= 50 ms, ADC 2..5", Start() + std::chrono::seconds(i), 10ms);
+                            "lock ≤ 50 ms, ADC 2..5", Start() + std::chrono::seconds(i), 10ms);
         if (s.verdict == Verdict::Fail)
             s.message = "the ADC read 6, above the limit of 5, at 476.00 MHz";
         r.steps.push_back(s);
