@@ -148,7 +148,7 @@ void ReadOne(const std::string &path, const std::string &name, YieldSummary &y,
     std::ostringstream text;
     text << in.rdbuf();
     if (!in && !in.eof()) {
-        y.problems.push_back(name + ": " + Say(Tr("cannot be read: %s"), std::strerror(errno)));
+        y.problems.push_back(name + ": " + TrFormat(Tr("cannot be read: %s"), std::strerror(errno)));
         return;
     }
     y.files.push_back(path);
@@ -178,12 +178,12 @@ void ReadOne(const std::string &path, const std::string &name, YieldSummary &y,
             continue;
         }
         if (r.fields.size() != ColumnCount) {
-            problem(r, Say(Tr("%zu fields instead of %zu"), r.fields.size(), ColumnCount));
+            problem(r, TrFormat(Tr("%zu fields instead of %zu"), r.fields.size(), ColumnCount));
             continue;
         }
         const std::string &verdict = r.fields[5];
         if (verdict != "PASS" && verdict != "FAIL") {
-            problem(r, Say(Tr("verdict \"%s\" is neither PASS nor FAIL"),
+            problem(r, TrFormat(Tr("verdict \"%s\" is neither PASS nor FAIL"),
                            PrintableUtf8(verdict).c_str()));
             continue;
         }
@@ -212,13 +212,13 @@ bool AppendDayLog(const std::string &folder, const UnitResult &result, std::stri
     const std::string path = DayLogPath(folder, result);
     const auto fail = [&](int e) {
         if (error != nullptr)
-            *error = Say(Tr("%s: could not add the unit's line: %s"), path.c_str(),
+            *error = TrFormat(Tr("%s: could not add the unit's line: %s"), path.c_str(),
                          std::strerror(e));
         return false;
     };
     if (result.verdict != Verdict::Pass && result.verdict != Verdict::Fail) {
         if (error != nullptr)
-            *error = Say(Tr("%s: a unit that was not judged (%s) is not counted in the day log"),
+            *error = TrFormat(Tr("%s: a unit that was not judged (%s) is not counted in the day log"),
                          path.c_str(), VerdictId(result.verdict));
         return false;
     }
@@ -253,7 +253,7 @@ YieldSummary ReadYield(const std::string &folder, const std::string &day)
     int error = 0;
     std::vector<std::string> names = DayLogNames(folder, &error);
     if (error != 0) {
-        y.problems.push_back(folder + ": " + Say(Tr("cannot be read: %s"), std::strerror(error)));
+        y.problems.push_back(folder + ": " + TrFormat(Tr("cannot be read: %s"), std::strerror(error)));
         return y;
     }
     if (!day.empty())

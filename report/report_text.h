@@ -5,11 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Small pieces of text every report file needs: printf into a string for the translated
-// messages, times in UTC, and text made safe for formats that refuse some bytes.
-
-// printf into a string: Say(Tr("could not write %s: %s"), path, why).
-std::string Say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Small pieces of text every report file needs: times in UTC, and text made safe for formats
+// that refuse some bytes. (printf into a string for translated messages: TrFormat, bus/words.h.)
 
 // 2026-12-14T14:12:17.123Z
 std::string UtcIso(std::chrono::system_clock::time_point t);

@@ -16,9 +16,9 @@ std::vector<PlotRun> SweepRuns(const UnitResult &result)
             run.points.push_back({p.frequencyKHz, p.answered, p.answered && p.locked,
                                   p.lockTimeMs, p.adc, p.band, p.oscillatorKHz});
         if (!s.measured.empty())
-            run.details.push_back(PrintableUtf8(Say(Tr("measured: %s"), s.measured.c_str())));
+            run.details.push_back(PrintableUtf8(TrFormat(Tr("measured: %s"), s.measured.c_str())));
         if (!s.limit.empty())
-            run.details.push_back(PrintableUtf8(Say(Tr("limit: %s"), s.limit.c_str())));
+            run.details.push_back(PrintableUtf8(TrFormat(Tr("limit: %s"), s.limit.c_str())));
         run.details.push_back(VerdictText(s.verdict));
         runs.push_back(std::move(run));
     }

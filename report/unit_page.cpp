@@ -118,7 +118,7 @@ double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
     if (TimeSet(r.start)) {
         std::string when = UtcIsoSeconds(r.start);
         when[10] = ' ';
-        date = TimeSet(r.end) ? Say(Tr("%s UTC, %s s"), when.c_str(), Seconds(r.start, r.end).c_str())
+        date = TimeSet(r.end) ? TrFormat(Tr("%s UTC, %s s"), when.c_str(), Seconds(r.start, r.end).c_str())
                               : when + " UTC";
     }
     struct Row
@@ -366,7 +366,7 @@ double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
         for (std::size_t i = 0; i < r.steps.size(); ++i)
             failed += r.steps[i].verdict == Verdict::Fail &&
                       !std::binary_search(rows.begin(), rows.end(), i);
-        const std::string more = Say(Tr("Steps not shown: %zu, of them failed: %zu (all are in "
+        const std::string more = TrFormat(Tr("Steps not shown: %zu, of them failed: %zu (all are in "
                                         "the .jsonl and .xml files)"),
                                      r.steps.size() - rows.size(), failed);
         cell(more, c.step, c.end, y + baseline, false, Grey);
@@ -462,7 +462,7 @@ bool UnitPagePdf(const UnitResult &result, const std::string &fileName, std::str
     std::string bytes;
     cairo_surface_t *surface =
         cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, PageWidth, PageHeight);
-    const std::string title = PrintableUtf8(Say(Tr("Selector test report: %s"), result.serial.c_str()));
+    const std::string title = PrintableUtf8(TrFormat(Tr("Selector test report: %s"), result.serial.c_str()));
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                    PrintableUtf8(result.program).c_str());

@@ -42,7 +42,7 @@ std::string FreeStem(const std::string &folder, const std::string &stem)
 
 std::string WriteProblem(const std::string &path, int error)
 {
-    return Say(Tr("%s: could not write the file: %s"), path.c_str(), std::strerror(error));
+    return TrFormat(Tr("%s: could not write the file: %s"), path.c_str(), std::strerror(error));
 }
 
 void AddError(ReportFiles &files, const std::string &error)
@@ -64,7 +64,7 @@ bool WriteUnitPdf(const std::string &path, const UnitResult &result, std::string
     if (!UnitPagePdf(result, slash == std::string::npos ? path : path.substr(slash + 1), &pdf,
                      &why)) {
         if (error != nullptr)
-            *error = Say(Tr("%s: the page could not be drawn (cairo: %s)"), path.c_str(),
+            *error = TrFormat(Tr("%s: the page could not be drawn (cairo: %s)"), path.c_str(),
                          why.c_str());
         return false;
     }
@@ -82,7 +82,7 @@ ReportFiles WriteUnitReports(const std::string &folder, const UnitResult &result
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        AddError(files, Say(Tr("%s: the report folder cannot be made: %s"), folder.c_str(),
+        AddError(files, TrFormat(Tr("%s: the report folder cannot be made: %s"), folder.c_str(),
                             ec.message().c_str()));
         return files;
     }
@@ -102,7 +102,7 @@ ReportFiles WriteUnitReports(const std::string &folder, const UnitResult &result
     if (UnitPagePdf(result, pdfPath.substr(slash + 1), &pdf, &why))
         write(pdfPath, pdf);
     else
-        AddError(files, Say(Tr("%s: the page could not be drawn (cairo: %s)"), pdfPath.c_str(),
+        AddError(files, TrFormat(Tr("%s: the page could not be drawn (cairo: %s)"), pdfPath.c_str(),
                             why.c_str()));
 
     // An incomplete run has its own files but is counted in no yield.

@@ -9,18 +9,18 @@
 StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
 {
     const std::string ab = HexByte(run.plan.ab);
-    result.limit = step.resetFlag ? Printed(Tr("answers at %s, power-on flag set"), ab.c_str())
-                                  : Printed(Tr("answers at %s"), ab.c_str());
+    result.limit = step.resetFlag ? TrFormat(Tr("answers at %s, power-on flag set"), ab.c_str())
+                                  : TrFormat(Tr("answers at %s"), ab.c_str());
     const StatusRead status = ReadStatus(run.bus, run.plan.ab);
     if (!run.bus.DeviceOpen())
         return LostEnd(run.bus);
     if (!status.acknowledged) {
         result.measured = Tr("no answer");
         result.verdict = Verdict::Fail;
-        result.message = Printed(Tr("the chip did not answer at %s"), ab.c_str());
+        result.message = TrFormat(Tr("the chip did not answer at %s"), ab.c_str());
         return {};
     }
-    result.measured = Printed(Tr("answered, status %s"), HexByte(status.SB).c_str());
+    result.measured = TrFormat(Tr("answered, status %s"), HexByte(status.SB).c_str());
     result.verdict = Verdict::Pass;
     if (!step.resetFlag)
         return {};
@@ -32,7 +32,7 @@ StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
                             "is unknown");
     } else if (!StatusPowerOnReset(first->value)) {
         result.verdict = Verdict::Fail;
-        result.message = Printed(Tr("no power-on flag in the run's first status byte %s: the "
+        result.message = TrFormat(Tr("no power-on flag in the run's first status byte %s: the "
                                     "selector was not powered up for this test"),
                                  HexByte(first->value).c_str());
     }
@@ -51,7 +51,7 @@ StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result)
         for (const std::uint8_t b : step.bytes)
             bytes += (bytes.empty() ? "" : " ") + HexByte(b);
         result.verdict = Verdict::Fail;
-        result.message = Printed(Tr("the bytes %s were not acknowledged"), bytes.c_str());
+        result.message = TrFormat(Tr("the bytes %s were not acknowledged"), bytes.c_str());
         // Whatever the pause and the prompt were for (an instrument reading the port
         // outputs), the selector did not take the bytes: nothing there to wait for.
         return {};

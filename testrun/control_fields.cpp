@@ -23,7 +23,7 @@ void ReadFlags(const PlanTable &table, const char *key, char prefix, bool *out, 
         if (item.size() != 2 || std::toupper(static_cast<unsigned char>(item[0])) != prefix ||
             item[1] < '0' || item[1] >= '0' + count)
             table.Fail(PlaceOf(*list->get(i)),
-                       PlanFormat(Tr("%s = \"%s\": the choices are %s"), name.c_str(), item.c_str(),
+                       TrFormat(Tr("%s = \"%s\": the choices are %s"), name.c_str(), item.c_str(),
                                   choices.c_str()));
         out[item[1] - '0'] = true;
     }
@@ -48,7 +48,7 @@ ControlFields ReadControlFields(const PlanTable &table)
         const auto ua = table.IntegerValue(*n, "charge_pump_ua", 0, 1000);
         if (ua != 20 && ua != 100)
             table.Fail(PlaceOf(*n),
-                       PlanFormat(Tr("charge_pump_ua = %lld: the charge pump gives 20 or 100 uA"),
+                       TrFormat(Tr("charge_pump_ua = %lld: the charge pump gives 20 or 100 uA"),
                                   static_cast<long long>(ua)));
         c.cpIndex = ua == 100 ? 1 : 0;
     }

@@ -46,7 +46,7 @@ const toml::table *SubTable(const PlanTable &top, std::string_view key)
     if (!n->is_table()) {
         const std::string k(key);
         top.Fail(PlaceOf(*n),
-                 PlanFormat(Tr("%s must be a table, written [%s]"), k.c_str(), k.c_str()));
+                 TrFormat(Tr("%s must be a table, written [%s]"), k.c_str(), k.c_str()));
     }
     return n->as_table();
 }
@@ -63,7 +63,7 @@ void ReadPlanTable(const toml::table &table, TestPlan &plan)
         if (!problem.empty())
             p.Fail(
                 p.PlaceOfKey("serial_pattern"),
-                PlanFormat(Tr("serial_pattern is not a regular expression: %s"), problem.c_str()));
+                TrFormat(Tr("serial_pattern is not a regular expression: %s"), problem.c_str()));
     }
 }
 
@@ -78,10 +78,10 @@ void ReadChipTable(const toml::table &table, TestPlan &plan)
     if (!ab) {
         // In hex as it is usually written, unless it is negative.
         const std::string text =
-            *address >= 0 ? PlanFormat("0x%llX", static_cast<unsigned long long>(*address))
+            *address >= 0 ? TrFormat("0x%llX", static_cast<unsigned long long>(*address))
                           : std::to_string(*address);
         c.Fail(c.PlaceOfKey("address"),
-               PlanFormat(Tr("address = %s is not the chip's address: 0x60 to 0x63 (7-bit) or "
+               TrFormat(Tr("address = %s is not the chip's address: 0x60 to 0x63 (7-bit) or "
                              "0xC0, 0xC2, 0xC4, 0xC6 (the write address byte)"),
                           text.c_str()));
     }
@@ -101,7 +101,7 @@ void ReadReceiverTable(const toml::table &table, TestPlan &plan)
         static_cast<std::int32_t>(r.Integer("mid_max_khz", 0, 999999).value_or(DefaultMidMaxKHz));
     if (s.lowMaxKHz >= s.midMaxKHz)
         r.Fail(r.PlaceOfKey(r.Has("mid_max_khz") ? "mid_max_khz" : "low_max_khz"),
-               PlanFormat(Tr("low_max_khz = %d is not below mid_max_khz = %d: the LOW band ends "
+               TrFormat(Tr("low_max_khz = %d is not below mid_max_khz = %d: the LOW band ends "
                              "where MID begins"),
                           s.lowMaxKHz, s.midMaxKHz));
     if (auto band = r.String("band")) {
@@ -116,7 +116,7 @@ void ReadReceiverTable(const toml::table &table, TestPlan &plan)
             s.forcedBand = BandHigh;
         else if (b != "auto")
             r.Fail(r.PlaceOfKey("band"),
-                   PlanFormat(Tr("band = \"%s\" is not a band: auto, low, mid or high"),
+                   TrFormat(Tr("band = \"%s\" is not a band: auto, low, mid or high"),
                               band->c_str()));
     }
     // The control byte as tuner-cli makes it for tune and sweep: the main page's fields, the
@@ -144,7 +144,7 @@ void ReadSteps(const PlanTable &top, TestPlan &plan)
         const PlanPlace name = PlanTable(*steps->get(i)->as_table(), {}).PlaceOfKey("name");
         const auto [first, fresh] = lines.emplace(step.name, name.line);
         if (!fresh)
-            Refuse(name, PlanFormat(Tr("step \"%s\": the name is already used by the step at "
+            Refuse(name, TrFormat(Tr("step \"%s\": the name is already used by the step at "
                                        "line %d; reports tell steps apart by their names"),
                                     step.name.c_str(), first->second));
         plan.steps.push_back(std::move(step));
@@ -156,8 +156,8 @@ TestPlan ReadPlan(const toml::table &root)
     PlanTable top(root, {});
     top.CheckKeys(TopKeys, [&](std::string_view key) {
         const std::string k(key);
-        return root.get(key)->is_table() ? PlanFormat(Tr("unknown table [%s]"), k.c_str())
-                                         : PlanFormat(Tr("unknown key \"%s\""), k.c_str());
+        return root.get(key)->is_table() ? TrFormat(Tr("unknown table [%s]"), k.c_str())
+                                         : TrFormat(Tr("unknown key \"%s\""), k.c_str());
     });
     TestPlan plan;
     const toml::table *planTable = SubTable(top, "plan");
@@ -190,7 +190,7 @@ PlanReading ReadPlanText(const std::string &text, const std::string &path)
         } catch (const toml::parse_error &e) {
             // toml++'s own words, in English: they name TOML's rules, which are English too.
             Refuse(PlaceOf(e.source()),
-                   PlanFormat(Tr("TOML syntax error: %s"), std::string(e.description()).c_str()));
+                   TrFormat(Tr("TOML syntax error: %s"), std::string(e.description()).c_str()));
         }
         TestPlan plan = ReadPlan(root);
         plan.path = path;
@@ -206,7 +206,7 @@ PlanReading ReadPlanFile(const std::string &path)
     const auto cannot = [&](int error) {
         return PlanReading{
             std::nullopt,
-            {path, {}, PlanFormat(Tr("cannot read the file: %s"), std::strerror(error))}};
+            {path, {}, TrFormat(Tr("cannot read the file: %s"), std::strerror(error))}};
     };
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"),
                                                           std::fclose);

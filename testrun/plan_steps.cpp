@@ -51,7 +51,7 @@ void OnGrid(const PlanTable &s, std::string_view key, std::int64_t fKHz, std::in
     const std::int64_t oscillator = fKHz + ifKHz;
     if (oscillator % ReceiverStepKHz != 0)
         s.Fail(s.PlaceOfKey(key),
-               PlanFormat(Tr("%s = %lld kHz is off the selector's grid: the oscillator, "
+               TrFormat(Tr("%s = %lld kHz is off the selector's grid: the oscillator, "
                              "%lld kHz with if_khz, is not a multiple of 50 kHz"),
                           std::string(key).c_str(), static_cast<long long>(fKHz),
                           static_cast<long long>(oscillator)));
@@ -94,7 +94,7 @@ TuneStep ReadTune(const PlanTable &s, std::int32_t ifKHz)
         const auto high = s.IntegerValue(*adc->get(1), "adc[1]", 0, 7);
         if (low > high)
             s.Fail(PlaceOf(*adc),
-                   PlanFormat(Tr("adc = [%lld, %lld]: the lowest reading is above "
+                   TrFormat(Tr("adc = [%lld, %lld]: the lowest reading is above "
                                  "the highest"),
                               static_cast<long long>(low), static_cast<long long>(high)));
         t.adcMin = static_cast<int>(low);
@@ -110,20 +110,20 @@ SweepStep ReadSweep(const PlanTable &s, std::int32_t ifKHz)
     w.toKHz = Frequency(s, "to_khz", ifKHz);
     if (w.fromKHz > w.toKHz)
         s.Fail(s.PlaceOfKey("to_khz"),
-               PlanFormat(Tr("to_khz = %d is below from_khz = %d: a sweep goes up"), w.toKHz,
+               TrFormat(Tr("to_khz = %d is below from_khz = %d: a sweep goes up"), w.toKHz,
                           w.fromKHz));
     const auto step =
         s.RequiredInteger("step_khz", ReceiverStepKHz, MaxReceiverKHz - MinReceiverKHz);
     if (!IsValidReceiverStep(static_cast<std::int32_t>(step)))
         s.Fail(s.PlaceOfKey("step_khz"),
-               PlanFormat(Tr("step_khz = %lld is not a whole number of the selector's 50 kHz "
+               TrFormat(Tr("step_khz = %lld is not a whole number of the selector's 50 kHz "
                              "steps"),
                           static_cast<long long>(step)));
     w.stepKHz = static_cast<std::int32_t>(step);
     // Both ends are points of the sweep: the last step must land on to_khz.
     if ((w.toKHz - w.fromKHz) % w.stepKHz != 0)
         s.Fail(s.PlaceOfKey("to_khz"),
-               PlanFormat(Tr("to_khz = %d is not a point of the sweep from %d kHz in steps "
+               TrFormat(Tr("to_khz = %d is not a point of the sweep from %d kHz in steps "
                              "of %d kHz: the nearest are %d and %d kHz"),
                           w.toKHz, w.fromKHz, w.stepKHz,
                           w.toKHz - (w.toKHz - w.fromKHz) % w.stepKHz,
@@ -148,13 +148,13 @@ SweepStep ReadSweep(const PlanTable &s, std::int32_t ifKHz)
                 s.IntegerValue(*pair->get(1), name + "[1]", MinReceiverKHz, MaxReceiverKHz);
             if (from > to)
                 s.Fail(PlaceOf(r),
-                       PlanFormat(Tr("%s = [%lld, %lld] runs backwards: its start is above its "
+                       TrFormat(Tr("%s = [%lld, %lld] runs backwards: its start is above its "
                                      "end"),
                                   name.c_str(), static_cast<long long>(from),
                                   static_cast<long long>(to)));
             if (from < w.fromKHz || to > w.toKHz)
                 s.Fail(PlaceOf(r),
-                       PlanFormat(Tr("%s = [%lld, %lld] is not inside the sweep, from %d to "
+                       TrFormat(Tr("%s = [%lld, %lld] is not inside the sweep, from %d to "
                                      "%d kHz"),
                                   name.c_str(), static_cast<long long>(from),
                                   static_cast<long long>(to), w.fromKHz, w.toKHz));
@@ -172,12 +172,12 @@ WriteStep ReadWrite(const PlanTable &s)
         for (const std::string_view field : FieldKeys)
             if (s.Has(field))
                 s.Fail(s.PlaceOfKey(field),
-                       PlanFormat(Tr("%s and bytes exclude each other: a write step gives the "
+                       TrFormat(Tr("%s and bytes exclude each other: a write step gives the "
                                      "frame's bytes or its fields"),
                                   std::string(field).c_str()));
         if (bytes->size() != 4)
             s.Fail(PlaceOf(*bytes),
-                   PlanFormat(Tr("bytes must be the four bytes after the address byte (DB1, "
+                   TrFormat(Tr("bytes must be the four bytes after the address byte (DB1, "
                                  "DB2, CB, BSB), not %zu; the address is [chip] address"),
                               bytes->size()));
         for (std::size_t i = 0; i < bytes->size(); ++i)
@@ -207,11 +207,11 @@ PlanStep ReadStep(const toml::node &node, std::size_t number, std::int32_t ifKHz
 {
     const toml::table *table = node.as_table();
     if (table == nullptr)
-        Refuse(PlaceOf(node), PlanFormat(Tr("step %zu must be a table, written [[step]]"), number));
-    PlanTable s(*table, PlanFormat(Tr("step %zu"), number));
+        Refuse(PlaceOf(node), TrFormat(Tr("step %zu must be a table, written [[step]]"), number));
+    PlanTable s(*table, TrFormat(Tr("step %zu"), number));
     // Named by its name as soon as it has a good one, by its number until then.
     const auto named = [&](const std::string &name) {
-        s.SetWhere(PlanFormat(Tr("step \"%s\""), name.c_str()));
+        s.SetWhere(TrFormat(Tr("step \"%s\""), name.c_str()));
     };
     if (const toml::node *name = table->get("name"); name != nullptr && name->is_string()) {
         const std::string &text = name->as_string()->get();
@@ -236,11 +236,11 @@ PlanStep ReadStep(const toml::node &node, std::size_t number, std::int32_t ifKHz
         if (type == "write")
             return WriteKeys;
         s.Fail(s.PlaceOfKey("type"),
-               PlanFormat(Tr("type = \"%s\" is not a step type: answers, tune, sweep or write"),
+               TrFormat(Tr("type = \"%s\" is not a step type: answers, tune, sweep or write"),
                           type.c_str()));
     };
     s.CheckKeys(keysOf(), [&](std::string_view key) {
-        return PlanFormat(Tr("%s steps have no key \"%s\""), type.c_str(),
+        return TrFormat(Tr("%s steps have no key \"%s\""), type.c_str(),
                           std::string(key).c_str());
     });
     if (type == "answers")

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -25,20 +24,6 @@ std::string DoubleText(double v)
 }
 
 } // namespace
-
-std::string PlanFormat(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
 
 PlanPlace PlaceOf(const toml::source_region &region)
 {
@@ -61,7 +46,7 @@ void PlanTable::Fail(PlanPlace place, const std::string &message) const
 
 void PlanTable::Missing(std::string_view key) const
 {
-    Fail(place(), PlanFormat(Tr("missing key \"%s\""), std::string(key).c_str()));
+    Fail(place(), TrFormat(Tr("missing key \"%s\""), std::string(key).c_str()));
 }
 
 const toml::key *PlanTable::FirstUnknown(std::span<const std::string_view> known) const
@@ -79,7 +64,7 @@ const toml::key *PlanTable::FirstUnknown(std::span<const std::string_view> known
 void PlanTable::CheckKeys(std::span<const std::string_view> known) const
 {
     CheckKeys(known, [](std::string_view key) {
-        return PlanFormat(Tr("unknown key \"%s\""), std::string(key).c_str());
+        return TrFormat(Tr("unknown key \"%s\""), std::string(key).c_str());
     });
 }
 
@@ -95,7 +80,7 @@ std::string PlanTable::StringValue(const toml::node &node, const std::string &na
 {
     const auto *s = node.as_string();
     if (s == nullptr)
-        Fail(PlaceOf(node), PlanFormat(Tr("%s must be a string in quotes"), name.c_str()));
+        Fail(PlaceOf(node), TrFormat(Tr("%s must be a string in quotes"), name.c_str()));
     return s->get();
 }
 
@@ -120,10 +105,10 @@ std::string PlanTable::RequiredName(std::string_view key) const
     std::string s = RequiredString(key);
     const std::string k(key);
     if (s.find_first_not_of(" \t") == std::string::npos)
-        Fail(PlaceOfKey(key), PlanFormat(Tr("%s is empty"), k.c_str()));
+        Fail(PlaceOfKey(key), TrFormat(Tr("%s is empty"), k.c_str()));
     if (std::any_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
         Fail(PlaceOfKey(key),
-             PlanFormat(Tr("%s holds a control character (a tab, a line break...)"), k.c_str()));
+             TrFormat(Tr("%s holds a control character (a tab, a line break...)"), k.c_str()));
     return s;
 }
 
@@ -134,7 +119,7 @@ std::optional<bool> PlanTable::Bool(std::string_view key) const
         return std::nullopt;
     const auto *b = n->as_boolean();
     if (b == nullptr)
-        Fail(PlaceOf(*n), PlanFormat(Tr("%s must be true or false"), std::string(key).c_str()));
+        Fail(PlaceOf(*n), TrFormat(Tr("%s must be true or false"), std::string(key).c_str()));
     return b->get();
 }
 
@@ -146,18 +131,18 @@ std::int64_t PlanTable::IntegerValue(const toml::node &node, const std::string &
         // 48.25e3 is 48250, but a plan says whole numbers as such: no rounding to guess at.
         if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e15)
             Fail(PlaceOf(node),
-                 PlanFormat(Tr("%s is written as a floating-point number: write the integer "
+                 TrFormat(Tr("%s is written as a floating-point number: write the integer "
                                "%lld, without a point or exponent"),
                             name.c_str(), static_cast<long long>(v)));
         Fail(PlaceOf(node),
-             PlanFormat(Tr("%s must be an integer, not %s"), name.c_str(), DoubleText(v).c_str()));
+             TrFormat(Tr("%s must be an integer, not %s"), name.c_str(), DoubleText(v).c_str()));
     }
     const auto *i = node.as_integer();
     if (i == nullptr)
-        Fail(PlaceOf(node), PlanFormat(Tr("%s must be an integer"), name.c_str()));
+        Fail(PlaceOf(node), TrFormat(Tr("%s must be an integer"), name.c_str()));
     const std::int64_t v = i->get();
     if (v < min || v > max)
-        Fail(PlaceOf(node), PlanFormat(Tr("%s = %lld is out of range: from %lld to %lld"),
+        Fail(PlaceOf(node), TrFormat(Tr("%s = %lld is out of range: from %lld to %lld"),
                                        name.c_str(), static_cast<long long>(v),
                                        static_cast<long long>(min), static_cast<long long>(max)));
     return v;
@@ -189,6 +174,6 @@ const toml::array *PlanTable::Array(std::string_view key) const
     const auto *a = n->as_array();
     if (a == nullptr)
         Fail(PlaceOf(*n),
-             PlanFormat(Tr("%s must be an array in brackets"), std::string(key).c_str()));
+             TrFormat(Tr("%s must be an array in brackets"), std::string(key).c_str()));
     return a;
 }

@@ -7,6 +7,8 @@
 
 #include "testrun/plan.h"
 
+#include "bus/words.h"
+
 #include <toml++/toml.h>
 
 #include <cstdint>
@@ -21,9 +23,6 @@ struct PlanRefusal
     PlanPlace place;
     std::string message;
 };
-
-// printf into a string, for the translated messages with values in them.
-std::string PlanFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 PlanPlace PlaceOf(const toml::source_region &region);
 PlanPlace PlaceOf(const toml::node &node);

@@ -96,7 +96,7 @@ std::string CheckSerial(const TestPlan &plan, const std::string &serial)
     if (!Utf8Characters(serial, characters))
         return Tr("the serial number is not UTF-8 text");
     if (characters > MaxSerialCharacters)
-        return PlanFormat(Tr("the serial number is %zu characters long: at most %zu"), characters,
+        return TrFormat(Tr("the serial number is %zu characters long: at most %zu"), characters,
                           MaxSerialCharacters);
     if (!plan.serialPattern.empty()) {
         // Checked when the plan was read; a plan made in code may still hold a bad one.
@@ -107,7 +107,7 @@ std::string CheckSerial(const TestPlan &plan, const std::string &serial)
         } catch (const std::regex_error &) {
         }
         if (!matches)
-            return PlanFormat(Tr("the serial number \"%s\" does not match the plan's pattern %s"),
+            return TrFormat(Tr("the serial number \"%s\" does not match the plan's pattern %s"),
                               serial.c_str(), plan.serialPattern.c_str());
     }
     return {};

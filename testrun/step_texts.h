@@ -7,10 +7,9 @@
 
 // The short texts of a step's result (measured, limit, message) in the program's language:
 // English msgids with printf's %s and %d, said through Tr() (bus/words.h), so a translation
-// may move the values where its grammar wants them: Printed(Tr("lock ≤ %s ms"), ...).
+// may move the values where its grammar wants them: TrFormat(Tr("lock ≤ %s ms"), ...).
 // Numbers keep a point in every language; a limit is "≤" in every language too.
 
-std::string Printed(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A measured time in milliseconds, always to two decimals, so a column of them lines up:
 // "2.60", "17.92", "120.00".
 std::string MsText(double ms);

@@ -39,11 +39,11 @@ bool LockedWithin(const LockResult &r, std::chrono::microseconds limit)
 std::string AdcRange(const TuneStep &step)
 {
     if (step.adcMin && step.adcMax)
-        return Printed("%d..%d", *step.adcMin, *step.adcMax);
+        return TrFormat("%d..%d", *step.adcMin, *step.adcMax);
     if (step.adcMin)
-        return Printed("\u2265 %d", *step.adcMin);
+        return TrFormat("\u2265 %d", *step.adcMin);
     if (step.adcMax)
-        return Printed("\u2264 %d", *step.adcMax);
+        return TrFormat("\u2264 %d", *step.adcMax);
     return {};
 }
 
@@ -57,7 +57,7 @@ std::string RangesText(const std::vector<SweepStep::KHzRange> &ranges)
         text += r.fromKHz == r.toKHz ? MHzText(r.fromKHz)
                                      : MHzText(r.fromKHz) + "-" + MHzText(r.toKHz);
     }
-    return Printed(Tr("%s MHz"), text.c_str());
+    return TrFormat(Tr("%s MHz"), text.c_str());
 }
 
 bool Allowed(const SweepStep &step, std::int32_t kHz)
@@ -89,8 +89,8 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
     const std::string limitMs = LimitMsText(step.lockLimit);
     const std::string adcRange = AdcRange(step);
     result.limit = adcRange.empty()
-                       ? Printed(Tr("lock ≤ %s ms"), limitMs.c_str())
-                       : Printed(Tr("lock ≤ %s ms, ADC %s"), limitMs.c_str(), adcRange.c_str());
+                       ? TrFormat(Tr("lock ≤ %s ms"), limitMs.c_str())
+                       : TrFormat(Tr("lock ≤ %s ms, ADC %s"), limitMs.c_str(), adcRange.c_str());
     const ReceiverSettings &rx = run.plan.receiver;
     const TunePlan p = PlanTune(step.frequencyKHz, rx, BandLow);
     const LockResult r =
@@ -107,23 +107,23 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
     if (!r.answered) {
         result.measured = Tr("no answer");
         result.message =
-            Printed(Tr("the chip did not answer at %s MHz"), MHzText(point.frequencyKHz).c_str());
+            TrFormat(Tr("the chip did not answer at %s MHz"), MHzText(point.frequencyKHz).c_str());
         return {};
     }
     const std::string lockMs = MsText(point.lockTimeMs);
-    result.measured = r.locked ? Printed(Tr("locked in %s ms, ADC %d"), lockMs.c_str(), point.adc)
-                               : Printed(Tr("not locked, ADC %d"), point.adc);
+    result.measured = r.locked ? TrFormat(Tr("locked in %s ms, ADC %d"), lockMs.c_str(), point.adc)
+                               : TrFormat(Tr("not locked, ADC %d"), point.adc);
     if (r.locked)
         result.value = point.lockTimeMs;
     std::string why;
     if (!r.locked)
-        why = Printed(Tr("not locked within %s ms"), limitMs.c_str());
+        why = TrFormat(Tr("not locked within %s ms"), limitMs.c_str());
     else if (!LockedWithin(r, step.lockLimit))
-        why = Printed(Tr("locked in %s ms, longer than the %s ms allowed"), lockMs.c_str(),
+        why = TrFormat(Tr("locked in %s ms, longer than the %s ms allowed"), lockMs.c_str(),
                       limitMs.c_str());
     if ((step.adcMin && point.adc < *step.adcMin) || (step.adcMax && point.adc > *step.adcMax))
         why += (why.empty() ? "" : "; ") +
-               Printed(Tr("ADC %d, allowed %s"), point.adc, adcRange.c_str());
+               TrFormat(Tr("ADC %d, allowed %s"), point.adc, adcRange.c_str());
     if (why.empty())
         result.verdict = Verdict::Pass;
     result.message = why;
@@ -136,10 +136,10 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
     const auto most = static_cast<unsigned long>(step.maxUnlocked);
     result.limit =
         step.allowedUnlocked.empty()
-            ? Printed(TrN("lock ≤ %s ms, at most %d point unlocked",
+            ? TrFormat(TrN("lock ≤ %s ms, at most %d point unlocked",
                           "lock ≤ %s ms, at most %d points unlocked", most),
                       limitMs.c_str(), step.maxUnlocked)
-            : Printed(TrN("lock ≤ %s ms, at most %d point unlocked outside %s",
+            : TrFormat(TrN("lock ≤ %s ms, at most %d point unlocked outside %s",
                           "lock ≤ %s ms, at most %d points unlocked outside %s", most),
                       limitMs.c_str(), step.maxUnlocked,
                       RangesText(step.allowedUnlocked).c_str());
@@ -157,7 +157,7 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
                                          Timing(run.plan, step.lockLimit), run.waitUntil);
         if (r.deviceLost || r.interrupted) {
             // The points measured stay in the result; the step is judged on none of them.
-            result.measured = Printed(TrN("%d of %d point measured", "%d of %d points measured",
+            result.measured = TrFormat(TrN("%d of %d point measured", "%d of %d points measured",
                                           static_cast<unsigned long>(total)),
                                       static_cast<int>(result.points.size()), total);
             return r.deviceLost ? LostEnd(run.bus) : StoppedEnd();
@@ -181,19 +181,19 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
     }
 
     result.measured =
-        locked > 0 ? Printed(Tr("%d of %d locked, slowest %s ms"), locked, total,
+        locked > 0 ? TrFormat(Tr("%d of %d locked, slowest %s ms"), locked, total,
                              MsText(slowestMs).c_str())
-                   : Printed(Tr("%d of %d locked"), locked, total);
+                   : TrFormat(Tr("%d of %d locked"), locked, total);
     result.value = counted;
     std::string why;
     if (unanswered > 0)
-        why = Printed(TrN("no answer at %d point, at %s MHz",
+        why = TrFormat(TrN("no answer at %d point, at %s MHz",
                           "no answer at %d points, first at %s MHz",
                           static_cast<unsigned long>(unanswered)),
                       unanswered, MHzText(*firstUnanswered).c_str());
     if (counted > step.maxUnlocked)
         why += (why.empty() ? "" : "; ") +
-               Printed(TrN("%d point not locked within %s ms (at most %d allowed), at %s MHz",
+               TrFormat(TrN("%d point not locked within %s ms (at most %d allowed), at %s MHz",
                            "%d points not locked within %s ms (at most %d allowed), first at "
                            "%s MHz",
                            static_cast<unsigned long>(counted)),
