@@ -420,12 +420,13 @@ void DrawYAxis(Canvas &c, const Rect &panel, const Scale &y, const std::vector<T
     VerticalText(c, title, 30, panel.MidY(), kAxisTitleSize, panel.Height() - 8);
 }
 
-// Tick labels that would overlap their neighbour are left out.
+// Tick labels that would overlap their neighbour, or the row's caption ending at `after`, are
+// left out.
 void TickRow(Canvas &c, const Scale &x, const std::vector<double> &values, double offset,
-             double step, double y, Rgb colour)
+             double step, double y, Rgb colour, double after = -1e9)
 {
     SetColour(c.cr, colour);
-    double lastEnd = -1e9;
+    double lastEnd = after;
     for (double v : values) {
         const std::string label = FormatTick(v, step);
         const double px = x(v - offset);
@@ -448,17 +449,21 @@ void DrawXAxis(Canvas &c, const Layout &l, const Scale &x, const std::vector<dou
         VLine(c.cr, x(t), bottom.y1, bottom.y1 + 4);
     cairo_stroke(c.cr);
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
-    TickRow(c, x, ticks, 0, step, bottom.y1 + 19, kInk);
-    if (l.oscillatorOffsetMHz && !ticks.empty()) {
+    // The rows' captions end 10 points left of the panels: a first label at the very left edge
+    // would run into "прием" or "гетеродин".
+    const bool captions = l.oscillatorOffsetMHz && !ticks.empty();
+    const double captionEnd = kPlotLeft - 10;
+    TickRow(c, x, ticks, 0, step, bottom.y1 + 19, kInk, captions ? captionEnd : -1e9);
+    if (captions) {
         const double offset = *l.oscillatorOffsetMHz;
         const std::vector<double> osc = PlotTicks(l.lo + offset, l.hi + offset,
                                                   static_cast<int>((kPlotRight - kPlotLeft) / 90));
         const double oscStep = osc.size() > 1 ? osc[1] - osc[0] : 1;
-        TickRow(c, x, osc, offset, oscStep, bottom.y1 + 38, kMuted);
+        TickRow(c, x, osc, offset, oscStep, bottom.y1 + 38, kMuted, captionEnd);
         SetColour(c.cr, kInk);
-        Text(c, labels.receiverRow, kPlotLeft - 10, bottom.y1 + 19, kLabelSize, Align::Right);
+        Text(c, labels.receiverRow, captionEnd, bottom.y1 + 19, kLabelSize, Align::Right);
         SetColour(c.cr, kMuted);
-        Text(c, labels.oscillatorRow, kPlotLeft - 10, bottom.y1 + 38, kLabelSize, Align::Right);
+        Text(c, labels.oscillatorRow, captionEnd, bottom.y1 + 38, kLabelSize, Align::Right);
         Text(c, Filled(labels.oscillatorNote, FormatShort(offset)), kPlotRight, l.axisTitleY,
              kLabelSize, Align::Right);
     }

@@ -21,6 +21,19 @@ void Remember(QSettings &settings, const QString &key, const QString &value)
 
 QString DefaultReportFolder() { return QDir::home().filePath(QStringLiteral("tuner-reports")); }
 
+QString ShownPath(const QString &path)
+{
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString clean = QDir::cleanPath(path);
+    if (home == QStringLiteral("/") || home.isEmpty())
+        return path;
+    if (clean == home)
+        return QStringLiteral("~");
+    if (clean.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + clean.mid(home.size());
+    return path;
+}
+
 StationSettings ReadStationSettings(const QSettings &settings)
 {
     StationSettings s;

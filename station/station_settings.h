@@ -23,5 +23,8 @@ void RememberPlanPath(QSettings &settings, const QString &path);
 void RememberOperator(QSettings &settings, const QString &name);
 void RememberReportFolder(QSettings &settings, const QString &folder);
 
+// A path as the window shows it: one under the home folder as "~/…", as a shell writes it.
+QString ShownPath(const QString &path);
+
 // Creates the folder (and its parents) when missing. Empty when it is there now, else why not.
 QString MakeReportFolder(const QString &folder);

@@ -4,6 +4,7 @@
 #include "app/connection_group.h"
 #include "app/guarded_handler.h"
 #include "report/sweep_picture.h"
+#include "station/elided_label.h"
 #include "station/plan_texts.h"
 #include "station/shift_count.h"
 #include "station/station_look.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,6 +46,18 @@ enum Column
     VerdictColumn,
     ColumnCount
 };
+
+// The verdict column's words besides StepVerdictWord's.
+const QString RunningWord = QStringLiteral("идет…");
+const QString NotRunWord = QStringLiteral("не выполнялся");
+
+// A step's name takes what it needs up to this, then is cut with "…" and whole in its tooltip.
+// At least room for a short name, so the column does not shrink to its caption without a plan.
+constexpr int NameColumnMost = 300;
+constexpr int NameColumnLeast = 120;
+
+// The detail under the verdict word: two lines, so the area keeps its height.
+constexpr int DetailLines = 2;
 
 QString Text(const std::string &s) { return QString::fromStdString(s); }
 
@@ -64,6 +79,10 @@ QLabel *ErrorLabel(const char *name)
     label->hide();
     return label;
 }
+
+// A group's margins, less above and below than the style's: the left column holds a 1280 x 800
+// screen's height with an error or two in it.
+void TightMargins(QLayout *layout) { layout->setContentsMargins(9, 4, 9, 6); }
 
 void SetError(QLabel *label, const QString &text)
 {
@@ -128,27 +147,33 @@ QBrush VerdictCellFill(Verdict verdict)
     return {};
 }
 
-// Why a unit failed, in a line: its first failed step and what that step found.
-QString FailureText(const UnitResult &result)
+// The verdict area's detail: `text` may be cut short on a small screen, `tail` never is.
+struct Detail
+{
+    QString text, tail;
+};
+
+// Why a unit failed: its first failed step and what that step found; how many others failed.
+Detail FailureText(const UnitResult &result)
 {
     const StepResult *failed = result.FirstFailure();
     QString text;
     if (result.chipSilent)
         text = QStringLiteral("Микросхема не ответила ни разу. ");
     if (failed == nullptr)
-        return text.trimmed();
+        return {text.trimmed(), {}};
     text += QStringLiteral("Не прошел шаг «%1»").arg(Text(failed->name));
     if (!failed->message.empty())
         text += QStringLiteral(": ") + Text(failed->message);
     int others = 0;
     for (const StepResult &s : result.steps)
         others += (s.verdict == Verdict::Fail && &s != failed) ? 1 : 0;
-    if (others > 0)
-        text += QStringLiteral(" (и еще шагов: %1)").arg(others);
-    return text;
+    if (others == 0)
+        return {text, {}};
+    return {text, QStringLiteral("(и еще шагов: %1)").arg(others)};
 }
 
-QString IncompleteText(const UnitResult &result)
+Detail IncompleteText(const UnitResult &result)
 {
     QString step;
     for (const StepResult &s : result.steps)
@@ -163,7 +188,15 @@ QString IncompleteText(const UnitResult &result)
         text += QStringLiteral(": ") + Text(result.stopReason);
     if (!text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');
-    return text + QStringLiteral(" Селектор не оценен: проверьте его еще раз.");
+    return {text, QStringLiteral("Селектор не оценен: проверьте его еще раз.")};
+}
+
+// A cell's tooltip: its own text, which a narrow column may cut, and why the step ended so.
+QString CellTip(const QString &text, const QString &why)
+{
+    if (why.isEmpty() || why == text)
+        return text;
+    return text.isEmpty() ? why : text + QLatin1Char('\n') + why;
 }
 
 } // namespace
@@ -225,11 +258,15 @@ void StationWindow::BuildControls()
     // Only shown: Tab goes from control to control, not into the table.
     stepsTable_->setFocusPolicy(Qt::NoFocus);
     stepsTable_->setWordWrap(false);
+    stepsTable_->setTextElideMode(Qt::ElideRight);
+    // Measured and limit share the rest equally, whatever has been measured yet, so the columns
+    // stay put during a run and an empty "Измерено" is as wide as it will need to be. The name
+    // is sized to the plan's names, the verdict to its longest word (FitColumns).
     QHeaderView *header = stepsTable_->horizontalHeader();
-    header->setSectionResizeMode(NameColumn, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(MeasuredColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(NameColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(MeasuredColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(LimitColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(VerdictColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(VerdictColumn, QHeaderView::Fixed);
 
     sweepPicture_ = new SweepPicture;
     sweepPicture_->setObjectName(QStringLiteral("Sweep_Picture"));
@@ -272,12 +309,11 @@ QWidget *StationWindow::BuildVerdictArea()
     verdictFrame_ = new QFrame;
     verdictFrame_->setObjectName(QStringLiteral("Verdict_Frame"));
     verdictFrame_->setFrameShape(QFrame::Box);
-    verdictFrame_->setMinimumHeight(160);
 
     verdictLabel_ = new QLabel;
     verdictLabel_->setObjectName(QStringLiteral("Verdict_Label"));
     verdictLabel_->setFont(StationFont(80, true));
-    verdictDetail_ = new WrappingLabel;
+    verdictDetail_ = new ElidedLabel(DetailLines);
     verdictDetail_->setObjectName(QStringLiteral("Verdict_DetailLabel"));
     verdictDetail_->setFont(StationFont(22));
     elapsedLabel_ = new QLabel(QStringLiteral("0:00"));
@@ -287,11 +323,11 @@ QWidget *StationWindow::BuildVerdictArea()
     elapsedLabel_->setToolTip(QStringLiteral("Время проверки"));
 
     auto *words = new QVBoxLayout;
+    words->setSpacing(2);
     words->addWidget(verdictLabel_);
     words->addWidget(verdictDetail_);
-    words->addStretch(1);
     auto *layout = new QHBoxLayout(verdictFrame_);
-    layout->setContentsMargins(20, 8, 20, 8);
+    layout->setContentsMargins(20, 4, 20, 8);
     layout->addLayout(words, 1);
     layout->addWidget(elapsedLabel_);
     return verdictFrame_;
@@ -309,12 +345,12 @@ QWidget *StationWindow::BuildUnitGroup()
     startButton_ = new QPushButton(QStringLiteral("Пуск"));
     startButton_->setObjectName(QStringLiteral("Start_Button"));
     startButton_->setFont(StationFont(30, true));
-    startButton_->setMinimumHeight(70);
+    startButton_->setMinimumHeight(60);
     startButton_->setToolTip(QStringLiteral("Enter в поле номера или пробел"));
     stopButton_ = new QPushButton(QStringLiteral("Стоп"));
     stopButton_->setObjectName(QStringLiteral("Stop_Button"));
     stopButton_->setFont(StationFont(30));
-    stopButton_->setMinimumHeight(70);
+    stopButton_->setMinimumHeight(60);
     stopButton_->setToolTip(QStringLiteral("Esc"));
     stopButton_->setEnabled(false);
 
@@ -338,6 +374,7 @@ QWidget *StationWindow::BuildUnitGroup()
     buttons->addWidget(startButton_, 2);
     buttons->addWidget(stopButton_, 1);
     auto *layout = new QVBoxLayout(group);
+    TightMargins(layout);
     layout->addWidget(Caption(QStringLiteral("&Серийный номер (Enter — пуск):"), serialEdit_));
     layout->addWidget(serialEdit_);
     layout->addWidget(serialError_);
@@ -350,6 +387,7 @@ QWidget *StationWindow::BuildShiftGroup()
     auto *group = new QGroupBox(QStringLiteral("Смена, сегодня"));
     group->setToolTip(QStringLiteral("По журналу дня в папке отчетов (дата UTC)"));
     auto *layout = new QGridLayout(group);
+    TightMargins(layout);
     const auto add = [&](int column, const QString &caption, const char *name) {
         auto *number = new QLabel(QStringLiteral("0"));
         number->setObjectName(QString::fromLatin1(name));
@@ -383,11 +421,16 @@ QWidget *StationWindow::BuildPlanGroup()
     connect(planOpenButton_, &QPushButton::clicked, this,
             [this] { RunHandler(this, [this] { Plan_OpenButtonClick(); }); });
 
+    // The button beside the checksum: the left column has to fit a 1280 x 800 screen.
+    auto *row = new QHBoxLayout;
+    row->addWidget(planChecksum_);
+    row->addStretch(1);
+    row->addWidget(planOpenButton_);
     auto *layout = new QVBoxLayout(group);
+    TightMargins(layout);
     layout->addWidget(planName_);
-    layout->addWidget(planChecksum_);
     layout->addWidget(planError_);
-    layout->addWidget(planOpenButton_, 0, Qt::AlignLeft);
+    layout->addLayout(row);
     return group;
 }
 
@@ -400,6 +443,7 @@ QWidget *StationWindow::BuildConnectionGroup()
     connectionLabel_->setObjectName(QStringLiteral("Connection_Label"));
     connectionFault_ = ErrorLabel("Connection_FaultLabel");
     auto *layout = new QVBoxLayout(group);
+    TightMargins(layout);
     layout->addWidget(connectionBox_);
     layout->addWidget(connectionLabel_);
     layout->addWidget(connectionFault_);
@@ -434,6 +478,7 @@ QWidget *StationWindow::BuildReportsGroup()
     folderRow->addWidget(folderEdit_, 1);
     folderRow->addWidget(folderButton_);
     auto *layout = new QGridLayout(group);
+    TightMargins(layout);
     layout->addWidget(Caption(QStringLiteral("Оп&ератор:"), operatorEdit_), 0, 0);
     layout->addWidget(operatorEdit_, 0, 1);
     layout->addWidget(Caption(QStringLiteral("Отчеты:")), 1, 0);
@@ -449,10 +494,14 @@ void StationWindow::OpenPlan(const QString &path)
     RememberPlanPath(settings, path);
     PlanReading reading = ReadPlanFile(path.toStdString());
     plan_ = std::move(reading.plan);
-    if (plan_)
+    if (plan_) {
         ShowPlan();
-    else
-        ShowPlanError(Text(reading.error.Text()));
+        return;
+    }
+    PlanError shown = reading.error;
+    shown.path = ShownPath(Text(shown.path)).toStdString();
+    ShowPlanError(Text(shown.Text()));
+    planError_->setToolTip(Text(reading.error.Text()));
 }
 
 void StationWindow::ShowPlanError(const QString &text)
@@ -479,6 +528,7 @@ void StationWindow::ShowPlan()
         planChecksum_->setToolTip({});
         planChecksum_->hide();
         startButton_->setEnabled(false);
+        FitColumns();
         ShowArea(Area::NoPlan, QStringLiteral("Откройте план проверки: Ctrl+O"));
         return;
     }
@@ -495,7 +545,9 @@ void StationWindow::ShowPlan()
     for (std::size_t i = 0; i < plan_->steps.size(); ++i) {
         const PlanStep &step = plan_->steps[i];
         const int row = int(i);
-        stepsTable_->setItem(row, NameColumn, new QTableWidgetItem(Text(step.name)));
+        auto *name = new QTableWidgetItem(Text(step.name));
+        name->setToolTip(name->text());
+        stepsTable_->setItem(row, NameColumn, name);
         stepsTable_->setItem(row, MeasuredColumn, new QTableWidgetItem);
         auto *what = new QTableWidgetItem(StepWhat(step));
         what->setToolTip(what->text());
@@ -503,6 +555,7 @@ void StationWindow::ShowPlan()
         stepsTable_->setItem(row, VerdictColumn, new QTableWidgetItem);
     }
     FitTableHeight();
+    FitColumns();
     startButton_->setEnabled(!running());
     if (!running())
         ShowArea(Area::Ready);
@@ -518,10 +571,31 @@ void StationWindow::FitTableHeight()
     stepsTable_->setFixedHeight(height);
 }
 
+void StationWindow::FitColumns()
+{
+    QHeaderView *header = stepsTable_->horizontalHeader();
+    // QTableView hides sizeHintForColumn; the view's own is the same and public.
+    const QAbstractItemView *view = stepsTable_;
+    const int name =
+        std::max(view->sizeHintForColumn(NameColumn), header->sectionSizeHint(NameColumn));
+    header->resizeSection(NameColumn, std::clamp(name, NameColumnLeast, NameColumnMost));
+
+    // In the table's font as the window has set it, so not before the table is in the window.
+    const QFontMetrics metrics(stepsTable_->font());
+    // The cell's margins (as the item delegate draws them) and the grid line, and some air.
+    const int cellMargins =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, stepsTable_) + 1) + 1 + 12;
+    int verdict = header->sectionSizeHint(VerdictColumn);
+    for (const QString &word : {StepVerdictWord(Verdict::Pass), StepVerdictWord(Verdict::Fail),
+                                StepVerdictWord(Verdict::Incomplete), RunningWord, NotRunWord})
+        verdict = std::max(verdict, metrics.horizontalAdvance(word) + cellMargins);
+    header->resizeSection(VerdictColumn, verdict);
+}
+
 void StationWindow::UseReportFolder(const QString &folder)
 {
     settings_.reportFolder = folder;
-    folderEdit_->setText(folder);
+    folderEdit_->setText(ShownPath(folder));
     folderEdit_->setToolTip(folder);
     QSettings settings;
     RememberReportFolder(settings, folder);
@@ -548,7 +622,7 @@ void StationWindow::ShowConnectionFault()
     SetError(connectionFault_, fault ? Text(*fault) : QString());
 }
 
-void StationWindow::ShowArea(Area area, const QString &detail)
+void StationWindow::ShowArea(Area area, const QString &detail, const QString &tail)
 {
     area_ = area;
     QString title;
@@ -590,7 +664,7 @@ void StationWindow::ShowArea(Area area, const QString &detail)
     }
     PaintVerdictArea(verdictFrame_, fill, ink);
     verdictLabel_->setText(title);
-    verdictDetail_->setText(text);
+    verdictDetail_->SetText(text, tail);
     verdictFrame_->setProperty("verdict", QVariant::fromValue(int(area)));
 }
 
@@ -608,7 +682,7 @@ void StationWindow::Start_ButtonClick()
 {
     if (area_ == Area::Asking && run_) {
         run_->Answer(true);
-        ShowArea(Area::Running, verdictDetail_->text());
+        ShowArea(Area::Running, stepDetail_);
         return;
     }
     if (running())
@@ -705,15 +779,16 @@ void StationWindow::OnStepStarted(int index)
     if (!plan_ || index < 0 || std::size_t(index) >= plan_->steps.size())
         return;
     const PlanStep &step = plan_->steps[std::size_t(index)];
-    stepsTable_->item(index, VerdictColumn)->setText(QStringLiteral("идет…"));
+    stepsTable_->item(index, VerdictColumn)->setText(RunningWord);
     stepsTable_->scrollToItem(stepsTable_->item(index, NameColumn));
     if (SweepOf(step))
         sweepPicture_->AddRun(step.name);
+    stepDetail_ = QStringLiteral("Шаг %1 из %2: %3")
+                      .arg(index + 1)
+                      .arg(plan_->steps.size())
+                      .arg(Text(step.name));
     if (area_ == Area::Running)
-        ShowArea(Area::Running, QStringLiteral("Шаг %1 из %2: %3")
-                                    .arg(index + 1)
-                                    .arg(plan_->steps.size())
-                                    .arg(Text(step.name)));
+        ShowArea(Area::Running, stepDetail_);
 }
 
 void StationWindow::OnPointMeasured(int index, const MeasuredPoint &point)
@@ -735,13 +810,15 @@ void StationWindow::OnStepFinished(int index, const StepResult &result)
     verdict->setText(StepVerdictWord(result.verdict));
     verdict->setBackground(VerdictCellFill(result.verdict));
     const QString why = Text(result.message);
-    for (int c = 0; c < ColumnCount; ++c)
-        stepsTable_->item(index, c)->setToolTip(why.isEmpty() ? limit->text() : why);
+    for (int c = 0; c < ColumnCount; ++c) {
+        QTableWidgetItem *cell = stepsTable_->item(index, c);
+        cell->setToolTip(CellTip(cell->text(), why));
+    }
 }
 
 void StationWindow::OnOperatorAsked(const QString &prompt)
 {
-    ShowArea(Area::Asking, prompt + QStringLiteral("  Enter — дальше, Esc — остановить."));
+    ShowArea(Area::Asking, prompt, QStringLiteral("Enter — дальше, Esc — остановить."));
     startButton_->setEnabled(true);
     startButton_->setText(QStringLiteral("Дальше"));
 }
@@ -757,23 +834,30 @@ void StationWindow::OnFinished(const UnitResult &result, const ReportFiles &repo
 
     for (std::size_t i = 0; i < result.steps.size(); ++i)
         if (result.steps[i].verdict == Verdict::NotRun && int(i) < stepsTable_->rowCount())
-            stepsTable_->item(int(i), VerdictColumn)->setText(QStringLiteral("не выполнялся"));
+            stepsTable_->item(int(i), VerdictColumn)->setText(NotRunWord);
 
     switch (result.verdict) {
     case Verdict::Pass:
         ShowArea(Area::Pass,
                  QStringLiteral("Селектор %1: все шаги пройдены").arg(Text(result.serial)));
         break;
-    case Verdict::Fail:
-        ShowArea(Area::Fail, FailureText(result));
-        break;
-    case Verdict::Incomplete:
-    case Verdict::NotRun:
-        ShowArea(Area::Incomplete, IncompleteText(result));
+    case Verdict::Fail: {
+        const Detail why = FailureText(result);
+        ShowArea(Area::Fail, why.text, why.tail);
         break;
     }
+    case Verdict::Incomplete:
+    case Verdict::NotRun: {
+        const Detail why = IncompleteText(result);
+        ShowArea(Area::Incomplete, why.text, why.tail);
+        break;
+    }
+    }
     PlotLabels labels = PlanPlotLabels(plan_);
-    labels.emptyNote = "Развертка не выполнялась: точек нет";
+    // A plan without a sweep keeps saying so; one whose sweep never came says that instead.
+    if (plan_ && std::any_of(plan_->steps.begin(), plan_->steps.end(),
+                             [](const PlanStep &s) { return SweepOf(s) != nullptr; }))
+        labels.emptyNote = "Развертка не выполнялась: точек нет";
     sweepPicture_->SetLabels(labels);
 
     QPalette p = reportLabel_->palette();

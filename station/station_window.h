@@ -15,6 +15,7 @@
 
 class ConnectionGroup;
 class DeviceList;
+class ElidedLabel;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -85,8 +86,9 @@ private:
 
     void ShowPlan();
     void FitTableHeight();
+    void FitColumns();
     void ShowPlanError(const QString &text);
-    void ShowArea(Area area, const QString &detail = {});
+    void ShowArea(Area area, const QString &detail = {}, const QString &tail = {});
     void ShowShiftCount();
     void ShowConnectionFault();
     void RefuseSerial(const QString &why);
@@ -107,9 +109,11 @@ private:
     UnitRun *run_ = nullptr;
     QElapsedTimer elapsed_;
     Area area_ = Area::NoPlan;
+    QString stepDetail_; // "Шаг 2 из 5: …", shown again once a prompt is answered
 
     QFrame *verdictFrame_;
-    QLabel *verdictLabel_, *verdictDetail_, *elapsedLabel_;
+    QLabel *verdictLabel_, *elapsedLabel_;
+    ElidedLabel *verdictDetail_;
     QLineEdit *serialEdit_;
     QLabel *serialError_;
     QPushButton *startButton_, *stopButton_;

@@ -26,6 +26,7 @@ public:
     void Clear();
 
     const std::vector<PlotRun> &runs() const { return runs_; }
+    const PlotLabels &labels() const { return labels_; }
     // The picture as last drawn, for the screenshot tool and the tests.
     QImage picture();
 

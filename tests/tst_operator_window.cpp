@@ -6,7 +6,9 @@
 #include "app/connection.h"
 #include "backend/backend_options.h"
 #include "backend/device_list.h"
+#include "station/elided_label.h"
 #include "station/station_window.h"
+#include "station/sweep_picture.h"
 #include "tests/panel_test_main.h"
 
 #include <QDateTime>
@@ -101,6 +103,36 @@ frequency_khz = 49750
 lok_ms = 100
 )";
 
+// A step name as long as a technologist may write one: far more than the table's name column
+// and the verdict area's two lines at 1280 pixels take.
+const char *const LongName =
+    "Channel 3, 77.25 MHz, the middle of band I, checked twice as the customer's incoming "
+    "inspection asks, with the lock time and the ADC window of drawing 4.123.456 revision C, "
+    "after the selector has warmed up in the fixture for the time the drawing gives";
+
+// Answers, then the long-named channel (lost by `unlock=115200-115300`), then a prompt as long.
+const char *const LongPlanText = R"(# SPDX-License-Identifier: GPL-3.0-or-later
+[plan]
+name = "Outgoing inspection"
+
+[[step]]
+name = "Answers"
+type = "answers"
+
+[[step]]
+name = "%1"
+type = "tune"
+frequency_khz = 77250
+lock_ms = 100
+adc = [1, 4]
+
+[[step]]
+name = "Port P3 on"
+type = "write"
+bytes = [0x0A, 0xC8, 0xC8, 0x09]
+prompt = "%2"
+)";
+
 // No devices on this machine: the list holds the connection in use only.
 struct NoDevices : DeviceList
 {
@@ -188,9 +220,19 @@ struct Station
         return v;
     }
 
+    int ColumnWidth(int column) { return get<QTableWidget>("Steps_Table")->columnWidth(column); }
+
     QTemporaryDir dir;
     NoDevices devices;
     std::unique_ptr<StationWindow> window;
+};
+
+// HOME elsewhere for as long as it lives.
+struct HomeAt
+{
+    explicit HomeAt(const QString &path) : old(qgetenv("HOME")) { qputenv("HOME", path.toUtf8()); }
+    ~HomeAt() { qputenv("HOME", old); }
+    QByteArray old;
 };
 
 const QColor Green{0x1B, 0x7F, 0x2E};
@@ -219,6 +261,10 @@ private slots:
         s.Scan("TS000001");
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
         QCOMPARE(s.areaColour(), Green);
+        // A short message is shown whole, with no tooltip repeating it.
+        auto *detail = s.get<ElidedLabel>("Verdict_DetailLabel");
+        QCOMPARE(detail->shownText(), QString("Селектор TS000001: все шаги пройдены"));
+        QCOMPARE(detail->toolTip(), QString());
         QCOMPARE(s.StepVerdicts(), QStringList({"годен", "годен", "годен", "годен"}));
         QCOMPARE(s.text("Shift_TestedLabel"), QString("1"));
         QCOMPARE(s.text("Shift_PassedLabel"), QString("1"));
@@ -362,6 +408,9 @@ private slots:
         QCOMPARE(s.StepVerdicts(), QStringList({"годен", "не завершено", "не выполнялся"}));
         QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
         QVERIFY(s.serial()->hasFocus());
+        // The plan has no sweep: the picture says so, not that its sweep was not run.
+        QCOMPARE(s.get<SweepPicture>("Sweep_Picture")->labels().emptyNote,
+                 std::string("В плане нет развертки"));
     }
 
     // Closing the window while a step waits stops the run as Stop does: the unit's own files
@@ -468,6 +517,115 @@ private slots:
         QTest::keyClick(s.window.get(), Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
         QCOMPARE(s.Reports("TS000006_*.xml").size(), 1);
+    }
+
+    // The step table's columns: the verdict column holds its longest word in the table's font
+    // (with the cell's margins of 3 pixels a side), measured and limit have the same width
+    // before a run and after it (nothing moves while the operator watches), the name column
+    // takes its names up to 300 pixels and cuts a longer one, whole in its tooltip.
+    void stepColumns()
+    {
+        Station s({"--simulate"});
+        s.window->resize(1920, 1080);
+        QTRY_VERIFY(s.ColumnWidth(1) > 300);
+        auto *table = s.get<QTableWidget>("Steps_Table");
+        const QFontMetrics metrics(table->font());
+        for (const char *word : {"идет…", "не завершено", "не выполнялся", "не годен", "годен"})
+            QVERIFY2(s.ColumnWidth(3) >= metrics.horizontalAdvance(QString(word)) + 6, word);
+        QCOMPARE(s.ColumnWidth(0), 120); // the plan's names are shorter than the least width
+        const int measured = s.ColumnWidth(1);
+        QVERIFY(qAbs(s.ColumnWidth(2) - measured) <= 1);
+
+        s.Scan("TS000010");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.ColumnWidth(1), measured);
+        QVERIFY(qAbs(s.ColumnWidth(2) - measured) <= 1);
+
+        const QString plan = QString::fromUtf8(LongPlanText).arg(LongName, "Lamp?");
+        Station longNames({"--simulate"}, plan.toUtf8().constData());
+        QCOMPARE(longNames.ColumnWidth(0), 300);
+        QTableWidgetItem *name = longNames.get<QTableWidget>("Steps_Table")->item(1, 0);
+        QCOMPARE(name->text(), QString(LongName));
+        QCOMPARE(name->toolTip(), QString(LongName));
+    }
+
+    // On the smallest screen the layout holds (1280 x 800): the window keeps that size, the
+    // start button its height, the longest verdict words fit, and a long detail is cut to the
+    // area's two lines, whole in the tooltip, with what the operator does next left whole.
+    void smallScreen_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("bad unit") << "unlock=115200-115300"
+                                  << "НЕ ГОДЕН" << QString();
+        QTest::newRow("connection lost") << "lose-after=6"
+                                         << "НЕ ЗАВЕРШЕНО"
+                                         << " Селектор не оценен: проверьте его еще раз.";
+        QTest::newRow("prompt") << ""
+                                << "ДЕЙСТВИЕ ОПЕРАТОРА"
+                                << " Enter — дальше, Esc — остановить.";
+    }
+    void smallScreen()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, verdict);
+        QFETCH(QString, tail);
+        std::vector<std::string> arguments{"--simulate"};
+        if (!fault.isEmpty())
+            arguments.insert(arguments.end(), {"--sim-fault", fault.toStdString()});
+        const QString prompt = QString("Is the P3 lamp lit? ").repeated(20).trimmed();
+        const QString plan = QString::fromUtf8(LongPlanText).arg(LongName, prompt);
+        Station s(arguments, plan.toUtf8().constData());
+        s.window->resize(1280, 800);
+        s.Scan("S1");
+        // A failed step does not end the run: the prompt after it is answered.
+        const QString asking("ДЕЙСТВИЕ ОПЕРАТОРА");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            s.text("Verdict_Label") == verdict || s.text("Verdict_Label") == asking, RunTimeout);
+        if (s.text("Verdict_Label") != verdict)
+            QTest::keyClick(s.serial(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), verdict, RunTimeout);
+        QTest::qWait(50); // the layout takes the new texts
+
+        QCOMPARE(s.window->size(), QSize(1280, 800));
+        QVERIFY(s.get<QPushButton>("Start_Button")->height() >= 60);
+        auto *word = s.get<QLabel>("Verdict_Label");
+        QVERIFY2(word->width() >= word->fontMetrics().horizontalAdvance(verdict),
+                 qPrintable(QString::number(word->width())));
+
+        auto *detail = s.get<ElidedLabel>("Verdict_DetailLabel");
+        QVERIFY(detail->height() >= 2 * detail->fontMetrics().lineSpacing());
+        QVERIFY2(detail->shownText() != detail->text(), qPrintable(detail->shownText()));
+        QCOMPARE(detail->toolTip(), detail->text());
+        QVERIFY2(detail->shownText().endsWith("…" + tail), qPrintable(detail->shownText()));
+        QVERIFY(detail->text().endsWith(tail));
+        if (verdict == "НЕ ГОДЕН")
+            QVERIFY(detail->text().startsWith(QString("Не прошел шаг «%1»: ").arg(LongName)));
+        if (verdict == "ДЕЙСТВИЕ ОПЕРАТОРА") {
+            QVERIFY(detail->text().startsWith(prompt));
+            QTest::keyClick(s.serial(), Qt::Key_Escape);
+            QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕ ЗАВЕРШЕНО"), RunTimeout);
+        }
+    }
+
+    // The default report folder, ~/tuner-reports, is shown as such (its full path in the
+    // tooltip) and the reports go there.
+    void reportFolderUnderHome()
+    {
+        const QTemporaryDir home;
+        const HomeAt at(home.path());
+        Station s({"--simulate"});
+        QSettings().remove("reports/folder");
+        s.Open({"--simulate"});
+        auto *folder = s.get<QLineEdit>("Reports_FolderEdit");
+        QCOMPARE(folder->text(), QString("~/tuner-reports"));
+        QCOMPARE(folder->toolTip(), home.path() + "/tuner-reports");
+        s.Scan("TS000011");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(
+            QDir(home.filePath("tuner-reports")).entryList({"TS000011_*.pdf"}, QDir::Files).size(),
+            1);
     }
 
     // A plan with an error: its file:line:column text, and nothing can be run.

@@ -555,6 +555,24 @@ private slots:
             QVERIFY2(texts.contains(note), qPrintable(texts.join(" | ")));
     }
 
+    // A sweep cut short at 88 MHz (the port lost): the axis starts at 45, whose label would sit
+    // at the panels' left edge, into the row's caption "прием"; it is left out, 50 is not, and
+    // the oscillator's row, whose first label (85) is clear of its caption, keeps it.
+    void firstTickGivesWayToTheRowCaption()
+    {
+        std::vector<PlotPoint> points;
+        for (std::int32_t kHz = 46'000; kHz <= 88'000; kHz += 2'000)
+            points.push_back({kHz, true, true, 1, 2, 0, kHz + 38'000});
+        const QString path = dir_.filePath("cut-short.svg");
+        QVERIFY(WriteSweepPlot(path.toStdString(), One(points), Labels(), nullptr));
+        const QStringList texts = SvgTexts(path);
+        QVERIFY2(!texts.contains("45"), qPrintable(texts.join(" | ")));
+        for (const char *text : {"прием", "50", "гетеродин"})
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+        QCOMPARE(texts.count("85"), 2); // the receiver's last label and the oscillator's first
+        QVERIFY(texts.contains("125"));
+    }
+
     // A comparison: each run named in the legend by its number and name, drawn in its colour
     // (the second one orange), its details under the panels.
     void runsAreComparedOnOnePicture()

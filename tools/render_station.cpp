@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders tuner-test's window in its states to PNG, for the docs and for checking the look:
-//   render_station OUTPUT_DIR
-// idle, running (mid-sweep), pass, fail, incomplete (the port lost) and a plan with an error.
-// Real runs of a plan on the offscreen platform against the simulated selector; its settings
-// and reports go to a temporary folder, never the user's.
+//   render_station OUTPUT_DIR [WIDTHxHEIGHT]
+// idle, running (mid-sweep), pass, fail, incomplete (the port lost) and a plan with an error, at
+// a full-HD station screen's 1920x1080 unless told another size (1280x800 is the smallest the
+// layout holds). Real runs of a plan on the offscreen platform against the simulated selector.
+// Its home is a temporary folder, never the user's: the settings, the plan in ~/plans and the
+// reports in the default ~/tuner-reports, shown as a station shows them.
 #include "app/application.h"
 #include "app/connection.h"
 #include "backend/device_list.h"
@@ -201,13 +203,25 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QTemporaryDir work;
+    const QDir home(work.filePath("home"));
+    QDir().mkpath(home.filePath("plans"));
+    qputenv("HOME", QFile::encodeName(home.path()));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.filePath("settings"));
     TApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("tuner-test-pictures"));
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     QDir().mkpath(out.path());
+    QSize screen(1920, 1080); // a station's full-HD screen, the window maximized
+    if (argc > 2) {
+        const QStringList size = QString::fromLatin1(argv[2]).split(QLatin1Char('x'));
+        if (size.size() != 2 || size[0].toInt() <= 0 || size[1].toInt() <= 0) {
+            std::fprintf(stderr, "size as WIDTHxHEIGHT, not %s\n", argv[2]);
+            return 2;
+        }
+        screen = QSize(size[0].toInt(), size[1].toInt());
+    }
 
-    const QString planPath = work.filePath("sk-m-outgoing.toml");
+    const QString planPath = home.filePath("plans/sk-m-outgoing.toml");
     QFile plan(planPath);
     if (!plan.open(QIODevice::WriteOnly) || plan.write(PlanText) < 0)
         return 1;
@@ -216,7 +230,6 @@ int main(int argc, char *argv[])
         QSettings settings;
         settings.setValue("plan/path", planPath);
         settings.setValue("operator/name", QStringLiteral("Смирнова А. В."));
-        settings.setValue("reports/folder", work.filePath("reports"));
     }
 
     SimulatedSelector sim;
@@ -227,7 +240,7 @@ int main(int argc, char *argv[])
         std::make_unique<TConnection>(bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}}),
         devices);
     window.findChild<QTimer *>(QStringLiteral("Connection_Timer"))->stop();
-    window.resize(1920, 1080); // a station's full-HD screen, the window maximized
+    window.resize(screen);
     window.show();
     Save(window, out, "station-idle.png");
 
@@ -263,5 +276,14 @@ int main(int argc, char *argv[])
     bad.close();
     window.OpenPlan(planPath);
     Save(window, out, "station-plan-error.png");
+
+    // The pictures show real runs: their reports must be where the window says.
+    const QStringList written =
+        QDir(home.filePath("tuner-reports")).entryList({"SK24015*.pdf"}, QDir::Files);
+    if (written.size() != 3) {
+        std::fprintf(stderr, "expected the reports of 3 units in ~/tuner-reports, found %d\n",
+                     int(written.size()));
+        return 1;
+    }
     return 0;
 }
