@@ -5,6 +5,7 @@
 #include "cli/commands/shared.h"
 #include "cli/i18n.h"
 #include "cli/output/record_writer.h"
+#include "report/sweep_picture.h"
 #include "tuner/int_text.h"
 #include "tuner/tuner_bytes.h"
 
@@ -102,30 +103,11 @@ std::string Title(const std::vector<RunToPlot> &runs)
     return title;
 }
 
+// The words of the report page's picture (report/sweep_picture.h), with the run's own title.
 PlotLabels Labels(const std::string &title)
 {
-    PlotLabels l;
+    PlotLabels l = SweepLabels();
     l.title = title;
-    l.frequencyAxis = _("Receiving frequency, MHz");
-    l.receiverRow = _("receiver");
-    l.oscillatorRow = _("oscillator");
-    // {} is where the plot library puts the IF.
-    l.oscillatorNote = _("oscillator = receiver + {} MHz");
-    l.lockAxis = _("PLL lock");
-    l.lockYes = _("yes");
-    l.lockNo = _("no");
-    l.timeAxis = _("Lock time, ms");
-    l.noLockTime = _("No point locked");
-    l.adcAxis = _("ADC");
-    l.adcNote = _("ADC: code 0–7 of the voltage on the chip's ADC pin (bits 2–0 of the status "
-                  "byte), the last read at the point");
-    l.legendLocked = _("PLL locked");
-    l.legendUnlocked = _("PLL not locked");
-    l.legendNoAnswer = _("the chip did not answer");
-    l.emptyNote = _("No measured points: nothing to draw");
-    l.bandNames[0] = "LOW";
-    l.bandNames[1] = "MID";
-    l.bandNames[2] = "HIGH";
     return l;
 }
 
