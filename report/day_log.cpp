@@ -79,16 +79,23 @@ std::string LogLine(const UnitResult &r)
     return line + "\n";
 }
 
-// 0, or the errno of a write() that did not take the whole text.
-int WriteOnce(int fd, const std::string &text)
+// 0, or the errno of the write() that failed. A line goes in one write() so that stations
+// sharing the folder never interleave; a short write (a full disk, a quota) is finished by
+// more, since half a line without its line break would swallow the next station's line.
+int WriteAll(int fd, const std::string &text)
 {
-    ssize_t n;
-    do
-        n = write(fd, text.data(), text.size());
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return errno;
-    return static_cast<std::size_t>(n) == text.size() ? 0 : EIO;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 // Makes the day's file with its header unless it exists; 0 or an errno.
@@ -100,7 +107,7 @@ int CreateWithHeader(const std::string &path)
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int error = WriteOnce(fd, std::string(Header) + "\n");
+    int error = WriteAll(fd, std::string(Header) + "\n");
     if (error == 0 && fchmod(fd, 0644) != 0)
         error = errno;
     if (close(fd) != 0 && error == 0)
@@ -112,7 +119,7 @@ int CreateWithHeader(const std::string &path)
         if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) {
             const int created = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             error = created < 0 ? (errno == EEXIST ? 0 : errno)
-                                : WriteOnce(created, std::string(Header) + "\n");
+                                : WriteAll(created, std::string(Header) + "\n");
             if (created >= 0)
                 close(created);
         }
@@ -227,7 +234,7 @@ bool AppendDayLog(const std::string &folder, const UnitResult &result, std::stri
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
-    int e = WriteOnce(fd, LogLine(result));
+    int e = WriteAll(fd, LogLine(result));
     if (e == 0 && fsync(fd) != 0)
         e = errno;
     if (close(fd) != 0 && e == 0)

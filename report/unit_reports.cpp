@@ -105,13 +105,19 @@ ReportFiles WriteUnitReports(const std::string &folder, const UnitResult &result
         AddError(files, TrFormat(Tr("%s: the page could not be drawn (cairo: %s)"), pdfPath.c_str(),
                             why.c_str()));
 
-    // An incomplete run has its own files but is counted in no yield.
-    if (result.verdict == Verdict::Pass || result.verdict == Verdict::Fail) {
+    // An incomplete run has its own files but is counted in no yield; nor is a unit whose own
+    // files could not all be written: the yield would count a unit with no record, and its
+    // retest would count it twice.
+    const bool judged = result.verdict == Verdict::Pass || result.verdict == Verdict::Fail;
+    if (judged && files.error.empty()) {
         std::string error;
         if (AppendDayLog(folder, result, &error))
             files.written.push_back(DayLogPath(folder, result));
         else
             AddError(files, error);
+    } else if (judged) {
+        AddError(files, Tr("The unit is not counted in the day log: its reports were not all "
+                           "written. Test it again."));
     }
     return files;
 }

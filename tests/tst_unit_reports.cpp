@@ -20,7 +20,9 @@
 #include <QtTest>
 
 #include <clocale>
+#include <csignal>
 #include <libintl.h>
+#include <sys/resource.h>
 
 using namespace samples;
 
@@ -376,6 +378,27 @@ private slots:
         QCOMPARE(files.written.size(), std::size_t(3));
         QCOMPARE(Files(folder).size(), 3);
         QVERIFY(!QFile::exists(folder + "/day-2026-12-14.csv"));
+    }
+
+    // A unit whose own files could not all be written has no record: the yield does not count
+    // it, or its retest would count twice. Here the page, the largest file, meets a size limit.
+    void unitWithoutItsFilesCountsInNoYield()
+    {
+        const QString folder = dir_.filePath("full");
+        QVERIFY(QDir().mkpath(folder));
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 8192;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const ReportFiles files = WriteUnitReports(folder.toStdString(), FailedUnit());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(Q(files.error).contains("SN-2026-0042_20261214T141217Z.pdf"));
+        QVERIFY2(Q(files.error).contains("not counted in the day log"), files.error.c_str());
+        QVERIFY(!QFile::exists(folder + "/day-2026-12-14.csv"));
+        QVERIFY(!QFile::exists(folder + "/SN-2026-0042_20261214T141217Z.pdf"));
     }
 
     void unwritableFolderIsSaid()

@@ -5,9 +5,14 @@
 #include "cli/interrupt.h"
 
 #include <cstdio>
+#include <termios.h>
+#include <unistd.h>
 
 bool AskAtTerminal(const std::string &prompt)
 {
+    // Keys pressed before the question (an Enter during the sweep) must not answer it: the
+    // operator confirms what they see now.
+    tcflush(STDIN_FILENO, TCIFLUSH);
     std::fprintf(stderr, "\n%s\n%s", prompt.c_str(), _("Enter: go on; Ctrl+C: stop the test. "));
     std::fflush(stderr);
     // Ctrl+C cuts the read short (the handler has no SA_RESTART) and leaves the flag set.
