@@ -13,8 +13,8 @@ std::string CsvField(std::string_view text);
 struct CsvRecord
 {
     std::vector<std::string> fields;
-    int line = 0;          // the line of the file it starts on, 1-based
-    bool complete = false; // ended by a line break, every quote closed
+    int line = 0;           // the line of the file it starts on, 1-based
+    bool complete = false;  // ended by a line break, every quote closed
     bool wellQuoted = true; // no text between a closing quote and the next comma
 };
 

@@ -10,8 +10,8 @@
 #include "report/report_text.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -71,8 +71,8 @@ std::string LogLine(const UnitResult &r)
         if (s.verdict == Verdict::Fail)
             failed += (failed.empty() ? "" : Separator) + EscapedName(s.name);
     const std::string fields[ColumnCount] = {
-        UtcIso(r.start), r.serial,        r.operatorName,        r.planName,
-        r.planSha256,    VerdictId(r.verdict), failed, Seconds(r.start, r.end)};
+        UtcIso(r.start),      r.serial, r.operatorName,         r.planName, r.planSha256,
+        VerdictId(r.verdict), failed,   Seconds(r.start, r.end)};
     std::string line;
     for (std::size_t i = 0; i < ColumnCount; ++i)
         line += (i == 0 ? "" : ",") + CsvField(fields[i]);
@@ -155,7 +155,8 @@ void ReadOne(const std::string &path, const std::string &name, YieldSummary &y,
     std::ostringstream text;
     text << in.rdbuf();
     if (!in && !in.eof()) {
-        y.problems.push_back(name + ": " + TrFormat(Tr("cannot be read: %s"), std::strerror(errno)));
+        y.problems.push_back(name + ": " +
+                             TrFormat(Tr("cannot be read: %s"), std::strerror(errno)));
         return;
     }
     y.files.push_back(path);
@@ -191,7 +192,7 @@ void ReadOne(const std::string &path, const std::string &name, YieldSummary &y,
         const std::string &verdict = r.fields[5];
         if (verdict != "PASS" && verdict != "FAIL") {
             problem(r, TrFormat(Tr("verdict \"%s\" is neither PASS nor FAIL"),
-                           PrintableUtf8(verdict).c_str()));
+                                PrintableUtf8(verdict).c_str()));
             continue;
         }
         const std::vector<std::string> failed = SplitNames(r.fields[6]);
@@ -220,12 +221,13 @@ bool AppendDayLog(const std::string &folder, const UnitResult &result, std::stri
     const auto fail = [&](int e) {
         if (error != nullptr)
             *error = TrFormat(Tr("%s: could not add the unit's line: %s"), path.c_str(),
-                         std::strerror(e));
+                              std::strerror(e));
         return false;
     };
     if (result.verdict != Verdict::Pass && result.verdict != Verdict::Fail) {
         if (error != nullptr)
-            *error = TrFormat(Tr("%s: a unit that was not judged (%s) is not counted in the day log"),
+            *error =
+                TrFormat(Tr("%s: a unit that was not judged (%s) is not counted in the day log"),
                          path.c_str(), VerdictId(result.verdict));
         return false;
     }
@@ -260,7 +262,8 @@ YieldSummary ReadYield(const std::string &folder, const std::string &day)
     int error = 0;
     std::vector<std::string> names = DayLogNames(folder, &error);
     if (error != 0) {
-        y.problems.push_back(folder + ": " + TrFormat(Tr("cannot be read: %s"), std::strerror(error)));
+        y.problems.push_back(folder + ": " +
+                             TrFormat(Tr("cannot be read: %s"), std::strerror(error)));
         return y;
     }
     if (!day.empty())

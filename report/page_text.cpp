@@ -97,7 +97,9 @@ void DrawPageText(cairo_t *cr, const std::string &raw, double x, double y, doubl
 {
     const std::string text = PrintableUtf8(raw);
     const double width = PageTextWidth(cr, text, size, bold);
-    const double left = align == Align::Left ? x : align == Align::Center ? x - width / 2 : x - width;
+    const double left = align == Align::Left     ? x
+                        : align == Align::Center ? x - width / 2
+                                                 : x - width;
     cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
     cairo_move_to(cr, left, y);
     cairo_show_text(cr, text.c_str());

@@ -52,5 +52,5 @@ enum class Align
     Right
 };
 // Draws the text with its baseline at y; x is its left end, middle or right end.
-void DrawPageText(cairo_t *cr, const std::string &text, double x, double y, double size,
-                  bool bold, Colour colour, Align align = Align::Left);
+void DrawPageText(cairo_t *cr, const std::string &text, double x, double y, double size, bool bold,
+                  Colour colour, Align align = Align::Left);

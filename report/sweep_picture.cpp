@@ -13,8 +13,8 @@ std::vector<PlotRun> SweepRuns(const UnitResult &result)
         PlotRun run;
         run.name = PrintableUtf8(s.name);
         for (const MeasuredPoint &p : s.points)
-            run.points.push_back({p.frequencyKHz, p.answered, p.answered && p.locked,
-                                  p.lockTimeMs, p.adc, p.band, p.oscillatorKHz});
+            run.points.push_back({p.frequencyKHz, p.answered, p.answered && p.locked, p.lockTimeMs,
+                                  p.adc, p.band, p.oscillatorKHz});
         if (!s.measured.empty())
             run.details.push_back(PrintableUtf8(TrFormat(Tr("measured: %s"), s.measured.c_str())));
         if (!s.limit.empty())

@@ -69,21 +69,20 @@ std::string UnitJsonLines(const UnitResult &r)
         for (const MeasuredPoint &p : s.points) {
             // What the chip never said stays unknown: no lock time without a lock, no ADC or
             // status byte without an answer.
-            out += Line(Json{{"record", "point"},
-                             {"step", s.name},
-                             {"step_index", i + 1},
-                             {"frequency_khz", p.frequencyKHz},
-                             {"oscillator_khz", p.oscillatorKHz},
-                             {"band", Band(p.band)},
-                             {"answered", p.answered},
-                             {"locked", p.answered && p.locked},
-                             {"lock_time_ms", p.answered && p.locked ? Json(p.lockTimeMs)
-                                                                     : Json(nullptr)},
-                             {"lock_resolution_ms", p.answered && p.locked
-                                                        ? Json(p.lockResolutionMs)
-                                                        : Json(nullptr)},
-                             {"adc", p.answered ? Json(p.adc) : Json(nullptr)},
-                             {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)}});
+            out += Line(
+                Json{{"record", "point"},
+                     {"step", s.name},
+                     {"step_index", i + 1},
+                     {"frequency_khz", p.frequencyKHz},
+                     {"oscillator_khz", p.oscillatorKHz},
+                     {"band", Band(p.band)},
+                     {"answered", p.answered},
+                     {"locked", p.answered && p.locked},
+                     {"lock_time_ms", p.answered && p.locked ? Json(p.lockTimeMs) : Json(nullptr)},
+                     {"lock_resolution_ms",
+                      p.answered && p.locked ? Json(p.lockResolutionMs) : Json(nullptr)},
+                     {"adc", p.answered ? Json(p.adc) : Json(nullptr)},
+                     {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)}});
         }
     }
     out += Line(Json{{"record", "end"},

@@ -46,9 +46,9 @@ std::string TestCase(const UnitResult &r, const StepResult &s)
     case Verdict::Pass:
         return out + "/>\n";
     case Verdict::Fail: {
-        const std::string message =
-            "measured " + (s.measured.empty() ? std::string("nothing") : s.measured) +
-            ", limit " + (s.limit.empty() ? std::string("none") : s.limit);
+        const std::string message = "measured " +
+                                    (s.measured.empty() ? std::string("nothing") : s.measured) +
+                                    ", limit " + (s.limit.empty() ? std::string("none") : s.limit);
         out += ">\n      <failure" + Attr("message", message) + Attr("type", "FAIL") + ">" +
                (s.message.empty() ? "" : XmlText(s.message) + "\n") + XmlText(message) +
                "</failure>\n";
@@ -56,8 +56,7 @@ std::string TestCase(const UnitResult &r, const StepResult &s)
     }
     case Verdict::Incomplete:
         out += ">\n      <skipped" +
-               Attr("message", Joined("incomplete", s.message.empty() ? r.stopReason
-                                                                     : s.message)) +
+               Attr("message", Joined("incomplete", s.message.empty() ? r.stopReason : s.message)) +
                "/>\n";
         break;
     case Verdict::NotRun:
@@ -88,11 +87,9 @@ Counts Count(const UnitResult &r)
 std::string UnitJUnitXml(const UnitResult &r)
 {
     const Counts c = Count(r);
-    const std::string time =
-        TimeSet(r.start) && TimeSet(r.end) ? Seconds(r.start, r.end) : "0.000";
+    const std::string time = TimeSet(r.start) && TimeSet(r.end) ? Seconds(r.start, r.end) : "0.000";
     const std::string counts = Attr("tests", std::to_string(c.tests)) +
-                               Attr("failures", std::to_string(c.failures)) +
-                               Attr("errors", "0") +
+                               Attr("failures", std::to_string(c.failures)) + Attr("errors", "0") +
                                Attr("skipped", std::to_string(c.skipped)) + Attr("time", time);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<testsuites" + Attr("name", r.planName) + counts + ">\n";

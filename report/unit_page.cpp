@@ -118,8 +118,9 @@ double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
     if (TimeSet(r.start)) {
         std::string when = UtcIsoSeconds(r.start);
         when[10] = ' ';
-        date = TimeSet(r.end) ? TrFormat(Tr("%s UTC, %s s"), when.c_str(), Seconds(r.start, r.end).c_str())
-                              : when + " UTC";
+        date = TimeSet(r.end)
+                   ? TrFormat(Tr("%s UTC, %s s"), when.c_str(), Seconds(r.start, r.end).c_str())
+                   : when + " UTC";
     }
     struct Row
     {
@@ -145,7 +146,8 @@ double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
         DrawPageText(cr, Elided(cr, row.label, 8, false, LabelWidth - 6), Margin, y, 8, false,
                      Grey);
         const double room = right - Margin - LabelWidth;
-        const FittedText value = Fitted(cr, OrDash(row.value), row.size, 6.5, false, room, row.elide);
+        const FittedText value =
+            Fitted(cr, OrDash(row.value), row.size, 6.5, false, room, row.elide);
         DrawPageText(cr, value.text, Margin + LabelWidth, y, value.size, false, Black);
         y += RowHeight;
     }
@@ -161,8 +163,8 @@ struct TableStyle
     int lines;
 };
 constexpr TableStyle Styles[] = {
-    {9, 15, 10.5, 3}, {8, 13, 9.5, 3}, {7, 11, 8.5, 3}, {6.5, 10, 0, 3}, {6, 8.6, 0, 3},
-    {6, 8.6, 0, 1},
+    {9, 15, 10.5, 3}, {8, 13, 9.5, 3}, {7, 11, 8.5, 3},
+    {6.5, 10, 0, 3},  {6, 8.6, 0, 3},  {6, 8.6, 0, 1},
 };
 constexpr double CellPad = 3;
 
@@ -322,8 +324,8 @@ double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
     const double baseline = style.row / 2 + f * 0.35;
     const auto cell = [&](const std::string &text, double x0, double x1, double y, bool bold,
                           Colour ink) {
-        DrawPageText(cr, Elided(cr, text, f, bold, x1 - x0 - 2 * CellPad), x0 + CellPad, y, f,
-                     bold, ink);
+        DrawPageText(cr, Elided(cr, text, f, bold, x1 - x0 - 2 * CellPad), x0 + CellPad, y, f, bold,
+                     ink);
     };
     const auto cellLines = [&](const std::vector<std::string> &lines, double x0, double y) {
         for (const std::string &line : lines) {
@@ -366,9 +368,10 @@ double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
         for (std::size_t i = 0; i < r.steps.size(); ++i)
             failed += r.steps[i].verdict == Verdict::Fail &&
                       !std::binary_search(rows.begin(), rows.end(), i);
-        const std::string more = TrFormat(Tr("Steps not shown: %zu, of them failed: %zu (all are in "
-                                        "the .jsonl and .xml files)"),
-                                     r.steps.size() - rows.size(), failed);
+        const std::string more =
+            TrFormat(Tr("Steps not shown: %zu, of them failed: %zu (all are in "
+                        "the .jsonl and .xml files)"),
+                     r.steps.size() - rows.size(), failed);
         cell(more, c.step, c.end, y + baseline, false, Grey);
         y += style.row;
     }
@@ -440,8 +443,9 @@ void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
         cairo_restore(cr);
     } else if (!runs.empty()) {
         DrawPageText(cr,
-                     Elided(cr, Tr("The sweep picture does not fit on the page: the points are "
-                                   "in the .jsonl file"),
+                     Elided(cr,
+                            Tr("The sweep picture does not fit on the page: the points are "
+                               "in the .jsonl file"),
                             8, false, ContentWidth),
                      Margin, tableBottom + 14, 8, false, Grey);
     }
@@ -462,7 +466,8 @@ bool UnitPagePdf(const UnitResult &result, const std::string &fileName, std::str
     std::string bytes;
     cairo_surface_t *surface =
         cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, PageWidth, PageHeight);
-    const std::string title = PrintableUtf8(TrFormat(Tr("Selector test report: %s"), result.serial.c_str()));
+    const std::string title =
+        PrintableUtf8(TrFormat(Tr("Selector test report: %s"), result.serial.c_str()));
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                    PrintableUtf8(result.program).c_str());

@@ -65,7 +65,7 @@ bool WriteUnitPdf(const std::string &path, const UnitResult &result, std::string
                      &why)) {
         if (error != nullptr)
             *error = TrFormat(Tr("%s: the page could not be drawn (cairo: %s)"), path.c_str(),
-                         why.c_str());
+                              why.c_str());
         return false;
     }
     if (const int e = WriteFileWhole(path, pdf, Existing::Replace); e != 0) {
@@ -83,7 +83,7 @@ ReportFiles WriteUnitReports(const std::string &folder, const UnitResult &result
     std::filesystem::create_directories(folder, ec);
     if (ec) {
         AddError(files, TrFormat(Tr("%s: the report folder cannot be made: %s"), folder.c_str(),
-                            ec.message().c_str()));
+                                 ec.message().c_str()));
         return files;
     }
     const std::string base = folder + "/" + FreeStem(folder, ReportStem(result));
@@ -103,7 +103,7 @@ ReportFiles WriteUnitReports(const std::string &folder, const UnitResult &result
         write(pdfPath, pdf);
     else
         AddError(files, TrFormat(Tr("%s: the page could not be drawn (cairo: %s)"), pdfPath.c_str(),
-                            why.c_str()));
+                                 why.c_str()));
 
     // An incomplete run has its own files but is counted in no yield; nor is a unit whose own
     // files could not all be written: the yield would count a unit with no record, and its

@@ -24,9 +24,8 @@ struct ReportFiles
 };
 
 // Writes all four; a file that fails is removed rather than left half-written, and the others
-// are still tried. The day log line is appended only for a PASS or FAIL unit whose three files were all
-// written: an incomplete run
-// leaves its own three files but counts in no yield.
+// are still tried. The day log line is appended only for a PASS or FAIL unit whose three files were
+// all written: an incomplete run leaves its own three files but counts in no yield.
 ReportFiles WriteUnitReports(const std::string &folder, const UnitResult &result);
 
 // The pieces, for tests and for the programs that want only one.

@@ -55,7 +55,7 @@ int WriteFileWhole(const std::string &path, const std::string &bytes, Existing e
     if (close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0)
-        error = existing == Existing::Keep                    ? RenameNoReplace(temp, path)
+        error = existing == Existing::Keep                     ? RenameNoReplace(temp, path)
                 : std::rename(temp.c_str(), path.c_str()) == 0 ? 0
                                                                : errno;
     if (error != 0)

@@ -16,7 +16,7 @@ struct CommandContext
     const CliOptions &options;
     OutputFormat format;
     BusMaster &bus;
-    bool progress; // standard error is a terminal: show a sweep's progress there
+    bool progress;               // standard error is a terminal: show a sweep's progress there
     std::string connection = {}; // the backend's description, for a run's details
 };
 

@@ -80,9 +80,9 @@ std::vector<std::string> Phrases(const Details &d)
 std::string Title(const std::vector<RunToPlot> &runs)
 {
     if (runs.size() != 1)
-        return Format(ngettext("Sweep comparison (%zu run)", "Sweep comparison (%zu runs)",
-                               runs.size()),
-                      runs.size());
+        return Format(
+            ngettext("Sweep comparison (%zu run)", "Sweep comparison (%zu runs)", runs.size()),
+            runs.size());
     const Details &d = runs.front().details;
     std::string from = MHzOf(d, "from_khz"), to = MHzOf(d, "to_khz");
     const auto &pts = runs.front().points;
@@ -94,8 +94,8 @@ std::string Title(const std::vector<RunToPlot> &runs)
         from = MHz(lo->frequencyKHz);
         to = MHz(hi->frequencyKHz);
     }
-    std::string title =
-        from.empty() ? std::string(_("Sweep")) : Format(_("Sweep %s–%s MHz"), from.c_str(), to.c_str());
+    std::string title = from.empty() ? std::string(_("Sweep"))
+                                     : Format(_("Sweep %s–%s MHz"), from.c_str(), to.c_str());
     if (const std::string step = MHzOf(d, "step_khz"); !step.empty())
         title += ", " + Format(_("step %s MHz"), step.c_str());
     if (const std::string ifMHz = MHzOf(d, "if_khz"); !ifMHz.empty())

@@ -161,10 +161,10 @@ std::optional<Problem> ReadCsv(const std::vector<std::string> &lines, RunToPlot 
             continue;
         }
         if (fields.size() != header.size())
-            return Problem{n + 1, Format(ngettext("%zu field, but the header has %zu",
-                                                  "%zu fields, but the header has %zu",
-                                                  fields.size()),
-                                         fields.size(), header.size())};
+            return Problem{n + 1,
+                           Format(ngettext("%zu field, but the header has %zu",
+                                           "%zu fields, but the header has %zu", fields.size()),
+                                  fields.size(), header.size())};
         std::map<std::string, std::string> byName;
         for (std::size_t i = 0; i < header.size(); ++i)
             byName[header[i]] = fields[i];

@@ -41,12 +41,10 @@ int RunServe(CommandContext &c)
     // number 0, as no connection kind has one to give.
     InstrumentIdentity identity{"tuner-panel,TDA6508 selector,0," TUNER_VERSION,
                                 std::string(KindRow(o.backend.kind).word), o.backend.device};
-    Instrument instrument(c.bus, identity, [](const std::string &fault) {
-        Message("tuner-cli: " + fault);
-    });
-    server->Run(instrument, Interrupted, [](const std::string &text) {
-        Message("tuner-cli: " + text);
-    });
+    Instrument instrument(c.bus, identity,
+                          [](const std::string &fault) { Message("tuner-cli: " + fault); });
+    server->Run(instrument, Interrupted,
+                [](const std::string &text) { Message("tuner-cli: " + text); });
     Message(_("tuner-cli: the SCPI server has stopped"));
     return ExitOk;
 }

@@ -31,7 +31,8 @@ int RunSweep(CommandContext &c)
         return ExitUsageOrDevice;
     }
     if (!step || *step <= 0 || !IsValidReceiverStep(*step)) {
-        // The panel's warning (tuner/rule_texts.h) in the user's language, and the sweep's own rule.
+        // The panel's warning (tuner/rule_texts.h) in the user's language, and the sweep's own
+        // rule.
         Message(_("tuner-cli: sweep: Warning! The step is not valid. The step must be a multiple "
                   "of 50 kHz. The step must be greater than zero."));
         return ExitUsageOrDevice;

@@ -44,12 +44,11 @@ std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
         unanswered += p.answered ? 0 : 1;
     }
     const std::size_t unlockedCount = points.size() - locked - unanswered;
-    std::string s =
-        unanswered == 0
-            ? Format(_("Points: %zu, locked: %zu, not locked: %zu."), points.size(), locked,
-                     unlockedCount)
-            : Format(_("Points: %zu, locked: %zu, not locked: %zu, no answer: %zu."),
-                     points.size(), locked, unlockedCount, unanswered);
+    std::string s = unanswered == 0
+                        ? Format(_("Points: %zu, locked: %zu, not locked: %zu."), points.size(),
+                                 locked, unlockedCount)
+                        : Format(_("Points: %zu, locked: %zu, not locked: %zu, no answer: %zu."),
+                                 points.size(), locked, unlockedCount, unanswered);
     const std::string unlocked =
         Ranges(points, [](const SweepPointOutcome &p) { return p.answered && !p.locked; });
     if (!unlocked.empty())
@@ -60,8 +59,8 @@ std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
         s += "\n" + Format(_("No answer: %s."), silent.c_str());
     if (lostAtKHz)
         s += "\n" + Format(_("The connection to the device was lost at %s MHz: the sweep is "
-                            "stopped, this point and the ones after it are not measured."),
-                          MHz(*lostAtKHz).c_str());
+                             "stopped, this point and the ones after it are not measured."),
+                           MHz(*lostAtKHz).c_str());
     return s;
 }
 
@@ -78,11 +77,11 @@ std::string SweepPlotTitle(const std::vector<SweepPointOutcome> &points, const S
     const std::int32_t from = points.empty() ? t.fromKHz : points.front().frequencyKHz;
     const std::int32_t to = points.empty() ? t.toKHz : points.back().frequencyKHz;
     const std::string a = mhz(from), b = mhz(to);
-    const std::string title =
-        t.lostAtKHz ? Format(_("Sweep %s–%s MHz (connection lost at %s MHz)"), a.c_str(),
-                             b.c_str(), mhz(*t.lostAtKHz).c_str())
-        : t.interrupted ? Format(_("Sweep %s–%s MHz (interrupted)"), a.c_str(), b.c_str())
-                        : Format(_("Sweep %s–%s MHz"), a.c_str(), b.c_str());
+    const std::string title = t.lostAtKHz ? Format(_("Sweep %s–%s MHz (connection lost at %s MHz)"),
+                                                   a.c_str(), b.c_str(), mhz(*t.lostAtKHz).c_str())
+                              : t.interrupted
+                                  ? Format(_("Sweep %s–%s MHz (interrupted)"), a.c_str(), b.c_str())
+                                  : Format(_("Sweep %s–%s MHz"), a.c_str(), b.c_str());
     return title + ", " + Format(_("step %s MHz"), mhz(t.stepKHz).c_str()) + ", " +
            Format(_("IF %s MHz"), mhz(t.ifKHz).c_str());
 }

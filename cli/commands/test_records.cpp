@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 using nlohmann::ordered_json;
 
 namespace {

@@ -66,8 +66,7 @@ std::string TestScreen::Coloured(const std::string &text, Verdict verdict, bool 
 {
     if (!colour_)
         return text;
-    return std::string("\033[") + (bold ? "1;" : "") + ColourCode(verdict) + "m" + text +
-           "\033[0m";
+    return std::string("\033[") + (bold ? "1;" : "") + ColourCode(verdict) + "m" + text + "\033[0m";
 }
 
 void TestScreen::ClearProgress()
@@ -103,8 +102,8 @@ void TestScreen::Line(std::size_t index, const StepResult &r)
     const std::string number = std::to_string(index + 1);
     const std::size_t numberWidth = std::to_string(plan_.steps.size()).size();
     std::string line = std::string(numberWidth - number.size(), ' ') + number + "  " +
-                       Padded(r.name, nameWidth_) +
-                       Padded(r.measured, MeasuredWidth) + Padded(r.limit, LimitWidth) +
+                       Padded(r.name, nameWidth_) + Padded(r.measured, MeasuredWidth) +
+                       Padded(r.limit, LimitWidth) +
                        Coloured(VerdictText(r.verdict), r.verdict, r.verdict != Verdict::NotRun);
     std::printf("%s\n", line.c_str());
     if (!r.message.empty())
@@ -137,15 +136,15 @@ void TestScreen::Finish(const UnitResult &u)
     const std::size_t left = (inner - TextWidth(big)) / 2;
     const std::string edge = "+" + std::string(inner, '-') + "+";
     const std::string blank = "|" + std::string(inner, ' ') + "|";
-    const std::string middle = "|" + std::string(left, ' ') + big +
-                               std::string(inner - left - TextWidth(big), ' ') + "|";
+    const std::string middle =
+        "|" + std::string(left, ' ') + big + std::string(inner - left - TextWidth(big), ' ') + "|";
     std::printf("\n");
     for (const std::string &row : {edge, blank, middle, blank, edge})
         std::printf("  %s\n", Coloured(row, u.verdict, true).c_str());
 
-    std::printf("  %s\n", Format(_("Serial number %s, plan \"%s\""), u.serial.c_str(),
-                                 u.planName.c_str())
-                              .c_str());
+    std::printf(
+        "  %s\n",
+        Format(_("Serial number %s, plan \"%s\""), u.serial.c_str(), u.planName.c_str()).c_str());
     if (u.verdict == Verdict::Fail) {
         // A line each: step names may hold commas.
         std::printf("  %s\n", _("Failed steps:"));

@@ -15,7 +15,9 @@ namespace {
 // Why the folder cannot take the reports; empty when it can.
 std::string FolderProblem(const std::string &folder)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(folder.c_str(), &st) != 0)
         return std::strerror(errno);
     if (!S_ISDIR(st.st_mode))

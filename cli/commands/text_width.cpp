@@ -9,8 +9,8 @@ bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x8
 
 std::size_t TextWidth(const std::string &text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
-                                                  [](char c) { return !Continuation(c); }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !Continuation(c); }));
 }
 
 std::string Padded(const std::string &text, std::size_t width, std::size_t gap)

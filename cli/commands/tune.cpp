@@ -55,7 +55,8 @@ int RunTune(CommandContext &c)
     if (ReportFault(c.bus))
         return ExitUsageOrDevice;
     if (!r.answered) {
-        Message(std::string("tuner-cli: ") + _("the chip did not answer (no connection to the selector)"));
+        Message(std::string("tuner-cli: ") +
+                _("the chip did not answer (no connection to the selector)"));
         return ExitNoAcknowledge;
     }
     if (!r.locked) {
