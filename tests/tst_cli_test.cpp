@@ -8,6 +8,11 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 // tuner-cli test, built, on the simulated selector with its faults (docs/simulated-selector.md)
 // and the example plans of docs/examples/ (docs/test-plans.md), as a production line runs it.
 //
@@ -424,6 +429,59 @@ private slots:
                  QString("tuner-cli: test: the step \"Lamp\" asks the operator, and standard "
                          "input is not a terminal: run this plan at a terminal. Nothing was "
                          "tested."));
+    }
+    // At a terminal the operator's answer is a key pressed after the question: an Enter typed
+    // earlier (while a sweep ran) is thrown away, not taken as "the lamp is lit".
+    void earlierEnterDoesNotAnswerAPrompt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ask.toml");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[plan]\nname = \"Ask\"\n\n[[step]]\nname = \"Lamp\"\ntype = \"write\"\n"
+                "bytes = [0x0A, 0xC8, 0xC0, 0x09]\npause_ms = 300\n"
+                "prompt = \"Is the lamp lit?\"\n");
+        f.close();
+        std::string binary = TUNER_CLI_BINARY, file = path.toStdString();
+        std::vector<std::string> words{binary, "--simulate", "test", file, "--serial", "1"};
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int master = -1;
+        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            setenv("LC_ALL", "C", 1);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        QVERIFY(write(master, "\n", 1) == 1); // long before the question
+        QByteArray screen;
+        // Reads what the program shows for up to `ms`; false once it has closed its side.
+        const auto readFor = [&](int ms) {
+            pollfd p{master, POLLIN, 0};
+            while (poll(&p, 1, ms) > 0) {
+                char buffer[4096];
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n <= 0)
+                    return false;
+                screen.append(buffer, n);
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((readFor(50), screen.contains("Is the lamp lit?")), 20000);
+        readFor(1000);
+        QVERIFY2(!screen.contains("P A S S"), screen.constData());
+        QVERIFY(write(master, "\n", 1) == 1);
+        while (readFor(20000)) {
+        }
+        close(master);
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY2(screen.contains("P A S S"), screen.constData());
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 };
 
