@@ -30,8 +30,8 @@ constexpr std::size_t MaxPlanBytes = 1 << 20;
 // The lock polls are bounded by a step's lock_ms, which must be longer than both together
 // (plan_steps.cpp); each alone can be no longer than the longest limit.
 constexpr std::int64_t MaxSettleOrPollMs = MaxLockMs;
-// A plan's lines are short. toml++ goes one level deeper, recursively, for each part of a
-// dotted key, and a line of some hundred thousand parts overflows its stack (a table header
+// A plan's lines are short. toml++ goes one level deeper, recursively, for each segment of a
+// dotted key, and a line of some hundred thousand segments overflows its stack (a table header
 // and a key under it, each within the limit, stay some 4000 levels deep, far from that).
 // Arrays and inline tables stop at TOML_MAX_NESTED_VALUES (256) levels, and a key cannot span
 // lines.

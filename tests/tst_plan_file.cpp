@@ -217,8 +217,8 @@ private slots:
             << Head + "serial_pattern = '(?=TS)[A-Z0-9]{8}'\n"
             << "p.toml:3:18: [plan]: serial_pattern is not a regular expression: a (? group "
                "that is not allowed: no look-ahead or look-behind";
-        // Refused before toml++ reads it: a dotted key of 300 000 parts overflowed its stack.
-        QTest::newRow("dotted key of 300000 parts")
+        // Refused before toml++ reads it: a dotted key of 300 000 segments overflowed its stack.
+        QTest::newRow("dotted key of 300000 segments")
             << QString("a.").repeated(300000) + "a = 1\n" + Head
             << "p.toml:1:1: line longer than 4096 characters: a test plan's lines are far "
                "shorter";
