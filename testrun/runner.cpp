@@ -50,8 +50,8 @@ std::optional<StepEnd> BusEnd(RunBus &bus)
     if (!lost && !bus.faulted())
         return std::nullopt;
     // The device's own words say what to do; each fault is told here once, and only here.
-    std::string reason = lost ? Tr("the connection to the selector was lost")
-                              : Tr("the bus refused a transaction");
+    std::string reason =
+        lost ? Tr("the connection to the selector was lost") : Tr("the bus refused a transaction");
     const char *joint = ": ";
     while (const auto fault = bus.TakeFault()) {
         reason += joint + *fault;
@@ -115,8 +115,8 @@ UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &uni
     if (u.verdict != Verdict::Incomplete)
         u.verdict = anyFailed ? Verdict::Fail : Verdict::Pass;
     // Only a judged run can say so: an incomplete one may have stopped before the chip's turn.
-    u.chipSilent = u.verdict != Verdict::Incomplete && watched.reached() > 0 &&
-                   !watched.anyAcknowledged();
+    u.chipSilent =
+        u.verdict != Verdict::Incomplete && watched.reached() > 0 && !watched.anyAcknowledged();
     return u;
 }
 

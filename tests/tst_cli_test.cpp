@@ -417,21 +417,24 @@ private slots:
         QTest::addColumn<QStringList>("language");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("told");
-        QTest::newRow("lines") << English << "table" << "Not finished at the step";
-        QTest::newRow("JSON Lines") << English << "jsonl" << "tuner-cli: test: not finished";
-        QTest::newRow("lines, Russian") << Russian << "table" << "Не завершено на шаге";
+        QTest::newRow("lines") << English << "table"
+                               << "Not finished at the step";
+        QTest::newRow("JSON Lines") << English << "jsonl"
+                                    << "tuner-cli: test: not finished";
+        QTest::newRow("lines, Russian") << Russian << "table"
+                                        << "Не завершено на шаге";
     }
     void refusedByTheBus()
     {
         QFETCH(QStringList, language);
         QFETCH(QString, format);
         QFETCH(QString, told);
-        const ProgramRun r = Cli(
-            {"--i2c", "/dev/i2c-77", "test", Examples + "incoming-inspection.toml", "--serial",
-             "TS000001", "--format", format, "-q"},
-            language + QStringList{"LD_PRELOAD=" FAKE_I2C_SHIM, "FAKE_I2C_DEVICE=/dev/i2c-77",
-                                   "FAKE_I2C_MODE=smbus", "FAKE_I2C_BUSY_ADDRESS=0x61",
-                                   "ASAN_OPTIONS=detect_leaks=0"});
+        const ProgramRun r =
+            Cli({"--i2c", "/dev/i2c-77", "test", Examples + "incoming-inspection.toml", "--serial",
+                 "TS000001", "--format", format, "-q"},
+                language + QStringList{"LD_PRELOAD=" FAKE_I2C_SHIM, "FAKE_I2C_DEVICE=/dev/i2c-77",
+                                       "FAKE_I2C_MODE=smbus", "FAKE_I2C_BUSY_ADDRESS=0x61",
+                                       "ASAN_OPTIONS=detect_leaks=0"});
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 1);
         // Where people read: the lines on standard output, or standard error beside the records.

@@ -529,7 +529,8 @@ private slots:
                                               << "";
         // RE2 keeps its own stack: no recursion on a deep pattern.
         QTest::newRow("pattern nested 100000 deep")
-            << QString(100000, '(') + "TS" + QString(100000, ')') << "TS" << "";
+            << QString(100000, '(') + "TS" + QString(100000, ')') << "TS"
+            << "";
         // Backtracking would take for ever on it; RE2 answers in time linear in the serial.
         QTest::newRow("(a|a)*b, 64 characters")
             << "(a|a)*b" << QString(64, 'a')

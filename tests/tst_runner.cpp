@@ -192,9 +192,9 @@ private slots:
                                       << "INCOMPLETE" << false << 1;
         // Nothing answers, then the port goes at the sweep's second point (the fourth
         // transaction): the chip may have answered after it, so the run does not call it silent.
-        QTest::newRow("absent, lose-after=3")
-            << "absent,lose-after=3" << "FAIL FAIL INCOMPLETE NOT RUN" << "INCOMPLETE" << false
-            << 1;
+        QTest::newRow("absent, lose-after=3") << "absent,lose-after=3"
+                                              << "FAIL FAIL INCOMPLETE NOT RUN"
+                                              << "INCOMPLETE" << false << 1;
     }
     void faults()
     {
@@ -377,8 +377,8 @@ private slots:
         QTest::addColumn<QString>("verdicts");
         QTest::addColumn<int>("points"); // of the step the run stopped in
         QTest::addColumn<QString>("measured");
-        QTest::newRow("the first status read") << 0 << "INCOMPLETE NOT RUN NOT RUN NOT RUN" << 0
-                                               << "";
+        QTest::newRow("the first status read")
+            << 0 << "INCOMPLETE NOT RUN NOT RUN NOT RUN" << 0 << "";
         QTest::newRow("the tune's write") << 1 << "PASS INCOMPLETE NOT RUN NOT RUN" << 0 << "";
         QTest::newRow("the tune's status read")
             << 2 << "PASS INCOMPLETE NOT RUN NOT RUN" << 0 << "";
