@@ -12,8 +12,8 @@ StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
     result.limit = step.resetFlag ? TrFormat(Tr("answers at %s, power-on flag set"), ab.c_str())
                                   : TrFormat(Tr("answers at %s"), ab.c_str());
     const StatusRead status = ReadStatus(run.bus, run.plan.ab);
-    if (!run.bus.DeviceOpen())
-        return LostEnd(run.bus);
+    if (auto end = BusEnd(run.bus))
+        return *end;
     if (!status.acknowledged) {
         result.measured = Tr("no answer");
         result.verdict = Verdict::Fail;
@@ -43,8 +43,8 @@ StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result)
 {
     result.limit = Tr("acknowledged");
     const bool acknowledged = run.bus.Write(ChipAddress7(run.plan.ab), step.bytes);
-    if (!run.bus.DeviceOpen())
-        return LostEnd(run.bus);
+    if (auto end = BusEnd(run.bus))
+        return *end;
     result.measured = acknowledged ? Tr("acknowledged") : Tr("not acknowledged");
     if (!acknowledged) {
         std::string bytes;

@@ -79,7 +79,7 @@ struct TestPlan
     // The lock is read back to back (tuner/lock_wait.h); a step's limit bounds the wait.
     std::chrono::microseconds settle{0};
     std::chrono::microseconds poll{0};
-    std::string serialPattern; // an ECMAScript regular expression the whole serial must match;
+    std::string serialPattern; // a regular expression (RE2) the whole serial must match;
                                // empty: any non-empty serial
     std::vector<PlanStep> steps;
 };

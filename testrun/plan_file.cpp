@@ -27,8 +27,15 @@ using namespace std::string_view_literals;
 
 // A plan is a page or two of text; anything this big is some other file given by mistake.
 constexpr std::size_t MaxPlanBytes = 1 << 20;
-// The lock polls are bounded by a step's lock_ms: a settle or poll time past it means no poll.
+// The lock polls are bounded by a step's lock_ms, which must be longer than both together
+// (plan_steps.cpp); each alone can be no longer than the longest limit.
 constexpr std::int64_t MaxSettleOrPollMs = MaxLockMs;
+// A plan's lines are short. toml++ goes one level deeper, recursively, for each segment of a
+// dotted key, and a line of some hundred thousand segments overflows its stack (a table header
+// and a key under it, each within the limit, stay some 4000 levels deep, far from that).
+// Arrays and inline tables stop at TOML_MAX_NESTED_VALUES (256) levels, and a key cannot span
+// lines.
+constexpr std::size_t MaxLineCharacters = 4096;
 
 constexpr std::array TopKeys{"plan"sv, "chip"sv, "receiver"sv, "step"sv};
 constexpr std::array PlanKeys{"name"sv, "description"sv, "serial_pattern"sv};
@@ -140,7 +147,7 @@ void ReadSteps(const PlanTable &top, TestPlan &plan)
         Refuse({}, Tr("the plan has no steps: add at least one [[step]] table"));
     std::map<std::string, int> lines; // name -> the line of its first use
     for (std::size_t i = 0; i < steps->size(); ++i) {
-        PlanStep step = ReadStep(*steps->get(i), i + 1, plan.receiver.ifKHz);
+        PlanStep step = ReadStep(*steps->get(i), i + 1, plan);
         const PlanPlace name = PlanTable(*steps->get(i)->as_table(), {}).PlaceOfKey("name");
         const auto [first, fresh] = lines.emplace(step.name, name.line);
         if (!fresh)
@@ -172,6 +179,25 @@ TestPlan ReadPlan(const toml::table &root)
     return plan;
 }
 
+// Before toml++ sees the text. Characters, as an editor counts them: the bytes that do not
+// continue a UTF-8 sequence.
+void RefuseLongLines(const std::string &text)
+{
+    int line = 1;
+    std::size_t characters = 0;
+    for (const char c : text) {
+        if (c == '\n') {
+            ++line;
+            characters = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 &&
+                   ++characters > MaxLineCharacters) {
+            Refuse({line, 1}, TrFormat(Tr("line longer than %zu characters: a test plan's lines "
+                                          "are far shorter"),
+                                       MaxLineCharacters));
+        }
+    }
+}
+
 } // namespace
 
 std::string PlanError::Text() const
@@ -184,6 +210,7 @@ std::string PlanError::Text() const
 PlanReading ReadPlanText(const std::string &text, const std::string &path)
 {
     try {
+        RefuseLongLines(text);
         toml::table root;
         try {
             root = toml::parse(std::string_view(text), std::string_view(path));

@@ -64,9 +64,31 @@ std::int32_t Frequency(const PlanTable &s, std::string_view key, std::int32_t if
     return static_cast<std::int32_t>(f);
 }
 
-std::chrono::microseconds LockLimit(const PlanTable &s)
+// The limit must leave room for the reads that time the lock (tuner/lock_wait.h): the first
+// status read starts settle_ms after the write, the next one poll_ms after the end of the
+// first, and the last one at the limit itself, which ends past it. A lock is timed by the end
+// of its read, so a read that starts at or after the limit can never pass the step.
+std::chrono::microseconds LockLimit(const PlanTable &s, const TestPlan &plan)
 {
-    return milliseconds(s.RequiredInteger("lock_ms", 1, MaxLockMs));
+    const std::int64_t lock = s.RequiredInteger("lock_ms", 1, MaxLockMs);
+    const auto ms = [](std::chrono::microseconds t) {
+        return static_cast<long long>(std::chrono::duration_cast<milliseconds>(t).count());
+    };
+    const long long settle = ms(plan.settle), poll = ms(plan.poll);
+    if (lock <= settle)
+        s.Fail(s.PlaceOfKey("lock_ms"),
+               TrFormat(Tr("lock_ms = %lld is not longer than [receiver] settle_ms = %lld: the "
+                           "first status read comes settle_ms after the write, past the limit, "
+                           "so no lock could ever pass"),
+                        static_cast<long long>(lock), settle));
+    if (lock <= settle + poll)
+        s.Fail(s.PlaceOfKey("lock_ms"),
+               TrFormat(Tr("lock_ms = %lld is not longer than [receiver] settle_ms + poll_ms = "
+                           "%lld + %lld: the second status read comes poll_ms after the first, "
+                           "past the limit, so only a lock already there at the first read "
+                           "could pass"),
+                        static_cast<long long>(lock), settle, poll));
+    return milliseconds(lock);
 }
 
 AnswersStep ReadAnswers(const PlanTable &s, std::size_t number)
@@ -81,11 +103,11 @@ AnswersStep ReadAnswers(const PlanTable &s, std::size_t number)
     return a;
 }
 
-TuneStep ReadTune(const PlanTable &s, std::int32_t ifKHz)
+TuneStep ReadTune(const PlanTable &s, const TestPlan &plan)
 {
     TuneStep t;
-    t.frequencyKHz = Frequency(s, "frequency_khz", ifKHz);
-    t.lockLimit = LockLimit(s);
+    t.frequencyKHz = Frequency(s, "frequency_khz", plan.receiver.ifKHz);
+    t.lockLimit = LockLimit(s, plan);
     if (const toml::array *adc = s.Array("adc")) {
         if (adc->size() != 2)
             s.Fail(PlaceOf(*adc), Tr("adc must be [lowest, highest]: two ADC readings from 0 "
@@ -103,8 +125,9 @@ TuneStep ReadTune(const PlanTable &s, std::int32_t ifKHz)
     return t;
 }
 
-SweepStep ReadSweep(const PlanTable &s, std::int32_t ifKHz)
+SweepStep ReadSweep(const PlanTable &s, const TestPlan &plan)
 {
+    const std::int32_t ifKHz = plan.receiver.ifKHz;
     SweepStep w;
     w.fromKHz = Frequency(s, "from_khz", ifKHz);
     w.toKHz = Frequency(s, "to_khz", ifKHz);
@@ -128,7 +151,7 @@ SweepStep ReadSweep(const PlanTable &s, std::int32_t ifKHz)
                           w.toKHz, w.fromKHz, w.stepKHz,
                           w.toKHz - (w.toKHz - w.fromKHz) % w.stepKHz,
                           w.toKHz - (w.toKHz - w.fromKHz) % w.stepKHz + w.stepKHz));
-    w.lockLimit = LockLimit(s);
+    w.lockLimit = LockLimit(s, plan);
     const std::int64_t points = (w.toKHz - w.fromKHz) / w.stepKHz + 1;
     if (const toml::node *n = s.Node("max_unlocked")) {
         const auto m = s.IntegerValue(*n, "max_unlocked", 0, points);
@@ -203,7 +226,7 @@ WriteStep ReadWrite(const PlanTable &s)
 
 } // namespace
 
-PlanStep ReadStep(const toml::node &node, std::size_t number, std::int32_t ifKHz)
+PlanStep ReadStep(const toml::node &node, std::size_t number, const TestPlan &plan)
 {
     const toml::table *table = node.as_table();
     if (table == nullptr)
@@ -246,9 +269,9 @@ PlanStep ReadStep(const toml::node &node, std::size_t number, std::int32_t ifKHz
     if (type == "answers")
         step.what = ReadAnswers(s, number);
     else if (type == "tune")
-        step.what = ReadTune(s, ifKHz);
+        step.what = ReadTune(s, plan);
     else if (type == "sweep")
-        step.what = ReadSweep(s, ifKHz);
+        step.what = ReadSweep(s, plan);
     else
         step.what = ReadWrite(s);
     return step;

@@ -17,6 +17,7 @@ inline constexpr std::int64_t MaxLockMs = 1000;
 // The longest pause after a write step: time to read instruments, not to go for lunch.
 inline constexpr std::int64_t MaxPauseMs = 600000;
 
-// number: the step's place in the plan, from 1. ifKHz: the plan's intermediate frequency, which
-// puts the receiver frequencies on the oscillator's 50 kHz grid or off it.
-PlanStep ReadStep(const toml::node &node, std::size_t number, std::int32_t ifKHz);
+// number: the step's place in the plan, from 1. plan: its [receiver] as read, whose
+// intermediate frequency puts the receiver frequencies on the oscillator's 50 kHz grid or off
+// it, and whose settle and poll times a lock limit must leave room for.
+PlanStep ReadStep(const toml::node &node, std::size_t number, const TestPlan &plan);

@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/run_bus.h"
 
-void RunBus::Count(bool acknowledged)
+#include <utility>
+
+bool RunBus::Count(bool acknowledged)
 {
-    // A transaction on a lost device reached nobody: it says nothing about the chip.
-    if (!bus_.DeviceOpen())
-        return;
+    bool refused = false;
+    while (auto fault = bus_.TakeFault()) {
+        faults_.push_back(std::move(*fault));
+        refused = true;
+    }
+    // A transaction on a lost device, or one the device refused, reached nobody: it says
+    // nothing about the chip.
+    if (refused || !bus_.DeviceOpen())
+        return false;
     ++reached_;
     acknowledged_ |= acknowledged;
+    return true;
 }
 
 bool RunBus::Write(std::uint8_t address, std::span<const std::uint8_t> data)
@@ -20,8 +29,16 @@ bool RunBus::Write(std::uint8_t address, std::span<const std::uint8_t> data)
 BusMaster::ReadResult RunBus::Read(std::uint8_t address)
 {
     const ReadResult r = bus_.Read(address);
-    Count(r.acknowledged);
-    if (address == address_ && !firstStatus_ && bus_.DeviceOpen())
+    if (Count(r.acknowledged) && address == address_ && !firstStatus_)
         firstStatus_ = r;
     return r;
+}
+
+std::optional<std::string> RunBus::TakeFault()
+{
+    if (faults_.empty())
+        return std::nullopt;
+    std::string fault = std::move(faults_.front());
+    faults_.pop_front();
+    return fault;
 }

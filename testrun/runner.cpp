@@ -44,12 +44,20 @@ StepEnd RunStep(StepRun &run, const PlanStep &step, StepResult &result)
 
 } // namespace
 
-StepEnd LostEnd(BusMaster &bus)
+std::optional<StepEnd> BusEnd(RunBus &bus)
 {
-    std::string reason = Tr("the connection to the selector was lost");
-    while (const auto fault = bus.TakeFault())
-        reason += ": " + *fault;
-    return {StepEnd::Lost, reason};
+    const bool lost = !bus.DeviceOpen();
+    if (!lost && !bus.faulted())
+        return std::nullopt;
+    // The device's own words say what to do; each fault is told here once, and only here.
+    std::string reason =
+        lost ? Tr("the connection to the selector was lost") : Tr("the bus refused a transaction");
+    const char *joint = ": ";
+    while (const auto fault = bus.TakeFault()) {
+        reason += joint + *fault;
+        joint = " ";
+    }
+    return StepEnd{StepEnd::BusFault, reason};
 }
 
 StepEnd StoppedEnd() { return {StepEnd::Stopped, Tr("the run was stopped before its end")}; }
@@ -81,8 +89,16 @@ UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &uni
         observer.StepStarted(i, plan.steps[i]);
         StepRun run{watched, plan, observer, waitUntil, i};
         s.start = std::chrono::system_clock::now();
-        const StepEnd end = RunStep(run, plan.steps[i], s);
+        StepEnd end = RunStep(run, plan.steps[i], s);
         s.end = std::chrono::system_clock::now();
+        // Each step looks after its own transactions; this only makes sure that no fault a step
+        // left behind ends in a verdict.
+        if (end.how == StepEnd::Judged)
+            if (auto fault = BusEnd(watched)) {
+                end = *fault;
+                s.measured.clear();
+                s.value.reset();
+            }
         if (end.how != StepEnd::Judged) {
             s.verdict = Verdict::Incomplete;
             s.message = end.reason;
@@ -98,7 +114,9 @@ UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &uni
     u.end = std::chrono::system_clock::now();
     if (u.verdict != Verdict::Incomplete)
         u.verdict = anyFailed ? Verdict::Fail : Verdict::Pass;
-    u.chipSilent = watched.reached() > 0 && !watched.anyAcknowledged();
+    // Only a judged run can say so: an incomplete one may have stopped before the chip's turn.
+    u.chipSilent =
+        u.verdict != Verdict::Incomplete && watched.reached() > 0 && !watched.anyAcknowledged();
     return u;
 }
 

@@ -6,39 +6,55 @@
 #include "testrun/plan_table.h"
 
 #include <algorithm>
-#include <regex>
+
+#include <re2/re2.h>
 
 namespace {
 
-// The C++ library's own what() is English whatever the language: its codes, said here.
-const char *RegexErrorText(std::regex_constants::error_type code)
+// RE2 rather than std::regex: it matches in time linear in the serial whatever the pattern
+// ((a|a)*b backtracks for minutes in std::regex, with the station's window frozen), parses
+// without recursion (std::regex overflows the stack on a deeply nested pattern) and refuses a
+// pattern that would need more than its memory limit.
+RE2::Options PatternOptions()
 {
-    namespace rc = std::regex_constants;
+    RE2::Options o;
+    o.set_encoding(RE2::Options::EncodingUTF8);
+    o.set_log_errors(false); // the problem is told in the plan's error, not on standard error
+    return o;
+}
+
+// RE2's own error() is English and quotes the whole pattern: its codes, said here.
+const char *PatternErrorText(RE2::ErrorCode code)
+{
     switch (code) {
-    case rc::error_collate:
-        return Tr("an unknown collating element in [[. .]]");
-    case rc::error_ctype:
+    case RE2::ErrorBadEscape:
+        return Tr("a bad escape with \\ (back references such as \\1 are not allowed)");
+    case RE2::ErrorBadCharClass:
         return Tr("an unknown character class in [[: :]]");
-    case rc::error_escape:
-        return Tr("a bad escape with \\ or a trailing \\");
-    case rc::error_backref:
-        return Tr("a back reference to a group that does not exist");
-    case rc::error_brack:
-        return Tr("a [ without its ]");
-    case rc::error_paren:
-        return Tr("a ( without its ) or a ) without its (");
-    case rc::error_brace:
-        return Tr("a { without its }");
-    case rc::error_badbrace:
-        return Tr("a bad count in { }");
-    case rc::error_range:
+    case RE2::ErrorBadCharRange:
         return Tr("a bad range in [ ], such as [z-a]");
-    case rc::error_space:
-    case rc::error_complexity:
-    case rc::error_stack:
-        return Tr("too complex to match");
-    case rc::error_badrepeat:
+    case RE2::ErrorMissingBracket:
+        return Tr("a [ without its ]");
+    case RE2::ErrorMissingParen:
+        return Tr("a ( without its )");
+    case RE2::ErrorUnexpectedParen:
+        return Tr("a ) without its (");
+    case RE2::ErrorTrailingBackslash:
+        return Tr("a trailing \\");
+    case RE2::ErrorRepeatArgument:
         return Tr("*, +, ? or { } with nothing before it to repeat");
+    case RE2::ErrorRepeatSize:
+        return Tr("a bad count in { }: at most 1000");
+    case RE2::ErrorRepeatOp:
+        return Tr("a repeat of a repeat, such as a**");
+    case RE2::ErrorBadPerlOp:
+        return Tr("a (? group that is not allowed: no look-ahead or look-behind");
+    case RE2::ErrorBadUTF8:
+        return Tr("not UTF-8 text");
+    case RE2::ErrorBadNamedCapture:
+        return Tr("a bad group name in (?P<name>...)");
+    case RE2::ErrorPatternTooLarge:
+        return Tr("too large or too deeply nested to match");
     default:
         return Tr("not understood");
     }
@@ -77,12 +93,8 @@ bool Utf8Characters(const std::string &text, std::size_t &count)
 
 std::string RegexProblem(const std::string &pattern)
 {
-    try {
-        std::regex re(pattern, std::regex::ECMAScript);
-    } catch (const std::regex_error &e) {
-        return RegexErrorText(e.code());
-    }
-    return {};
+    const RE2 re(pattern, PatternOptions());
+    return re.ok() ? std::string() : PatternErrorText(re.error_code());
 }
 
 std::string CheckSerial(const TestPlan &plan, const std::string &serial)
@@ -99,14 +111,10 @@ std::string CheckSerial(const TestPlan &plan, const std::string &serial)
         return TrFormat(Tr("the serial number is %zu characters long: at most %zu"), characters,
                           MaxSerialCharacters);
     if (!plan.serialPattern.empty()) {
-        // Checked when the plan was read; a plan made in code may still hold a bad one.
-        bool matches = false;
-        try {
-            matches =
-                std::regex_match(serial, std::regex(plan.serialPattern, std::regex::ECMAScript));
-        } catch (const std::regex_error &) {
-        }
-        if (!matches)
+        // Checked when the plan was read; a plan made in code may still hold a bad one, which
+        // matches nothing.
+        const RE2 re(plan.serialPattern, PatternOptions());
+        if (!re.ok() || !RE2::FullMatch(serial, re))
             return TrFormat(Tr("the serial number \"%s\" does not match the plan's pattern %s"),
                               serial.c_str(), plan.serialPattern.c_str());
     }

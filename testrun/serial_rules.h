@@ -8,6 +8,6 @@
 
 inline constexpr std::size_t MaxSerialCharacters = 64;
 
-// Empty when the pattern is a good ECMAScript regular expression; otherwise what is wrong with
-// it, in the program's language.
+// Empty when the pattern is a good regular expression in RE2's syntax (docs/test-plans.md);
+// otherwise what is wrong with it, in the program's language.
 std::string RegexProblem(const std::string &pattern);

@@ -5,6 +5,7 @@
 #include "testrun/run_bus.h"
 #include "testrun/runner.h"
 
+#include <optional>
 #include <string>
 
 // What the runner hands each kind of step, and how a step ends. Inside testrun/ only.
@@ -25,8 +26,8 @@ struct StepEnd
     enum How
     {
         Judged,
-        Lost,   // the device underneath went away
-        Stopped // a wait was cut short, or the operator did not go on
+        BusFault, // the device underneath went away, or refused a transaction
+        Stopped   // a wait was cut short, or the operator did not go on
     } how = Judged;
     std::string reason; // why the run stopped, in the program's language
 };
@@ -36,6 +37,8 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result);
 StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result);
 StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result);
 
-// The stop of a lost device, its fault told in the reason when the bus has one.
-StepEnd LostEnd(BusMaster &bus);
+// After a step's transactions: the stop of a lost device, or of one that refused a
+// transaction while staying open, the device's faults told in the reason; nothing when the
+// transactions were carried (answered or not).
+std::optional<StepEnd> BusEnd(RunBus &bus);
 StepEnd StoppedEnd();

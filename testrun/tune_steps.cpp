@@ -95,8 +95,9 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
     const TunePlan p = PlanTune(step.frequencyKHz, rx, BandLow);
     const LockResult r =
         TuneAndWait(run.bus, run.plan.ab, p.frame, Timing(run.plan, step.lockLimit), run.waitUntil);
-    if (r.deviceLost)
-        return LostEnd(run.bus);
+    // A refused transaction ends the wait as a missing answer would: the bus tells them apart.
+    if (auto end = BusEnd(run.bus))
+        return *end;
     if (r.interrupted)
         return StoppedEnd(); // a wait cut short is no measurement
     const MeasuredPoint point = PointOf(p, rx.ifKHz, r);
@@ -155,12 +156,13 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
         const TunePlan p = PlanTune(f, rx, band);
         const LockResult r = TuneAndWait(run.bus, run.plan.ab, p.frame,
                                          Timing(run.plan, step.lockLimit), run.waitUntil);
-        if (r.deviceLost || r.interrupted) {
+        std::optional<StepEnd> end = BusEnd(run.bus);
+        if (end || r.interrupted) {
             // The points measured stay in the result; the step is judged on none of them.
             result.measured = TrFormat(TrN("%d of %d point measured", "%d of %d points measured",
                                           static_cast<unsigned long>(total)),
                                       static_cast<int>(result.points.size()), total);
-            return r.deviceLost ? LostEnd(run.bus) : StoppedEnd();
+            return end ? *end : StoppedEnd();
         }
         band = p.band;
         const MeasuredPoint point = PointOf(p, rx.ifKHz, r);

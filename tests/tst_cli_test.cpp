@@ -413,6 +413,55 @@ private slots:
             QCOMPARE(first, message);
     }
 
+    // A transaction the adapter refuses while staying open (the chip's address held by a kernel
+    // driver: I2C_SLAVE says EBUSY on an SMBus controller, tests/fake_i2c) asks nothing of the
+    // chip: the run stops at the first step as incomplete, exit 1, the chip not called silent,
+    // and the adapter's words are said once, in the lines for people or on standard error.
+    void refusedByTheBus_data()
+    {
+        QTest::addColumn<QStringList>("language");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("lines") << English << "table"
+                               << "Not finished at the step";
+        QTest::newRow("JSON Lines") << English << "jsonl"
+                                    << "tuner-cli: test: not finished";
+        QTest::newRow("lines, Russian") << Russian << "table"
+                                        << "Не завершено на шаге";
+    }
+    void refusedByTheBus()
+    {
+        QFETCH(QStringList, language);
+        QFETCH(QString, format);
+        QFETCH(QString, told);
+        const ProgramRun r =
+            Cli({"--i2c", "/dev/i2c-77", "test", Examples + "incoming-inspection.toml", "--serial",
+                 "TS000001", "--format", format, "-q"},
+                language + QStringList{"LD_PRELOAD=" FAKE_I2C_SHIM, "FAKE_I2C_DEVICE=/dev/i2c-77",
+                                       "FAKE_I2C_MODE=smbus", "FAKE_I2C_BUSY_ADDRESS=0x61",
+                                       "ASAN_OPTIONS=detect_leaks=0"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        // Where people read: the lines on standard output, or standard error beside the records.
+        const QString read = format == "jsonl" ? r.err : QString::fromUtf8(r.out) + r.err;
+        QVERIFY2(read.contains(told), qPrintable(read));
+        QCOMPARE(read.count("I2C_SLAVE: EBUSY"), 1);
+        QVERIFY2(!read.contains("never answered") && !read.contains("не ответила"),
+                 qPrintable(read));
+        if (format != "jsonl")
+            return;
+        const QList<QJsonObject> records = ParseJsonLines(r.out);
+        QVERIFY(!records.isEmpty());
+        QCOMPARE(StepVerdicts(records).join(' '),
+                 QString("INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN NOT RUN NOT RUN"));
+        const QJsonObject unit = records.last();
+        QCOMPARE(unit["verdict"].toString(), QString("INCOMPLETE"));
+        QCOMPARE(unit["chip_silent"].toBool(), false);
+        QVERIFY2(unit["stop_reason"].toString().startsWith("the bus refused a transaction: "),
+                 qPrintable(unit["stop_reason"].toString()));
+        QVERIFY(unit["stop_reason"].toString().contains("I2C_SLAVE: EBUSY"));
+    }
+
     // A plan with a prompt needs someone at a terminal to answer it.
     void promptWithoutTerminal()
     {

@@ -145,6 +145,15 @@ private slots:
             << Head + "[receiver]\ntest_bits = [\"t2\"]\nbooster = true\nband = \"HIGH\"\n"
                       "[[step]]\nname = \"A\"\ntype = \"answers\"\n"
             << 0xA1 << 2 << QByteArray();
+        QTest::newRow("settle and poll within lock_ms")
+            << Head + "[receiver]\nsettle_ms = 60\npoll_ms = 39\n[[step]]\nname = \"A\"\n"
+                      "type = \"tune\"\nfrequency_khz = 48250\nlock_ms = 100\n"
+            << 0x80 << -1 << QByteArray();
+        // 4096 characters, 8190 bytes.
+        QTest::newRow("a comment of 4096 Cyrillic characters")
+            << Head + "# " + QString(4094, QChar(0x0416)) +
+                   "\n[[step]]\nname = \"A\"\ntype = \"answers\"\n"
+            << 0x80 << -1 << QByteArray();
         QTest::newRow("steps as an array of inline tables")
             << "step = [{name = \"A\", type = \"answers\"},\n"
                "        {name = \"B\", type = \"write\", bytes = [0, 255, 0x80, 1]}]\n" +
@@ -193,6 +202,35 @@ private slots:
             << Head + "serial_pattern = \"TS[0-9\"\n"
             << "p.toml:3:18: [plan]: serial_pattern is not a regular expression: a [ without "
                "its ]";
+        // 100 000 groups opened, on continued lines of a multi-line string: std::regex
+        // overflowed the stack on them; RE2 parses without recursion.
+        QTest::newRow("serial pattern nested 100000 deep")
+            << Head + "serial_pattern = \"\"\"\\\n" + (QString(1000, '(') + "\\\n").repeated(100) +
+                   "\"\"\"\n"
+            << "p.toml:3:18: [plan]: serial_pattern is not a regular expression: a ( without "
+               "its )";
+        QTest::newRow("serial pattern with a back reference")
+            << Head + "serial_pattern = '(TS)\\1[0-9]{6}'\n"
+            << "p.toml:3:18: [plan]: serial_pattern is not a regular expression: a bad escape "
+               "with \\ (back references such as \\1 are not allowed)";
+        QTest::newRow("serial pattern with a look-ahead")
+            << Head + "serial_pattern = '(?=TS)[A-Z0-9]{8}'\n"
+            << "p.toml:3:18: [plan]: serial_pattern is not a regular expression: a (? group "
+               "that is not allowed: no look-ahead or look-behind";
+        // Refused before toml++ reads it: a dotted key of 300 000 segments overflowed its stack.
+        QTest::newRow("dotted key of 300000 segments")
+            << QString("a.").repeated(300000) + "a = 1\n" + Head
+            << "p.toml:1:1: line longer than 4096 characters: a test plan's lines are far "
+               "shorter";
+        QTest::newRow("line of 4097 characters")
+            << Head + "# " + QString(4095, 'x') + "\n"
+            << "p.toml:3:1: line longer than 4096 characters: a test plan's lines are far "
+               "shorter";
+        // Nesting across lines, where the line limit does not help: toml++ stops it itself.
+        QTest::newRow("arrays nested 300 deep")
+            << Head + "x = " + QString("[\n").repeated(300) + QString("]\n").repeated(300)
+            << "p.toml:259:1: TOML syntax error: Error while parsing value: exceeded maximum "
+               "nested value depth of 256 (TOML_MAX_NESTED_VALUES)";
         QTest::newRow("address 0x64")
             << Head + "[chip]\naddress = 0x64\n"
             << "p.toml:4:11: [chip]: address = 0x64 is not the chip's address: 0x60 to 0x63 "
@@ -277,6 +315,27 @@ private slots:
         QTest::newRow("lock_ms in microseconds")
             << Tune + "frequency_khz = 48250\nlock_ms = 50000\n"
             << "p.toml:7:11: step \"A\": lock_ms = 50000 is out of range: from 1 to 1000";
+        // The first status read comes settle_ms after the write, the next poll_ms after it
+        // (tuner/lock_wait.h): a limit within them could not be met, or only by the first read.
+        QTest::newRow("lock_ms within settle_ms")
+            << Head + "[receiver]\nsettle_ms = 150\n[[step]]\nname = \"A\"\ntype = \"tune\"\n"
+                      "frequency_khz = 48250\nlock_ms = 100\n"
+            << "p.toml:9:11: step \"A\": lock_ms = 100 is not longer than [receiver] settle_ms = "
+               "150: the first status read comes settle_ms after the write, past the limit, so "
+               "no lock could ever pass";
+        QTest::newRow("lock_ms equal to settle_ms")
+            << Head + "[receiver]\nsettle_ms = 100\n[[step]]\nname = \"A\"\ntype = \"tune\"\n"
+                      "frequency_khz = 48250\nlock_ms = 100\n"
+            << "p.toml:9:11: step \"A\": lock_ms = 100 is not longer than [receiver] settle_ms = "
+               "100: the first status read comes settle_ms after the write, past the limit, so "
+               "no lock could ever pass";
+        QTest::newRow("sweep lock_ms within settle_ms + poll_ms")
+            << Head + "[receiver]\nsettle_ms = 60\npoll_ms = 50\n[[step]]\nname = \"S\"\n"
+                      "type = \"sweep\"\nfrom_khz = 45000\nto_khz = 46000\nstep_khz = 1000\n"
+                      "lock_ms = 110\n"
+            << "p.toml:12:11: step \"S\": lock_ms = 110 is not longer than [receiver] settle_ms + "
+               "poll_ms = 60 + 50: the second status read comes poll_ms after the first, past "
+               "the limit, so only a lock already there at the first read could pass";
         QTest::newRow("ADC above 7")
             << Tune + "frequency_khz = 48250\nlock_ms = 50\nadc = [3, 8]\n"
             << "p.toml:8:11: step \"A\": adc[1] = 8 is out of range: from 0 to 7";
@@ -468,6 +527,18 @@ private slots:
         QTest::newRow("pattern with anchors") << "^TS[0-9]{6}$"
                                               << "TS123456"
                                               << "";
+        // RE2 keeps its own stack: no recursion on a deep pattern.
+        QTest::newRow("pattern nested 100000 deep")
+            << QString(100000, '(') + "TS" + QString(100000, ')') << "TS"
+            << "";
+        // Backtracking would take for ever on it; RE2 answers in time linear in the serial.
+        QTest::newRow("(a|a)*b, 64 characters")
+            << "(a|a)*b" << QString(64, 'a')
+            << "the serial number \"" + QString(64, 'a') +
+                   "\" does not match the plan's pattern (a|a)*b";
+        QTest::newRow("Cyrillic pattern") << "ТС[0-9]{6}"
+                                          << "ТС000001"
+                                          << "";
         QTest::newRow("does not match")
             << "^TS[0-9]{6}$"
             << "ts123456"

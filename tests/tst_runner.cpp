@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <deque>
 #include <memory>
 
 // The test runner on the simulated selector (docs/simulated-selector.md), its faults planted
@@ -99,6 +100,51 @@ QString Verdicts(const UnitResult &u)
     return v.join(' ');
 }
 
+// A device that stays open and, from its `carried`-th transaction on, refuses every one with a
+// fault told once, as i2c-dev refuses an address a kernel driver holds (I2C_SLAVE: EBUSY):
+// nothing goes on the wire, and nothing is acknowledged. The transactions before go to the
+// simulated selector.
+class RefusingBus final : public BusMaster
+{
+public:
+    RefusingBus(BusMaster &selector, int carried) : selector_(selector), carried_(carried) {}
+
+    bool Write(std::uint8_t address, std::span<const std::uint8_t> data) override
+    {
+        return !Refused() && selector_.Write(address, data);
+    }
+    ReadResult Read(std::uint8_t address) override
+    {
+        return Refused() ? ReadResult{false, 0xFF} : selector_.Read(address);
+    }
+    std::optional<std::string> TakeFault() override
+    {
+        if (faults_.empty())
+            return selector_.TakeFault();
+        std::string f = faults_.front();
+        faults_.pop_front();
+        return f;
+    }
+    bool DeviceOpen() const override { return true; }
+    int LastError() const override { return 0; }
+
+private:
+    bool Refused()
+    {
+        if (carried_-- > 0)
+            return false;
+        if (!told_)
+            faults_.push_back("The address 0x61 is taken by a kernel driver (I2C_SLAVE: EBUSY).");
+        told_ = true;
+        return true;
+    }
+
+    BusMaster &selector_;
+    int carried_;
+    bool told_ = false;
+    std::deque<std::string> faults_;
+};
+
 UnitResult Run(BusMaster &bus, const TestPlan &plan, RunObserver &observer,
                const WaitUntil &wait = SleepUntilPlain)
 {
@@ -144,6 +190,11 @@ private slots:
         QTest::newRow("lose-after=0") << "lose-after=0"
                                       << "INCOMPLETE NOT RUN NOT RUN NOT RUN"
                                       << "INCOMPLETE" << false << 1;
+        // Nothing answers, then the port goes at the sweep's second point (the fourth
+        // transaction): the chip may have answered after it, so the run does not call it silent.
+        QTest::newRow("absent, lose-after=3") << "absent,lose-after=3"
+                                              << "FAIL FAIL INCOMPLETE NOT RUN"
+                                              << "INCOMPLETE" << false << 1;
     }
     void faults()
     {
@@ -313,6 +364,59 @@ private slots:
         QCOMPARE(observer.events,
                  QStringList({"S0", "P0", "P0", "P0", "F0 INCOMPLETE"}));
         QCOMPARE(UnitExitCode(u), 1);
+    }
+
+    // A transaction the device refused while staying open asked nothing of the chip: the run
+    // stops there as incomplete with the device's words, is never judged, and the chip is not
+    // called silent. With a settle time past each lock, every tune is one write and one status
+    // read: 1 the status read; 2 the tune's write, 3 its status read (locked); 4..65 the
+    // sweep's 31 writes and reads; 66 the write step.
+    void refusedTransaction_data()
+    {
+        QTest::addColumn<int>("carried");
+        QTest::addColumn<QString>("verdicts");
+        QTest::addColumn<int>("points"); // of the step the run stopped in
+        QTest::addColumn<QString>("measured");
+        QTest::newRow("the first status read")
+            << 0 << "INCOMPLETE NOT RUN NOT RUN NOT RUN" << 0 << "";
+        QTest::newRow("the tune's write") << 1 << "PASS INCOMPLETE NOT RUN NOT RUN" << 0 << "";
+        QTest::newRow("the tune's status read")
+            << 2 << "PASS INCOMPLETE NOT RUN NOT RUN" << 0 << "";
+        // Three points carried, the fourth point's write refused.
+        QTest::newRow("the sweep's fourth write")
+            << 9 << "PASS PASS INCOMPLETE NOT RUN" << 3 << "3 of 31 points measured";
+        QTest::newRow("the write step") << 65 << "PASS PASS PASS INCOMPLETE" << 0 << "";
+    }
+    void refusedTransaction()
+    {
+        QFETCH(int, carried);
+        QFETCH(QString, verdicts);
+        QFETCH(int, points);
+        QFETCH(QString, measured);
+        OpenSelector s = Selector("");
+        RefusingBus bus(s.bus(), carried);
+        Recorder observer;
+        TestPlan plan = DefaultPlan();
+        plan.settle = 10ms;
+        const UnitResult u = Run(bus, plan, observer);
+        QCOMPARE(Verdicts(u), verdicts);
+        QCOMPARE(QString(VerdictId(u.verdict)), QString("INCOMPLETE"));
+        const std::string reason = "the bus refused a transaction: The address 0x61 is taken by "
+                                   "a kernel driver (I2C_SLAVE: EBUSY).";
+        QCOMPARE(u.stopReason, reason);
+        QCOMPARE(u.stopped, false);
+        QCOMPARE(u.chipSilent, false);
+        QCOMPARE(UnitExitCode(u), 1);
+        const auto stop = std::find_if(u.steps.begin(), u.steps.end(), [](const StepResult &r) {
+            return r.verdict == Verdict::Incomplete;
+        });
+        QVERIFY(stop != u.steps.end());
+        QCOMPARE(stop->message, reason);
+        QCOMPARE(stop->points.size(), std::size_t(points));
+        QCOMPARE(QString::fromStdString(stop->measured), measured);
+        QVERIFY(!stop->value);
+        // The fault was the run's to tell: none is left for the program to say again.
+        QVERIFY(!bus.TakeFault());
     }
 
     // A wait cut short (Ctrl+C, Stop) in the sweep: stopped, exit 130, the points kept.

@@ -106,7 +106,9 @@ void TestScreen::Line(std::size_t index, const StepResult &r)
                        Padded(r.limit, LimitWidth) +
                        Coloured(VerdictText(r.verdict), r.verdict, r.verdict != Verdict::NotRun);
     std::printf("%s\n", line.c_str());
-    if (!r.message.empty())
+    // An incomplete step's message is the run's stop reason (the device's fault, which can run
+    // to a paragraph): said once, under the verdict (Finish).
+    if (!r.message.empty() && r.verdict != Verdict::Incomplete)
         std::printf("%s%s\n", std::string(numberWidth + 2 + nameWidth_ + 2, ' ').c_str(),
                     r.message.c_str());
     std::fflush(stdout);
