@@ -33,8 +33,8 @@ StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
     } else if (!StatusPowerOnReset(first->value)) {
         result.verdict = Verdict::Fail;
         result.message = TrFormat(Tr("no power-on flag in the run's first status byte %s: the "
-                                    "selector was not powered up for this test"),
-                                 HexByte(first->value).c_str());
+                                     "selector was not powered up for this test"),
+                                  HexByte(first->value).c_str());
     }
     return {};
 }
@@ -57,8 +57,7 @@ StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result)
         return {};
     }
     result.verdict = Verdict::Pass;
-    if (step.pause.count() > 0 &&
-        !run.waitUntil(std::chrono::steady_clock::now() + step.pause))
+    if (step.pause.count() > 0 && !run.waitUntil(std::chrono::steady_clock::now() + step.pause))
         return StoppedEnd();
     if (!step.prompt.empty() && !run.observer.AskOperator(step.prompt))
         return {StepEnd::Stopped, Tr("the operator stopped the run at the prompt")};

@@ -24,7 +24,7 @@ void ReadFlags(const PlanTable &table, const char *key, char prefix, bool *out, 
             item[1] < '0' || item[1] >= '0' + count)
             table.Fail(PlaceOf(*list->get(i)),
                        TrFormat(Tr("%s = \"%s\": the choices are %s"), name.c_str(), item.c_str(),
-                                  choices.c_str()));
+                                choices.c_str()));
         out[item[1] - '0'] = true;
     }
 }
@@ -49,7 +49,7 @@ ControlFields ReadControlFields(const PlanTable &table)
         if (ua != 20 && ua != 100)
             table.Fail(PlaceOf(*n),
                        TrFormat(Tr("charge_pump_ua = %lld: the charge pump gives 20 or 100 uA"),
-                                  static_cast<long long>(ua)));
+                                static_cast<long long>(ua)));
         c.cpIndex = ua == 100 ? 1 : 0;
     }
     bool t[3];

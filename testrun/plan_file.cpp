@@ -68,9 +68,8 @@ void ReadPlanTable(const toml::table &table, TestPlan &plan)
     if (!plan.serialPattern.empty()) {
         const std::string problem = RegexProblem(plan.serialPattern);
         if (!problem.empty())
-            p.Fail(
-                p.PlaceOfKey("serial_pattern"),
-                TrFormat(Tr("serial_pattern is not a regular expression: %s"), problem.c_str()));
+            p.Fail(p.PlaceOfKey("serial_pattern"),
+                   TrFormat(Tr("serial_pattern is not a regular expression: %s"), problem.c_str()));
     }
 }
 
@@ -84,13 +83,13 @@ void ReadChipTable(const toml::table &table, TestPlan &plan)
     const auto ab = ChipAddressByte(*address);
     if (!ab) {
         // In hex as it is usually written, unless it is negative.
-        const std::string text =
-            *address >= 0 ? TrFormat("0x%llX", static_cast<unsigned long long>(*address))
-                          : std::to_string(*address);
+        const std::string text = *address >= 0
+                                     ? TrFormat("0x%llX", static_cast<unsigned long long>(*address))
+                                     : std::to_string(*address);
         c.Fail(c.PlaceOfKey("address"),
                TrFormat(Tr("address = %s is not the chip's address: 0x60 to 0x63 (7-bit) or "
-                             "0xC0, 0xC2, 0xC4, 0xC6 (the write address byte)"),
-                          text.c_str()));
+                           "0xC0, 0xC2, 0xC4, 0xC6 (the write address byte)"),
+                        text.c_str()));
     }
     plan.ab = *ab;
 }
@@ -109,8 +108,8 @@ void ReadReceiverTable(const toml::table &table, TestPlan &plan)
     if (s.lowMaxKHz >= s.midMaxKHz)
         r.Fail(r.PlaceOfKey(r.Has("mid_max_khz") ? "mid_max_khz" : "low_max_khz"),
                TrFormat(Tr("low_max_khz = %d is not below mid_max_khz = %d: the LOW band ends "
-                             "where MID begins"),
-                          s.lowMaxKHz, s.midMaxKHz));
+                           "where MID begins"),
+                        s.lowMaxKHz, s.midMaxKHz));
     if (auto band = r.String("band")) {
         std::string b = *band;
         for (char &ch : b)
@@ -122,9 +121,9 @@ void ReadReceiverTable(const toml::table &table, TestPlan &plan)
         else if (b == "high")
             s.forcedBand = BandHigh;
         else if (b != "auto")
-            r.Fail(r.PlaceOfKey("band"),
-                   TrFormat(Tr("band = \"%s\" is not a band: auto, low, mid or high"),
-                              band->c_str()));
+            r.Fail(
+                r.PlaceOfKey("band"),
+                TrFormat(Tr("band = \"%s\" is not a band: auto, low, mid or high"), band->c_str()));
     }
     // The control byte as tuner-cli makes it for tune and sweep: the main page's fields, the
     // step forced to 50 kHz by the receiver.
@@ -152,8 +151,8 @@ void ReadSteps(const PlanTable &top, TestPlan &plan)
         const auto [first, fresh] = lines.emplace(step.name, name.line);
         if (!fresh)
             Refuse(name, TrFormat(Tr("step \"%s\": the name is already used by the step at "
-                                       "line %d; reports tell steps apart by their names"),
-                                    step.name.c_str(), first->second));
+                                     "line %d; reports tell steps apart by their names"),
+                                  step.name.c_str(), first->second));
         plan.steps.push_back(std::move(step));
     }
 }

@@ -52,9 +52,9 @@ void OnGrid(const PlanTable &s, std::string_view key, std::int64_t fKHz, std::in
     if (oscillator % ReceiverStepKHz != 0)
         s.Fail(s.PlaceOfKey(key),
                TrFormat(Tr("%s = %lld kHz is off the selector's grid: the oscillator, "
-                             "%lld kHz with if_khz, is not a multiple of 50 kHz"),
-                          std::string(key).c_str(), static_cast<long long>(fKHz),
-                          static_cast<long long>(oscillator)));
+                           "%lld kHz with if_khz, is not a multiple of 50 kHz"),
+                        std::string(key).c_str(), static_cast<long long>(fKHz),
+                        static_cast<long long>(oscillator)));
 }
 
 std::int32_t Frequency(const PlanTable &s, std::string_view key, std::int32_t ifKHz)
@@ -117,8 +117,8 @@ TuneStep ReadTune(const PlanTable &s, const TestPlan &plan)
         if (low > high)
             s.Fail(PlaceOf(*adc),
                    TrFormat(Tr("adc = [%lld, %lld]: the lowest reading is above "
-                                 "the highest"),
-                              static_cast<long long>(low), static_cast<long long>(high)));
+                               "the highest"),
+                            static_cast<long long>(low), static_cast<long long>(high)));
         t.adcMin = static_cast<int>(low);
         t.adcMax = static_cast<int>(high);
     }
@@ -134,23 +134,22 @@ SweepStep ReadSweep(const PlanTable &s, const TestPlan &plan)
     if (w.fromKHz > w.toKHz)
         s.Fail(s.PlaceOfKey("to_khz"),
                TrFormat(Tr("to_khz = %d is below from_khz = %d: a sweep goes up"), w.toKHz,
-                          w.fromKHz));
+                        w.fromKHz));
     const auto step =
         s.RequiredInteger("step_khz", ReceiverStepKHz, MaxReceiverKHz - MinReceiverKHz);
     if (!IsValidReceiverStep(static_cast<std::int32_t>(step)))
         s.Fail(s.PlaceOfKey("step_khz"),
                TrFormat(Tr("step_khz = %lld is not a whole number of the selector's 50 kHz "
-                             "steps"),
-                          static_cast<long long>(step)));
+                           "steps"),
+                        static_cast<long long>(step)));
     w.stepKHz = static_cast<std::int32_t>(step);
     // Both ends are points of the sweep: the last step must land on to_khz.
     if ((w.toKHz - w.fromKHz) % w.stepKHz != 0)
         s.Fail(s.PlaceOfKey("to_khz"),
                TrFormat(Tr("to_khz = %d is not a point of the sweep from %d kHz in steps "
-                             "of %d kHz: the nearest are %d and %d kHz"),
-                          w.toKHz, w.fromKHz, w.stepKHz,
-                          w.toKHz - (w.toKHz - w.fromKHz) % w.stepKHz,
-                          w.toKHz - (w.toKHz - w.fromKHz) % w.stepKHz + w.stepKHz));
+                           "of %d kHz: the nearest are %d and %d kHz"),
+                        w.toKHz, w.fromKHz, w.stepKHz, w.toKHz - (w.toKHz - w.fromKHz) % w.stepKHz,
+                        w.toKHz - (w.toKHz - w.fromKHz) % w.stepKHz + w.stepKHz));
     w.lockLimit = LockLimit(s, plan);
     const std::int64_t points = (w.toKHz - w.fromKHz) / w.stepKHz + 1;
     if (const toml::node *n = s.Node("max_unlocked")) {
@@ -172,15 +171,15 @@ SweepStep ReadSweep(const PlanTable &s, const TestPlan &plan)
             if (from > to)
                 s.Fail(PlaceOf(r),
                        TrFormat(Tr("%s = [%lld, %lld] runs backwards: its start is above its "
-                                     "end"),
-                                  name.c_str(), static_cast<long long>(from),
-                                  static_cast<long long>(to)));
+                                   "end"),
+                                name.c_str(), static_cast<long long>(from),
+                                static_cast<long long>(to)));
             if (from < w.fromKHz || to > w.toKHz)
                 s.Fail(PlaceOf(r),
                        TrFormat(Tr("%s = [%lld, %lld] is not inside the sweep, from %d to "
-                                     "%d kHz"),
-                                  name.c_str(), static_cast<long long>(from),
-                                  static_cast<long long>(to), w.fromKHz, w.toKHz));
+                                   "%d kHz"),
+                                name.c_str(), static_cast<long long>(from),
+                                static_cast<long long>(to), w.fromKHz, w.toKHz));
             w.allowedUnlocked.push_back(
                 {static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)});
         }
@@ -196,13 +195,13 @@ WriteStep ReadWrite(const PlanTable &s)
             if (s.Has(field))
                 s.Fail(s.PlaceOfKey(field),
                        TrFormat(Tr("%s and bytes exclude each other: a write step gives the "
-                                     "frame's bytes or its fields"),
-                                  std::string(field).c_str()));
+                                   "frame's bytes or its fields"),
+                                std::string(field).c_str()));
         if (bytes->size() != 4)
             s.Fail(PlaceOf(*bytes),
                    TrFormat(Tr("bytes must be the four bytes after the address byte (DB1, "
-                                 "DB2, CB, BSB), not %zu; the address is [chip] address"),
-                              bytes->size()));
+                               "DB2, CB, BSB), not %zu; the address is [chip] address"),
+                            bytes->size()));
         for (std::size_t i = 0; i < bytes->size(); ++i)
             w.bytes.push_back(static_cast<std::uint8_t>(
                 s.IntegerValue(*bytes->get(i), "bytes[" + std::to_string(i) + "]", 0, 255)));
@@ -260,11 +259,10 @@ PlanStep ReadStep(const toml::node &node, std::size_t number, const TestPlan &pl
             return WriteKeys;
         s.Fail(s.PlaceOfKey("type"),
                TrFormat(Tr("type = \"%s\" is not a step type: answers, tune, sweep or write"),
-                          type.c_str()));
+                        type.c_str()));
     };
     s.CheckKeys(keysOf(), [&](std::string_view key) {
-        return TrFormat(Tr("%s steps have no key \"%s\""), type.c_str(),
-                          std::string(key).c_str());
+        return TrFormat(Tr("%s steps have no key \"%s\""), type.c_str(), std::string(key).c_str());
     });
     if (type == "answers")
         step.what = ReadAnswers(s, number);

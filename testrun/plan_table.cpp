@@ -132,8 +132,8 @@ std::int64_t PlanTable::IntegerValue(const toml::node &node, const std::string &
         if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e15)
             Fail(PlaceOf(node),
                  TrFormat(Tr("%s is written as a floating-point number: write the integer "
-                               "%lld, without a point or exponent"),
-                            name.c_str(), static_cast<long long>(v)));
+                             "%lld, without a point or exponent"),
+                          name.c_str(), static_cast<long long>(v)));
         Fail(PlaceOf(node),
              TrFormat(Tr("%s must be an integer, not %s"), name.c_str(), DoubleText(v).c_str()));
     }
@@ -143,8 +143,8 @@ std::int64_t PlanTable::IntegerValue(const toml::node &node, const std::string &
     const std::int64_t v = i->get();
     if (v < min || v > max)
         Fail(PlaceOf(node), TrFormat(Tr("%s = %lld is out of range: from %lld to %lld"),
-                                       name.c_str(), static_cast<long long>(v),
-                                       static_cast<long long>(min), static_cast<long long>(max)));
+                                     name.c_str(), static_cast<long long>(v),
+                                     static_cast<long long>(min), static_cast<long long>(max)));
     return v;
 }
 

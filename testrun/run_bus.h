@@ -20,7 +20,10 @@
 class RunBus final : public BusMaster
 {
 public:
-    RunBus(BusMaster &bus, std::uint8_t ab) : bus_(bus), address_(static_cast<std::uint8_t>(ab >> 1)) {}
+    RunBus(BusMaster &bus, std::uint8_t ab)
+        : bus_(bus), address_(static_cast<std::uint8_t>(ab >> 1))
+    {
+    }
 
     bool Write(std::uint8_t address, std::span<const std::uint8_t> data) override;
     ReadResult Read(std::uint8_t address) override;

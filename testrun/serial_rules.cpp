@@ -109,14 +109,14 @@ std::string CheckSerial(const TestPlan &plan, const std::string &serial)
         return Tr("the serial number is not UTF-8 text");
     if (characters > MaxSerialCharacters)
         return TrFormat(Tr("the serial number is %zu characters long: at most %zu"), characters,
-                          MaxSerialCharacters);
+                        MaxSerialCharacters);
     if (!plan.serialPattern.empty()) {
         // Checked when the plan was read; a plan made in code may still hold a bad one, which
         // matches nothing.
         const RE2 re(plan.serialPattern, PatternOptions());
         if (!re.ok() || !RE2::FullMatch(serial, re))
             return TrFormat(Tr("the serial number \"%s\" does not match the plan's pattern %s"),
-                              serial.c_str(), plan.serialPattern.c_str());
+                            serial.c_str(), plan.serialPattern.c_str());
     }
     return {};
 }

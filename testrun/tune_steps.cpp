@@ -24,8 +24,8 @@ LockTiming Timing(const TestPlan &plan, std::chrono::microseconds limit)
 MeasuredPoint PointOf(const TunePlan &p, std::int32_t ifKHz, const LockResult &r)
 {
     const std::int32_t oscillatorKHz = p.divider * ReceiverStepKHz;
-    return {oscillatorKHz - ifKHz, oscillatorKHz, p.band, r.answered, r.locked,
-            Ms(r.timeToLock), Ms(r.resolution), StatusAdc(r.sb), r.sb};
+    return {oscillatorKHz - ifKHz, oscillatorKHz,    p.band,          r.answered, r.locked,
+            Ms(r.timeToLock),      Ms(r.resolution), StatusAdc(r.sb), r.sb};
 }
 
 // The lock time is an upper bound: the end of the status read that saw it. A lock passes when
@@ -54,8 +54,8 @@ std::string RangesText(const std::vector<SweepStep::KHzRange> &ranges)
     for (const auto &r : ranges) {
         if (!text.empty())
             text += ", ";
-        text += r.fromKHz == r.toKHz ? MHzText(r.fromKHz)
-                                     : MHzText(r.fromKHz) + "-" + MHzText(r.toKHz);
+        text +=
+            r.fromKHz == r.toKHz ? MHzText(r.fromKHz) : MHzText(r.fromKHz) + "-" + MHzText(r.toKHz);
     }
     return TrFormat(Tr("%s MHz"), text.c_str());
 }
@@ -121,7 +121,7 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
         why = TrFormat(Tr("not locked within %s ms"), limitMs.c_str());
     else if (!LockedWithin(r, step.lockLimit))
         why = TrFormat(Tr("locked in %s ms, longer than the %s ms allowed"), lockMs.c_str(),
-                      limitMs.c_str());
+                       limitMs.c_str());
     if ((step.adcMin && point.adc < *step.adcMin) || (step.adcMax && point.adc > *step.adcMax))
         why += (why.empty() ? "" : "; ") +
                TrFormat(Tr("ADC %d, allowed %s"), point.adc, adcRange.c_str());
@@ -138,12 +138,11 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
     result.limit =
         step.allowedUnlocked.empty()
             ? TrFormat(TrN("lock ≤ %s ms, at most %d point unlocked",
-                          "lock ≤ %s ms, at most %d points unlocked", most),
-                      limitMs.c_str(), step.maxUnlocked)
+                           "lock ≤ %s ms, at most %d points unlocked", most),
+                       limitMs.c_str(), step.maxUnlocked)
             : TrFormat(TrN("lock ≤ %s ms, at most %d point unlocked outside %s",
-                          "lock ≤ %s ms, at most %d points unlocked outside %s", most),
-                      limitMs.c_str(), step.maxUnlocked,
-                      RangesText(step.allowedUnlocked).c_str());
+                           "lock ≤ %s ms, at most %d points unlocked outside %s", most),
+                       limitMs.c_str(), step.maxUnlocked, RangesText(step.allowedUnlocked).c_str());
 
     const ReceiverSettings &rx = run.plan.receiver;
     const std::vector<std::int32_t> frequencies = SweepPoints(step);
@@ -160,8 +159,8 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
         if (end || r.interrupted) {
             // The points measured stay in the result; the step is judged on none of them.
             result.measured = TrFormat(TrN("%d of %d point measured", "%d of %d points measured",
-                                          static_cast<unsigned long>(total)),
-                                      static_cast<int>(result.points.size()), total);
+                                           static_cast<unsigned long>(total)),
+                                       static_cast<int>(result.points.size()), total);
             return end ? *end : StoppedEnd();
         }
         band = p.band;
@@ -182,24 +181,23 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
         }
     }
 
-    result.measured =
-        locked > 0 ? TrFormat(Tr("%d of %d locked, slowest %s ms"), locked, total,
-                             MsText(slowestMs).c_str())
-                   : TrFormat(Tr("%d of %d locked"), locked, total);
+    result.measured = locked > 0 ? TrFormat(Tr("%d of %d locked, slowest %s ms"), locked, total,
+                                            MsText(slowestMs).c_str())
+                                 : TrFormat(Tr("%d of %d locked"), locked, total);
     result.value = counted;
     std::string why;
     if (unanswered > 0)
         why = TrFormat(TrN("no answer at %d point, at %s MHz",
-                          "no answer at %d points, first at %s MHz",
-                          static_cast<unsigned long>(unanswered)),
-                      unanswered, MHzText(*firstUnanswered).c_str());
+                           "no answer at %d points, first at %s MHz",
+                           static_cast<unsigned long>(unanswered)),
+                       unanswered, MHzText(*firstUnanswered).c_str());
     if (counted > step.maxUnlocked)
         why += (why.empty() ? "" : "; ") +
                TrFormat(TrN("%d point not locked within %s ms (at most %d allowed), at %s MHz",
-                           "%d points not locked within %s ms (at most %d allowed), first at "
-                           "%s MHz",
-                           static_cast<unsigned long>(counted)),
-                       counted, limitMs.c_str(), step.maxUnlocked, MHzText(*firstCounted).c_str());
+                            "%d points not locked within %s ms (at most %d allowed), first at "
+                            "%s MHz",
+                            static_cast<unsigned long>(counted)),
+                        counted, limitMs.c_str(), step.maxUnlocked, MHzText(*firstCounted).c_str());
     result.verdict = why.empty() ? Verdict::Pass : Verdict::Fail;
     result.message = why;
     return {};

@@ -40,9 +40,9 @@ struct StepResult
     std::string name;
     std::string kind; // "answers", "tune", "sweep", "write": an identifier, never translated
     Verdict verdict = Verdict::NotRun;
-    std::string measured; // "1.2 ms, ADC 4"; "38/40 locked"; empty when not run
-    std::string limit;    // "lock <= 50 ms, ADC 2..5"
-    std::string message;  // why it failed or stopped; empty on PASS
+    std::string measured;        // "1.2 ms, ADC 4"; "38/40 locked"; empty when not run
+    std::string limit;           // "lock <= 50 ms, ADC 2..5"
+    std::string message;         // why it failed or stopped; empty on PASS
     std::optional<double> value; // the measured number the limit judges (ms, points...), if one
     std::chrono::system_clock::time_point start, end;
     std::vector<MeasuredPoint> points; // tune: one; sweep: every point measured, in order
@@ -53,7 +53,7 @@ struct UnitResult
     std::string serial;
     std::string operatorName;
     std::string planName, planPath, planSha256;
-    std::string program; // "tuner-cli 2.0.0.0"
+    std::string program;    // "tuner-cli 2.0.0.0"
     std::string connection; // the backend's description
     std::uint8_t ab = 0xC2;
     std::chrono::system_clock::time_point start, end;
