@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 // The texts of the libraries under the programs (fault texts, plan errors, verdicts, report
@@ -26,3 +27,5 @@ const char *TrN(const char *singular, const char *plural, unsigned long n)
 // printf into a string, for a translated text whose words move around its values:
 // TrFormat(Tr("Port %s not found (%s)"), device.c_str(), code.c_str()).
 std::string TrFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same from a va_list, for a program's own printf-style helpers.
+std::string TrVFormat(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
