@@ -40,6 +40,22 @@ std::string Line(const Json &record)
 
 } // namespace
 
+std::string StepJsonLine(const StepResult &s, std::size_t index)
+{
+    return Line(Json{{"record", "step"},
+                     {"index", index + 1},
+                     {"name", s.name},
+                     {"kind", s.kind},
+                     {"verdict", VerdictId(s.verdict)},
+                     {"measured", TextOrNull(s.measured)},
+                     {"limit", TextOrNull(s.limit)},
+                     {"value", s.value ? Json(*s.value) : Json(nullptr)},
+                     {"message", TextOrNull(s.message)},
+                     {"start_time", Time(s.start)},
+                     {"end_time", Time(s.end)},
+                     {"points", s.points.size()}});
+}
+
 std::string UnitJsonLines(const UnitResult &r)
 {
     std::string out;
@@ -55,17 +71,7 @@ std::string UnitJsonLines(const UnitResult &r)
                      {"start_time", Time(r.start)}});
     for (std::size_t i = 0; i < r.steps.size(); ++i) {
         const StepResult &s = r.steps[i];
-        out += Line(Json{{"record", "step"},
-                         {"index", i + 1},
-                         {"name", s.name},
-                         {"kind", s.kind},
-                         {"verdict", VerdictId(s.verdict)},
-                         {"measured", TextOrNull(s.measured)},
-                         {"limit", TextOrNull(s.limit)},
-                         {"value", s.value ? Json(*s.value) : Json(nullptr)},
-                         {"message", TextOrNull(s.message)},
-                         {"start_time", Time(s.start)},
-                         {"end_time", Time(s.end)}});
+        out += StepJsonLine(s, i);
         for (const MeasuredPoint &p : s.points) {
             // What the chip never said stays unknown: no lock time without a lock, no ADC or
             // status byte without an answer.

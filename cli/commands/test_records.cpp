@@ -3,33 +3,11 @@
 
 #include "cli/commands/operator_prompt.h"
 #include "report/report_text.h"
+#include "report/unit_reports.h"
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
-
-namespace {
-
-ordered_json StepRecord(std::size_t index, const StepResult &s)
-{
-    ordered_json j;
-    j["record"] = "step";
-    j["index"] = index + 1;
-    j["name"] = s.name;
-    j["kind"] = s.kind;
-    j["verdict"] = VerdictId(s.verdict);
-    j["value"] = s.value ? ordered_json(*s.value) : ordered_json(nullptr);
-    j["measured"] = s.measured;
-    j["limit"] = s.limit;
-    j["message"] = s.message;
-    const bool ran = s.verdict != Verdict::NotRun;
-    j["start"] = ran ? ordered_json(UtcIso(s.start)) : ordered_json(nullptr);
-    j["end"] = ran ? ordered_json(UtcIso(s.end)) : ordered_json(nullptr);
-    j["points"] = s.points.size();
-    return j;
-}
-
-} // namespace
 
 void TestRecords::Put(const std::string &line)
 {
@@ -40,7 +18,9 @@ void TestRecords::Put(const std::string &line)
 
 void TestRecords::StepFinished(std::size_t index, const StepResult &result)
 {
-    Put(StepRecord(index, result).dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+    std::string line = StepJsonLine(result, index); // as the report file has it
+    line.pop_back();                                // Put ends the line
+    Put(line);
 }
 
 bool TestRecords::AskOperator(const std::string &prompt) { return AskAtTerminal(prompt); }
@@ -67,8 +47,8 @@ void TestRecords::Unit(const UnitResult &u, int exitCode, const std::vector<std:
     char ab[8];
     std::snprintf(ab, sizeof ab, "0x%02X", u.ab);
     j["ab"] = ab;
-    j["start"] = UtcIso(u.start);
-    j["end"] = UtcIso(u.end);
+    j["start_time"] = UtcIso(u.start);
+    j["end_time"] = UtcIso(u.end);
     j["verdict"] = VerdictId(u.verdict);
     ordered_json failed = ordered_json::array();
     for (const StepResult &s : u.steps)

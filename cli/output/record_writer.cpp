@@ -3,13 +3,14 @@
 
 #include "bus/fault_text.h"
 #include "cli/i18n.h"
+#include "report/csv_text.h"
+#include "report/report_text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -105,12 +106,7 @@ std::string Value::AsCsv() const
     case Kind::Text:
         break;
     }
-    if (text_.find_first_of(",\"\r\n") == std::string::npos)
-        return text_;
-    std::string out = "\"";
-    for (const char c : text_)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
+    return CsvField(text_);
 }
 
 std::string Value::AsJson() const
@@ -147,8 +143,7 @@ bool RecordWriter::Put(const std::string &line)
     const int mode = fd < 0 ? O_WRONLY : fcntl(fd, F_GETFL);
     if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY) {
         error_ = EBADF;
-    } else if (std::fputs(line.c_str(), out_) < 0 || std::fflush(out_) != 0 ||
-               std::ferror(out_)) {
+    } else if (std::fputs(line.c_str(), out_) < 0 || std::fflush(out_) != 0 || std::ferror(out_)) {
         error_ = errno != 0 ? errno : EIO;
     }
     if (error_ == 0) {
@@ -184,7 +179,9 @@ bool RecordWriter::Begin()
         return error_ == 0;
     headerWritten_ = true;
     // Where the output stands before the first line: a file appended to keeps what it had.
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (const int fd = fileno(out_); fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
         wholeLinesEnd_ = ftello(out_);
     std::string line;
@@ -240,18 +237,4 @@ std::string FixedPoint(double v, int decimals)
     return std::string(buf, r.ptr);
 }
 
-std::string UtcTimestamp()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(ms));
-    return buf;
-}
+std::string UtcTimestamp() { return UtcIso(std::chrono::system_clock::now()); }
