@@ -54,7 +54,7 @@ const char *const Outro = N_(
     "  tuner-cli --simulate tune 100000\n"
     "  tuner-cli --simulate sweep 50000 900000 1000 --format csv --plot sweep.png > sweep.csv\n"
     "  tuner-cli plot before.csv after.csv -o compare.pdf\n"
-    "  tuner-cli --simulate test incoming.toml --serial 23-0001 --report reports\n");
+    "  tuner-cli --simulate test incoming-inspection.toml --serial TS000001 --report reports\n");
 
 struct Group
 {
