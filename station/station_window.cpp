@@ -681,7 +681,7 @@ void StationWindow::RefuseSerial(const QString &why)
 void StationWindow::Start_ButtonClick()
 {
     if (area_ == Area::Asking && run_) {
-        run_->Answer(true);
+        run_->Answer(OperatorAnswer::Yes);
         ShowArea(Area::Running, stepDetail_);
         return;
     }

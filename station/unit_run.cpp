@@ -20,7 +20,10 @@ public:
     {
         emit run_.stepFinished(int(index), result);
     }
-    bool AskOperator(const std::string &prompt) override { return run_.AskOperator(prompt); }
+    OperatorAnswer AskOperator(const std::string &prompt) override
+    {
+        return run_.AskOperator(prompt);
+    }
 
 private:
     UnitRun &run_;
@@ -66,11 +69,11 @@ void UnitRun::Stop()
     wake_.notify_all();
 }
 
-void UnitRun::Answer(bool goOn)
+void UnitRun::Answer(OperatorAnswer answer)
 {
     {
         const std::lock_guard lock(mutex_);
-        answer_ = goOn;
+        answer_ = answer;
     }
     wake_.notify_all();
 }
@@ -92,12 +95,12 @@ bool UnitRun::WaitUntil(std::chrono::steady_clock::time_point deadline)
     return !wake_.wait_until(lock, deadline, [this] { return stop_; });
 }
 
-bool UnitRun::AskOperator(const std::string &prompt)
+OperatorAnswer UnitRun::AskOperator(const std::string &prompt)
 {
     emit operatorAsked(QString::fromStdString(prompt));
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return stop_ || answer_.has_value(); });
-    const bool goOn = !stop_ && answer_.value_or(false);
+    const OperatorAnswer answer = stop_ ? OperatorAnswer::Stop : *answer_;
     answer_.reset();
-    return goOn;
+    return answer;
 }

@@ -38,8 +38,8 @@ public:
     void Start();
     // Cuts the run's current wait short: the runner ends the run as incomplete, stopped.
     void Stop();
-    // The answer to operatorAsked: go on, or not (the run ends incomplete).
-    void Answer(bool goOn);
+    // The operator's answer to operatorAsked.
+    void Answer(OperatorAnswer answer);
 
 signals:
     void stepStarted(int index);
@@ -54,7 +54,7 @@ private:
 
     void Work();
     bool WaitUntil(std::chrono::steady_clock::time_point deadline);
-    bool AskOperator(const std::string &prompt);
+    OperatorAnswer AskOperator(const std::string &prompt);
 
     BusMaster &bus_;
     const TestPlan plan_;
@@ -65,5 +65,5 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
-    std::optional<bool> answer_;
+    std::optional<OperatorAnswer> answer_;
 };

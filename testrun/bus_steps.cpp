@@ -59,7 +59,19 @@ StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result)
     result.verdict = Verdict::Pass;
     if (step.pause.count() > 0 && !run.waitUntil(std::chrono::steady_clock::now() + step.pause))
         return StoppedEnd();
-    if (!step.prompt.empty() && !run.observer.AskOperator(step.prompt))
+    if (step.prompt.empty())
+        return {};
+    switch (run.observer.AskOperator(step.prompt)) {
+    case OperatorAnswer::Yes:
+        result.measured = Tr("acknowledged, the operator answered yes");
+        break;
+    case OperatorAnswer::No:
+        result.verdict = Verdict::Fail;
+        result.measured = Tr("acknowledged, the operator answered no");
+        result.message = TrFormat(Tr("the operator answered no to \"%s\""), step.prompt.c_str());
+        break;
+    case OperatorAnswer::Stop:
         return {StepEnd::Stopped, Tr("the operator stopped the run at the prompt")};
+    }
     return {};
 }

@@ -112,11 +112,15 @@ UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &uni
         observer.StepFinished(i, s);
     }
     u.end = std::chrono::system_clock::now();
-    if (u.verdict != Verdict::Incomplete)
-        u.verdict = anyFailed ? Verdict::Fail : Verdict::Pass;
-    // Only a judged run can say so: an incomplete one may have stopped before the chip's turn.
-    u.chipSilent =
-        u.verdict != Verdict::Incomplete && watched.reached() > 0 && !watched.anyAcknowledged();
+    // A failure already measured stands whatever stopped the run after it: stopping must not
+    // turn a FAIL into a unit counted nowhere. The stop reason is kept with it.
+    if (anyFailed)
+        u.verdict = Verdict::Fail;
+    else if (u.verdict != Verdict::Incomplete)
+        u.verdict = Verdict::Pass;
+    // Only a run that went to its end can say so: one that stopped may have stopped before the
+    // chip's turn.
+    u.chipSilent = u.stopReason.empty() && watched.reached() > 0 && !watched.anyAcknowledged();
     return u;
 }
 

@@ -60,8 +60,10 @@ struct UnitResult
     Verdict verdict = Verdict::NotRun; // Pass, Fail or Incomplete once the run has ended
     // Not one transaction of the run was acknowledged: nothing there answers at the address.
     bool chipSilent = false;
-    std::string stopReason; // why an incomplete run stopped; empty otherwise
-    bool stopped = false;   // incomplete because a wait was cut short (Ctrl+C, Stop), not lost
+    // Why the run stopped before its end (it is incomplete, or a FAIL stopped after a failed
+    // step); empty when it ran to its end.
+    std::string stopReason;
+    bool stopped = false; // stopped because a wait was cut short (Ctrl+C, Stop), not lost
     std::vector<StepResult> steps; // one per plan step, in order
 
     // The first failed step, or nullptr.

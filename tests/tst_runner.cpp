@@ -7,6 +7,8 @@
 #include <deque>
 #include <memory>
 
+Q_DECLARE_METATYPE(OperatorAnswer)
+
 // The test runner on the simulated selector (docs/simulated-selector.md), its faults planted
 // as `--sim-fault` plants them. The plans are built here, as the plan file would give them.
 //
@@ -75,7 +77,7 @@ struct Recorder : RunObserver
 {
     QStringList events;
     QStringList prompts;
-    bool goOn = true;
+    OperatorAnswer answer = OperatorAnswer::Yes;
     void StepStarted(std::size_t i, const PlanStep &) override { events << QString("S%1").arg(i); }
     void PointMeasured(std::size_t i, const MeasuredPoint &) override
     {
@@ -85,10 +87,10 @@ struct Recorder : RunObserver
     {
         events << QString("F%1 %2").arg(i).arg(VerdictId(r.verdict));
     }
-    bool AskOperator(const std::string &prompt) override
+    OperatorAnswer AskOperator(const std::string &prompt) override
     {
         prompts << QString::fromStdString(prompt);
-        return goOn;
+        return answer;
     }
 };
 
@@ -191,10 +193,11 @@ private slots:
                                       << "INCOMPLETE NOT RUN NOT RUN NOT RUN"
                                       << "INCOMPLETE" << false << 1;
         // Nothing answers, then the port goes at the sweep's second point (the fourth
-        // transaction): the chip may have answered after it, so the run does not call it silent.
+        // transaction): the failures measured stand, so the unit fails; the chip may have
+        // answered after the loss, so the run does not call it silent.
         QTest::newRow("absent, lose-after=3") << "absent,lose-after=3"
                                               << "FAIL FAIL INCOMPLETE NOT RUN"
-                                              << "INCOMPLETE" << false << 1;
+                                              << "FAIL" << false << 3;
     }
     void faults()
     {
@@ -215,7 +218,7 @@ private slots:
         QCOMPARE(u.steps[3].kind, std::string("write"));
         QCOMPARE(u.serial, std::string("SN-1"));
         QCOMPARE(u.stopped, false);
-        QCOMPARE(u.stopReason.empty(), unit != "INCOMPLETE");
+        QCOMPARE(u.stopReason.empty(), !verdicts.contains("INCOMPLETE"));
         for (const StepResult &step : u.steps) {
             // Judged steps say what was measured; a failed one why; a passed one nothing.
             if (step.verdict == Verdict::Pass || step.verdict == Verdict::Fail)
@@ -437,30 +440,59 @@ private slots:
         QCOMPARE(UnitExitCode(u), 130);
     }
 
-    // A write step's prompt: the operator goes on, or stops the run there.
+    // Stopped after a step failed: the failure stands, the unit fails, and the stop is said.
+    void stoppedAfterFail()
+    {
+        OpenSelector s = Selector("slow=20"); // "Lock 100" fails, the sweep passes
+        Recorder observer;
+        const WaitUntil cut = [&observer](std::chrono::steady_clock::time_point t) {
+            return observer.events.count("P2") < 4 && SleepUntilPlain(t);
+        };
+        const UnitResult u = Run(s.bus(), DefaultPlan(), observer, cut);
+        QCOMPARE(Verdicts(u), QString("PASS FAIL INCOMPLETE NOT RUN"));
+        QCOMPARE(u.verdict, Verdict::Fail);
+        QCOMPARE(u.stopped, true);
+        QCOMPARE(u.stopReason, std::string("the run was stopped before its end"));
+        QCOMPARE(u.FirstFailure()->name, std::string("Lock 100"));
+        QCOMPARE(UnitExitCode(u), 3);
+    }
+
+    // A write step's prompt: the operator says yes, says no (the step fails with the answer
+    // recorded), or stops the run there.
     void prompt_data()
     {
-        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<OperatorAnswer>("answer");
         QTest::addColumn<QString>("verdicts");
+        QTest::addColumn<QString>("measured");
+        QTest::addColumn<QString>("message");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("goes on") << true << "PASS PASS PASS PASS" << 0;
-        QTest::newRow("stops") << false << "PASS PASS PASS INCOMPLETE" << 130;
+        QTest::newRow("yes") << OperatorAnswer::Yes << "PASS PASS PASS PASS"
+                             << "acknowledged, the operator answered yes" << "" << 0;
+        QTest::newRow("no") << OperatorAnswer::No << "PASS PASS PASS FAIL"
+                            << "acknowledged, the operator answered no"
+                            << "the operator answered no to \"Read the P0 voltage\"" << 3;
+        QTest::newRow("stop") << OperatorAnswer::Stop << "PASS PASS PASS INCOMPLETE"
+                              << "acknowledged" << "the operator stopped the run at the prompt"
+                              << 130;
     }
     void prompt()
     {
-        QFETCH(bool, goOn);
+        QFETCH(OperatorAnswer, answer);
         QFETCH(QString, verdicts);
+        QFETCH(QString, measured);
+        QFETCH(QString, message);
         QFETCH(int, exitCode);
         TestPlan plan = DefaultPlan();
         std::get<WriteStep>(plan.steps[3].what).prompt = "Read the P0 voltage";
         std::get<WriteStep>(plan.steps[3].what).pause = 1ms;
         OpenSelector s = Selector("");
         Recorder observer;
-        observer.goOn = goOn;
+        observer.answer = answer;
         const UnitResult u = Run(s.bus(), plan, observer);
         QCOMPARE(observer.prompts, QStringList{"Read the P0 voltage"});
         QCOMPARE(Verdicts(u), verdicts);
-        QCOMPARE(u.steps[3].measured, std::string("acknowledged")); // written either way
+        QCOMPARE(QString::fromStdString(u.steps[3].measured), measured);
+        QCOMPARE(QString::fromStdString(u.steps[3].message), message);
         QCOMPARE(UnitExitCode(u), exitCode);
     }
 

@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-bool AskAtTerminal(const std::string &prompt)
+OperatorAnswer AskAtTerminal(const std::string &prompt)
 {
     // Keys pressed before the question (an Enter during the sweep) must not answer it: the
     // operator confirms what they see now.
@@ -29,5 +29,5 @@ bool AskAtTerminal(const std::string &prompt)
     }
     std::clearerr(stdin);
     std::fputc('\n', stderr);
-    return goOn && !Interrupted();
+    return goOn && !Interrupted() ? OperatorAnswer::Yes : OperatorAnswer::Stop;
 }

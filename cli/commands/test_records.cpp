@@ -23,7 +23,10 @@ void TestRecords::StepFinished(std::size_t index, const StepResult &result)
     Put(line);
 }
 
-bool TestRecords::AskOperator(const std::string &prompt) { return AskAtTerminal(prompt); }
+OperatorAnswer TestRecords::AskOperator(const std::string &prompt)
+{
+    return AskAtTerminal(prompt);
+}
 
 void TestRecords::NotRunSteps(const UnitResult &u)
 {

@@ -16,7 +16,7 @@ public:
     explicit TestRecords(std::FILE *out) : out_(out) {}
 
     void StepFinished(std::size_t index, const StepResult &result) override;
-    bool AskOperator(const std::string &prompt) override;
+    OperatorAnswer AskOperator(const std::string &prompt) override;
 
     void NotRunSteps(const UnitResult &result);
     // reports: the files written; reportError: why not all were (empty: none asked or all).

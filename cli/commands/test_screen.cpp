@@ -120,7 +120,7 @@ void TestScreen::StepFinished(std::size_t index, const StepResult &result)
     Line(index, result);
 }
 
-bool TestScreen::AskOperator(const std::string &prompt)
+OperatorAnswer TestScreen::AskOperator(const std::string &prompt)
 {
     ClearProgress();
     return AskAtTerminal(prompt);

@@ -20,7 +20,7 @@ public:
     void StepStarted(std::size_t index, const PlanStep &step) override;
     void PointMeasured(std::size_t index, const MeasuredPoint &point) override;
     void StepFinished(std::size_t index, const StepResult &result) override;
-    bool AskOperator(const std::string &prompt) override;
+    OperatorAnswer AskOperator(const std::string &prompt) override;
 
     // The steps not run, and the verdict.
     void Finish(const UnitResult &result);
