@@ -203,6 +203,8 @@ void ReadOne(const std::string &path, const std::string &name, YieldSummary &y,
         }
         ++y.tested;
         ++(verdict == "PASS" ? y.passed : y.failed);
+        y.units.push_back(
+            {r.fields[0], r.fields[1], r.fields[2], r.fields[3], r.fields[4], verdict, failed});
         for (const std::string &step : failed)
             ++failures[step];
     }

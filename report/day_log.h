@@ -16,6 +16,15 @@
 std::string DayLogPath(const std::string &folder, const UnitResult &result);
 bool AppendDayLog(const std::string &folder, const UnitResult &result, std::string *error);
 
+// One judged unit's line of a day log, as read.
+struct DayLogEntry
+{
+    std::string time; // UTC, as written: "2026-12-14T08:15:02Z"
+    std::string serial, operatorName, plan, planSha256;
+    std::string verdict; // "PASS" or "FAIL"
+    std::vector<std::string> failedSteps;
+};
+
 struct YieldSummary
 {
     int tested = 0, passed = 0, failed = 0;
@@ -25,6 +34,7 @@ struct YieldSummary
         int failures;
     };
     std::vector<FailingStep> failingSteps; // most failures first, then by name
+    std::vector<DayLogEntry> units;        // every line counted, in the order read
     std::vector<std::string> files;        // the day logs read
     std::vector<std::string> problems;     // lines that could not be read: "file:line: why"
 };

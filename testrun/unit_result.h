@@ -33,6 +33,9 @@ struct MeasuredPoint
     double lockResolutionMs; // the window the lock lies in
     int adc;                 // 0..7, from the last status read
     std::uint8_t sb;         // the last status byte
+    // A status read of this point saw the power-on flag (the chip clears it once read, so the
+    // last byte alone may not show it).
+    bool resetSeen = false;
 };
 
 struct StepResult
@@ -43,6 +46,10 @@ struct StepResult
     std::string measured;        // "1.2 ms, ADC 4"; "38/40 locked"; empty when not run
     std::string limit;           // "lock <= 50 ms, ADC 2..5"
     std::string message;         // why it failed or stopped; empty on PASS
+    // The adapter's own error behind a missing answer or a stop ("ETIMEDOUT: Connection timed
+    // out"), so that a stuck bus is never reported as a chip that did not answer; empty when
+    // the adapter reported none.
+    std::string adapterError;
     std::optional<double> value; // the measured number the limit judges (ms, points...), if one
     std::chrono::system_clock::time_point start, end;
     std::vector<MeasuredPoint> points; // tune: one; sweep: every point measured, in order
