@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -30,6 +31,12 @@ constexpr double ContentBottom = PageHeight - Margin - 4;
 // shrinks (down to 7 points) to give it the good one.
 constexpr double PictureMinHeight = 150, PictureGoodHeight = 330;
 constexpr double VerdictBoxWidth = 170, VerdictBoxHeight = 70;
+// A stop reason of a paragraph still fits: 12 lines of 8 points beside the identity rows.
+constexpr int MaxNoteLines = 12;
+// The serial is what leads from the paper back to the unit: it shrinks to this size and then
+// wraps onto more lines (a 64-character serial of wide letters takes two), never elided.
+constexpr double SerialMinSize = 9, SerialLineStep = 12;
+constexpr int MaxSerialLines = 4;
 
 constexpr Colour Black{0, 0, 0}, Grey{0.40, 0.40, 0.40}, White{1, 1, 1};
 constexpr Colour Green{0.18, 0.49, 0.20}, Red{0.78, 0.16, 0.16}, Dark{0.46, 0.46, 0.46};
@@ -92,9 +99,14 @@ double DrawVerdict(cairo_t *cr, const UnitResult &r)
     DrawPageText(cr, verdict.text, x + VerdictBoxWidth / 2, y + 52, verdict.size, true, ink,
                  Align::Center);
     double bottom = y + VerdictBoxHeight;
+    // Wrapped, not cut: why the run stopped is what an operator or engineer reads the page
+    // for. The identity rows beside the box stop short of it as far down as it reaches.
     const auto note = [&](const std::string &text) {
-        bottom += 12;
-        DrawPageText(cr, Elided(cr, text, 8, false, VerdictBoxWidth), x, bottom, 8, false, Grey);
+        for (const std::string &line : Wrapped(cr, text, 8, false, VerdictBoxWidth, MaxNoteLines)) {
+            bottom += 10;
+            DrawPageText(cr, line, x, bottom, 8, false, Grey);
+        }
+        bottom += 2;
     };
     if (r.chipSilent)
         note(Tr("The chip never answered"));
@@ -111,8 +123,21 @@ double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
     DrawPageText(cr, title.text, Margin, Margin + 14, title.size, true, Black);
 
     DrawPageText(cr, Tr("Serial number"), Margin, Margin + 34, 8, false, Grey);
-    const FittedText serial = Fitted(cr, OrDash(r.serial), 15, 7, true, besideBox);
-    DrawPageText(cr, serial.text, Margin, Margin + 52, serial.size, true, Black);
+    const std::string serialText = PrintableUtf8(OrDash(r.serial));
+    const double serialWidth = PageTextWidth(cr, serialText, 15, true);
+    double extra = 0; // the serial's lines past the first
+    if (serialWidth <= besideBox || 15 * besideBox / serialWidth >= SerialMinSize) {
+        const double size = serialWidth <= besideBox ? 15 : 15 * besideBox / serialWidth;
+        DrawPageText(cr, serialText, Margin, Margin + 52, size, true, Black);
+    } else {
+        double y = Margin + 52;
+        for (const std::string &line :
+             Wrapped(cr, serialText, SerialMinSize, true, besideBox, MaxSerialLines)) {
+            DrawPageText(cr, line, Margin, y, SerialMinSize, true, Black);
+            y += SerialLineStep;
+        }
+        extra = y - SerialLineStep - (Margin + 52);
+    }
 
     std::string date = OrDash("");
     if (TimeSet(r.start)) {
@@ -139,7 +164,7 @@ double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
         {Tr("Chip address"), Hex(r.ab), Elide::End, 9.5},
     };
     constexpr double LabelWidth = 96, RowHeight = 15;
-    double y = Margin + 76;
+    double y = Margin + 76 + extra;
     for (const Row &row : rows) {
         // Rows beside the verdict box stop short of it; those below it have the page's width.
         const double right = y - 10 < verdictBottom ? Margin + besideBox : PageWidth - Margin;
@@ -170,9 +195,18 @@ constexpr double CellPad = 3;
 
 double LineStep(const TableStyle &style) { return style.font * 1.18; }
 
+// A step's message line: why it failed or stopped, and the adapter's own error behind it.
+std::string StepMessage(const StepResult &s)
+{
+    if (s.adapterError.empty())
+        return s.message;
+    const std::string adapter = TrFormat(Tr("adapter: %s"), s.adapterError.c_str());
+    return s.message.empty() ? adapter : s.message + " (" + adapter + ")";
+}
+
 bool HasMessageLine(const StepResult &s)
 {
-    return !s.message.empty() && s.verdict != Verdict::Pass;
+    return s.verdict != Verdict::Pass && !StepMessage(s).empty();
 }
 
 using Rows = std::vector<std::size_t>; // the steps the table lists, by index, in order
@@ -182,21 +216,6 @@ Rows AllRows(std::size_t n)
     Rows rows(n);
     for (std::size_t i = 0; i < n; ++i)
         rows[i] = i;
-    return rows;
-}
-
-// The `count` steps listed when not all fit: those not passed first (they are what the page
-// is read for), then the passed ones from the start; in the plan's order.
-Rows ChosenRows(const std::vector<StepResult> &steps, std::size_t count)
-{
-    Rows rows;
-    for (std::size_t i = 0; i < steps.size() && rows.size() < count; ++i)
-        if (steps[i].verdict != Verdict::Pass)
-            rows.push_back(i);
-    for (std::size_t i = 0; i < steps.size() && rows.size() < count; ++i)
-        if (steps[i].verdict == Verdict::Pass)
-            rows.push_back(i);
-    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
@@ -305,21 +324,58 @@ RowLines LaidOut(cairo_t *cr, const StepResult &s, const Columns &c, const Table
     return row;
 }
 
-double TableHeight(cairo_t *cr, const std::vector<StepResult> &steps, const Rows &rows,
-                   const TableStyle &style)
+// The table at one style: its columns and every step's row height, measured once. The page
+// tries several styles and then how many steps fit; measuring each row once per style keeps
+// the page's time linear in the steps (a plan of 2000 steps is drawn in about a second).
+struct TableLayout
 {
-    const Columns c = TableColumns(cr, steps, style);
-    double h = style.row; // the header
-    for (const std::size_t i : rows)
-        h += LaidOut(cr, steps[i], c, style).height;
-    return h + (rows.size() < steps.size() ? style.row : 0);
+    Columns columns;
+    std::vector<double> heights; // by step
+    double whole = 0;            // the header and every step
+};
+
+TableLayout LayOutTable(cairo_t *cr, const std::vector<StepResult> &steps, const TableStyle &style)
+{
+    TableLayout t;
+    t.columns = TableColumns(cr, steps, style);
+    t.whole = style.row; // the header
+    t.heights.reserve(steps.size());
+    for (const StepResult &s : steps) {
+        t.heights.push_back(LaidOut(cr, s, t.columns, style).height);
+        t.whole += t.heights.back();
+    }
+    return t;
+}
+
+// As many steps as fit in `room` with the line saying how many were left out: those not passed
+// first (they are what the page is read for), then the passed ones from the start; listed in
+// the plan's order.
+Rows FittingRows(const std::vector<StepResult> &steps, const TableLayout &t,
+                 const TableStyle &style, double room)
+{
+    Rows order;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].verdict != Verdict::Pass)
+            order.push_back(i);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].verdict == Verdict::Pass)
+            order.push_back(i);
+    Rows rows;
+    double h = 2 * style.row; // the header and the line of steps left out
+    for (const std::size_t i : order) {
+        if (rows.size() + 1 >= steps.size() || h + t.heights[i] > room)
+            break;
+        h += t.heights[i];
+        rows.push_back(i);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 // Draws the rows from `top`; returns the table's bottom.
 double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
-                 const TableStyle &style)
+                 const TableStyle &style, const Columns &c)
 {
-    const Columns c = TableColumns(cr, r.steps, style);
     const double f = style.font;
     const double baseline = style.row / 2 + f * 0.35;
     const auto cell = [&](const std::string &text, double x0, double x1, double y, bool bold,
@@ -356,7 +412,7 @@ double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
         cell(VerdictText(s.verdict), c.verdict, c.end, ty, true, VerdictInk(s.verdict));
         if (row.message) {
             const double m = f - 1;
-            DrawPageText(cr, Elided(cr, s.message, m, false, c.verdict - c.step - 2 * CellPad),
+            DrawPageText(cr, Elided(cr, StepMessage(s), m, false, c.verdict - c.step - 2 * CellPad),
                          c.step + CellPad, y + row.height - style.message * 0.55, m, false,
                          s.verdict == Verdict::Fail ? Red : Grey);
         }
@@ -384,8 +440,11 @@ void DrawFooter(cairo_t *cr, const std::string &fileName)
     Line(cr, Margin, y - 10, PageWidth - Margin, y - 10, Rule);
     const std::string page = Tr("Page 1 of 1");
     const double pageWidth = PageTextWidth(cr, page, 7.5, false);
-    DrawPageText(cr, Elided(cr, fileName, 7.5, false, ContentWidth - pageWidth - 20, Elide::Middle),
-                 Margin, y, 7.5, false, Grey);
+    // The file's name leads from the paper back to the unit's files: black, and smaller
+    // rather than cut (the longest stem, 96 bytes and a suffix, fits at 6.5 points).
+    const FittedText name =
+        Fitted(cr, fileName, 8, 6.5, false, ContentWidth - pageWidth - 20, Elide::Middle);
+    DrawPageText(cr, name.text, Margin, y, name.size, false, Black);
     DrawPageText(cr, page, PageWidth - Margin, y, 7.5, false, Grey, Align::Right);
 }
 
@@ -397,38 +456,40 @@ void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
     const double room = ContentBottom - tableTop;
 
     const std::vector<PlotRun> runs = SweepRuns(r);
-    const std::size_t n = r.steps.size();
-    const Rows all = AllRows(n);
+    const Rows all = AllRows(r.steps.size());
     // The largest type at which every step fits, its texts wrapped, beside a picture of a
     // comfortable size; else beside one still readable; else every step without the picture
     // (a line says where the points are), at last with each text on one line; else the
     // smallest type and as many steps as fit. No text is elided to keep the picture.
-    const TableStyle *style = nullptr;
+    std::array<std::optional<TableLayout>, std::size(Styles)> layouts;
+    const auto layout = [&](std::size_t i) -> const TableLayout & {
+        if (!layouts[i])
+            layouts[i] = LayOutTable(cr, r.steps, Styles[i]);
+        return *layouts[i];
+    };
+    std::size_t style = std::size(Styles);
     bool picture = !runs.empty();
     const double noteRoom = runs.empty() ? 0 : 16;
     for (const double pictureRoom : {PictureGoodHeight, PictureMinHeight}) {
-        for (const TableStyle &s : Styles)
-            if (!style && picture && s.lines > 1 &&
-                (pictureRoom == PictureMinHeight || s.font >= 7) &&
-                TableHeight(cr, r.steps, all, s) + 12 + pictureRoom <= room)
-                style = &s;
+        for (std::size_t i = 0; i < std::size(Styles); ++i)
+            if (style == std::size(Styles) && picture && Styles[i].lines > 1 &&
+                (pictureRoom == PictureMinHeight || Styles[i].font >= 7) &&
+                layout(i).whole + 12 + pictureRoom <= room)
+                style = i;
     }
-    if (!style) {
+    if (style == std::size(Styles)) {
         picture = false;
-        for (const TableStyle &s : Styles)
-            if (!style && TableHeight(cr, r.steps, all, s) + noteRoom <= room)
-                style = &s;
+        for (std::size_t i = 0; i < std::size(Styles); ++i)
+            if (style == std::size(Styles) && layout(i).whole + noteRoom <= room)
+                style = i;
     }
     Rows rows = all;
-    if (!style) {
-        style = &Styles[std::size(Styles) - 1];
-        for (std::size_t count = n; count > 0; --count) {
-            rows = ChosenRows(r.steps, count - 1);
-            if (TableHeight(cr, r.steps, rows, *style) + noteRoom <= room)
-                break;
-        }
+    if (style == std::size(Styles)) {
+        style = std::size(Styles) - 1;
+        rows = FittingRows(r.steps, layout(style), Styles[style], room - noteRoom);
     }
-    const double tableBottom = DrawTable(cr, r, tableTop, rows, *style);
+    const double tableBottom =
+        DrawTable(cr, r, tableTop, rows, Styles[style], layout(style).columns);
 
     if (picture) {
         const PlotSize size = SweepPlotSize(runs);
