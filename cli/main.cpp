@@ -15,6 +15,7 @@
 #include "cli/options/cli_options.h"
 #include "cli/options/help_text.h"
 #include "cli/transaction_log.h"
+#include "report/file_size_signal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
 {
     SetUpTranslation();
     CatchInterrupts();
+    IgnoreFileSizeSignal(); // a write past ulimit -f fails with EFBIG and is said
     const ParsedCommandLine parsed =
         ParseCliCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     const CliOptions &o = parsed.options;

@@ -11,17 +11,14 @@ std::string CsvField(std::string_view text)
     return out + "\"";
 }
 
-std::vector<CsvRecord> ParseCsv(std::string_view text)
+CsvRecord ParseCsvRecord(std::string_view text, std::size_t *length)
 {
-    std::vector<CsvRecord> records;
     CsvRecord record;
-    std::string field;
-    bool quoted = false, closed = false, open = false;
-    int line = 1;
     record.line = 1;
+    std::string field;
+    bool quoted = false, closed = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        open = true;
         if (quoted) {
             if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
                 field += '"';
@@ -30,7 +27,6 @@ std::vector<CsvRecord> ParseCsv(std::string_view text)
                 quoted = false;
                 closed = true;
             } else {
-                line += c == '\n';
                 field += c;
             }
             continue;
@@ -42,26 +38,33 @@ std::vector<CsvRecord> ParseCsv(std::string_view text)
             field.clear();
             closed = false;
         } else if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-            if (c == '\r')
-                ++i;
             record.fields.push_back(std::move(field));
             record.complete = true;
-            records.push_back(std::move(record));
-            record = CsvRecord{};
-            field.clear();
-            closed = false;
-            open = false;
-            record.line = ++line;
+            *length = i + (c == '\r' ? 2 : 1);
+            return record;
         } else {
             if (closed)
                 record.wellQuoted = false;
             field += c;
         }
     }
-    if (open) {
-        record.fields.push_back(std::move(field));
-        record.complete = false;
+    record.fields.push_back(std::move(field));
+    *length = text.size();
+    return record;
+}
+
+std::vector<CsvRecord> ParseCsv(std::string_view text)
+{
+    std::vector<CsvRecord> records;
+    int line = 1;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = 0;
+        CsvRecord record = ParseCsvRecord(text.substr(pos), &length);
+        record.line = line;
+        for (std::size_t i = pos; i < pos + length; ++i)
+            line += text[i] == '\n';
         records.push_back(std::move(record));
+        pos += length;
     }
     return records;
 }

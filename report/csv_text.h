@@ -20,3 +20,5 @@ struct CsvRecord
 
 // Every record of the text, the last one too when it has no line break (complete is then false).
 std::vector<CsvRecord> ParseCsv(std::string_view text);
+// The one record at the text's start (line 1); *length: the bytes it took, its line break too.
+CsvRecord ParseCsvRecord(std::string_view text, std::size_t *length);

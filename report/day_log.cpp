@@ -16,10 +16,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,12 +77,14 @@ std::string LogLine(const UnitResult &r)
     return line + "\n";
 }
 
-// 0, or the errno of the write() that failed. A line goes in one write() so that stations
-// sharing the folder never interleave; a short write (a full disk, a quota) is finished by
-// more, since half a line without its line break would swallow the next station's line.
-int WriteAll(int fd, const std::string &text)
+// 0, or the errno of the write() that failed; *done: the bytes written. A line goes in one
+// write() so that stations sharing the folder never interleave; a short write (a full disk, a
+// quota) is finished by more where it can be.
+int WriteAll(int fd, const std::string &text, std::size_t *written = nullptr)
 {
-    std::size_t done = 0;
+    std::size_t scratch = 0;
+    std::size_t &done = written != nullptr ? *written : scratch;
+    done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
@@ -98,12 +98,14 @@ int WriteAll(int fd, const std::string &text)
     return 0;
 }
 
-// Makes the day's file with its header unless it exists; 0 or an errno.
-int CreateWithHeader(const std::string &path)
+// Makes the day's file with its header unless something of its name exists (what that is, the
+// append finds out); 0 or an errno. The temporary is hidden, as the unit files' are.
+int CreateWithHeader(const std::string &folder, const std::string &path)
 {
-    if (access(path.c_str(), F_OK) == 0)
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0)
         return 0;
-    std::string temp = path + ".XXXXXX";
+    std::string temp = folder + "/." + path.substr(folder.size() + 1) + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -117,7 +119,8 @@ int CreateWithHeader(const std::string &path)
         // A file system without hard links: create it exclusively; the header then goes in
         // before anyone else's line unless another station appends within that instant.
         if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) {
-            const int created = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const int created =
+                open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
             error = created < 0 ? (errno == EEXIST ? 0 : errno)
                                 : WriteAll(created, std::string(Header) + "\n");
             if (created >= 0)
@@ -148,65 +151,120 @@ std::vector<std::string> DayLogNames(const std::string &folder, int *error)
     return names;
 }
 
+// Why a record is not a unit's line, or empty when it is (then *entry holds it).
+std::string NotAUnit(const CsvRecord &r, DayLogEntry *entry)
+{
+    if (!r.complete)
+        return Tr("the line is not complete (no line break at its end, or a quote left open)");
+    if (!r.wellQuoted)
+        return Tr("text after a closing quote");
+    if (r.fields.size() != ColumnCount)
+        return TrFormat(Tr("%zu fields instead of %zu"), r.fields.size(), ColumnCount);
+    const std::string &verdict = r.fields[5];
+    if (verdict != "PASS" && verdict != "FAIL")
+        return TrFormat(Tr("verdict \"%s\" is neither PASS nor FAIL"),
+                        PrintableUtf8(verdict).c_str());
+    std::vector<std::string> failed = SplitNames(r.fields[6]);
+    if ((verdict == "FAIL") == failed.empty())
+        return verdict == "FAIL" ? Tr("a FAIL line names no failed step")
+                                 : Tr("a PASS line names failed steps");
+    *entry = {r.fields[0], r.fields[1], r.fields[2],      r.fields[3],
+              r.fields[4], verdict,     std::move(failed)};
+    return {};
+}
+
+// Where, after `from` and before `to`, a unit's line starts ("2026-12-14T08:15:02.250Z,"),
+// or npos: the next unit's line appended onto a torn one.
+std::size_t NextUnitStart(const std::string &text, std::size_t from, std::size_t to)
+{
+    static const std::regex start(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z,)");
+    std::smatch m;
+    const auto begin = text.begin() + static_cast<std::ptrdiff_t>(from + 1);
+    const auto end = text.begin() + static_cast<std::ptrdiff_t>(to);
+    if (from + 1 >= to || !std::regex_search(begin, end, m, start))
+        return std::string::npos;
+    return from + 1 + static_cast<std::size_t>(m.position(0));
+}
+
 void ReadOne(const std::string &path, const std::string &name, YieldSummary &y,
              std::map<std::string, int> &failures)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        y.problems.push_back(name + ": " +
-                             TrFormat(Tr("cannot be read: %s"), std::strerror(errno)));
-        return;
-    }
-    y.files.push_back(path);
-    const std::vector<CsvRecord> records = ParseCsv(text.str());
-    const auto problem = [&](const CsvRecord &r, const std::string &why) {
-        y.problems.push_back(name + ":" + std::to_string(r.line) + ": " + why);
+    const auto refuse = [&](const std::string &why, const char *where = ": ") {
+        y.problems.push_back(name + where + why);
     };
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const CsvRecord &r = records[i];
-        if (i == 0) {
-            std::string header;
-            for (const std::string &f : r.fields)
-                header += (header.empty() ? "" : ",") + f;
-            if (header != Header || !r.complete) {
-                problem(r, Tr("not the day log's header line: the file is not read"));
-                return;
-            }
-            continue;
-        }
-        if (!r.complete) {
-            problem(r, Tr("the line is not complete (no line break at its end, or a quote "
-                          "left open)"));
-            continue;
-        }
-        if (!r.wellQuoted) {
-            problem(r, Tr("text after a closing quote"));
-            continue;
-        }
-        if (r.fields.size() != ColumnCount) {
-            problem(r, TrFormat(Tr("%zu fields instead of %zu"), r.fields.size(), ColumnCount));
-            continue;
-        }
-        const std::string &verdict = r.fields[5];
-        if (verdict != "PASS" && verdict != "FAIL") {
-            problem(r, TrFormat(Tr("verdict \"%s\" is neither PASS nor FAIL"),
-                                PrintableUtf8(verdict).c_str()));
-            continue;
-        }
-        const std::vector<std::string> failed = SplitNames(r.fields[6]);
-        if ((verdict == "FAIL") == failed.empty()) {
-            problem(r, verdict == "FAIL" ? Tr("a FAIL line names no failed step")
-                                         : Tr("a PASS line names failed steps"));
-            continue;
-        }
+    // Not through a link, as the stations write it.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0 && errno != ELOOP)
+        return refuse(TrFormat(Tr("cannot be read: %s"), std::strerror(errno)));
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            close(fd);
+        return refuse(Tr("not a regular file (a link, a folder or a device): not read"));
+    }
+    std::string text;
+    char buf[65536];
+    ssize_t n = 0;
+    while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(buf, static_cast<std::size_t>(n));
+    const int readError = n < 0 ? errno : 0;
+    close(fd);
+    if (readError != 0)
+        return refuse(TrFormat(Tr("cannot be read: %s"), std::strerror(readError)));
+
+    std::size_t length = 0;
+    const CsvRecord header = ParseCsvRecord(text, &length);
+    std::string headerText;
+    for (const std::string &f : header.fields)
+        headerText += (headerText.empty() ? "" : ",") + f;
+    if (text.empty() || headerText != Header || !header.complete)
+        return refuse(Tr("not the day log's header line: the file is not read"), ":1: ");
+    y.files.push_back(path);
+
+    const auto count = [&](DayLogEntry entry) {
         ++y.tested;
-        ++(verdict == "PASS" ? y.passed : y.failed);
-        y.units.push_back(
-            {r.fields[0], r.fields[1], r.fields[2], r.fields[3], r.fields[4], verdict, failed});
-        for (const std::string &step : failed)
+        ++(entry.verdict == "PASS" ? y.passed : y.failed);
+        for (const std::string &step : entry.failedSteps)
             ++failures[step];
+        y.units.push_back(std::move(entry));
+    };
+    const auto lines = [&](std::size_t from, std::size_t to) {
+        return static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                           text.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+    };
+    // Record by record; a damaged one is named and reading goes on at the next line, so that
+    // one torn line (a quote left open, the next unit's line appended onto it) costs no
+    // neighbour its count.
+    int line = 2;
+    for (std::size_t pos = length; pos < text.size();) {
+        const std::size_t lineEnd = std::min(text.find('\n', pos), text.size() - 1) + 1;
+        const CsvRecord record = ParseCsvRecord(std::string_view(text).substr(pos), &length);
+        DayLogEntry entry;
+        const std::string why = NotAUnit(record, &entry);
+        if (why.empty()) {
+            count(std::move(entry));
+            line += lines(pos, pos + length);
+            pos += length;
+            continue;
+        }
+        const std::size_t next = NextUnitStart(text, pos, lineEnd);
+        if (next != std::string::npos) {
+            const CsvRecord after = ParseCsvRecord(std::string_view(text).substr(next), &length);
+            if (NotAUnit(after, &entry).empty()) {
+                y.problems.push_back(
+                    name + ":" + std::to_string(line) + ": " +
+                    Tr("part of a line cut short (a full disk?) before the next unit's line, "
+                       "which is counted"));
+                count(std::move(entry));
+                line += lines(pos, next + length);
+                pos = next + length;
+                continue;
+            }
+        }
+        y.problems.push_back(name + ":" + std::to_string(line) + ": " + why);
+        line += lines(pos, lineEnd);
+        pos = lineEnd;
     }
 }
 
@@ -233,12 +291,38 @@ bool AppendDayLog(const std::string &folder, const UnitResult &result, std::stri
                          path.c_str(), VerdictId(result.verdict));
         return false;
     }
-    if (const int e = CreateWithHeader(path); e != 0)
+    if (const int e = CreateWithHeader(folder, path); e != 0)
         return fail(e);
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
+    // Not through a link: a folder that stations share could have one planted at the name,
+    // pointing at a file the station may write and should not. Nor into a device or a pipe.
+    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0 && errno != ELOOP)
         return fail(errno);
-    int e = WriteAll(fd, LogLine(result));
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            close(fd);
+        if (error != nullptr)
+            *error = TrFormat(Tr("%s: not a regular file (a link, a folder or a device): the "
+                                 "unit's line is not added"),
+                              path.c_str());
+        return false;
+    }
+    // A line an earlier write left torn (a full disk, a size limit, a crash) would swallow this
+    // one: it then starts on a line of its own, in the same write.
+    std::string line = LogLine(result);
+    char last = '\n';
+    if (st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+        line.insert(0, "\n");
+    std::size_t written = 0;
+    int e = WriteAll(fd, line, &written);
+    if (e != 0 && written > 0) {
+        // Part of the line went in: cut it back where that is safe, i.e. nothing was
+        // appended after it. Otherwise the next unit's line starts on a line of its own.
+        const off_t end = lseek(fd, 0, SEEK_CUR);
+        if (end >= static_cast<off_t>(written) && fstat(fd, &st) == 0 && st.st_size == end)
+            (void)ftruncate(fd, end - static_cast<off_t>(written));
+    }
     if (e == 0 && fsync(fd) != 0)
         e = errno;
     if (close(fd) != 0 && e == 0)

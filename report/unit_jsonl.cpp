@@ -51,6 +51,7 @@ std::string StepJsonLine(const StepResult &s, std::size_t index)
                      {"limit", TextOrNull(s.limit)},
                      {"value", s.value ? Json(*s.value) : Json(nullptr)},
                      {"message", TextOrNull(s.message)},
+                     {"adapter_error", TextOrNull(s.adapterError)},
                      {"start_time", Time(s.start)},
                      {"end_time", Time(s.end)},
                      {"points", s.points.size()}});
@@ -88,7 +89,8 @@ std::string UnitJsonLines(const UnitResult &r)
                      {"lock_resolution_ms",
                       p.answered && p.locked ? Json(p.lockResolutionMs) : Json(nullptr)},
                      {"adc", p.answered ? Json(p.adc) : Json(nullptr)},
-                     {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)}});
+                     {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)},
+                     {"reset", p.answered ? Json(p.resetSeen) : Json(nullptr)}});
         }
     }
     out += Line(Json{{"record", "end"},

@@ -42,9 +42,12 @@ std::string TestCase(const UnitResult &r, const StepResult &s)
 {
     std::string out = "    <testcase" + Attr("classname", r.planName) + Attr("name", s.name) +
                       Attr("time", StepTime(s));
+    if (s.verdict == Verdict::Pass && s.adapterError.empty())
+        return out + "/>\n";
     switch (s.verdict) {
     case Verdict::Pass:
-        return out + "/>\n";
+        out += ">\n";
+        break;
     case Verdict::Fail: {
         const std::string message = "measured " +
                                     (s.measured.empty() ? std::string("nothing") : s.measured) +
@@ -54,21 +57,30 @@ std::string TestCase(const UnitResult &r, const StepResult &s)
                "</failure>\n";
         break;
     }
-    case Verdict::Incomplete:
-        out += ">\n      <skipped" +
-               Attr("message", Joined("incomplete", s.message.empty() ? r.stopReason : s.message)) +
-               "/>\n";
+    case Verdict::Incomplete: {
+        // An <error>, not a <skipped>: CI servers count a suite with neither <failure> nor
+        // <error> as passed, and a unit that could not be judged has not passed.
+        const std::string why = s.message.empty() ? r.stopReason : s.message;
+        out += ">\n      <error" + Attr("message", Joined("incomplete", why)) +
+               Attr("type", "INCOMPLETE") + ">" +
+               XmlText(r.stopReason.empty() ? why : r.stopReason) + "</error>\n";
         break;
+    }
     case Verdict::NotRun:
         out += ">\n      <skipped" + Attr("message", Joined("not run", r.stopReason)) + "/>\n";
         break;
     }
+    // The schema CI servers read has no properties on a testcase: the adapter's own words go
+    // to the step's standard error, where Jenkins and GitLab show them beside the step.
+    if (!s.adapterError.empty())
+        out +=
+            "      <system-err>" + XmlText("adapter error: " + s.adapterError) + "</system-err>\n";
     return out + "    </testcase>\n";
 }
 
 struct Counts
 {
-    std::size_t tests = 0, failures = 0, skipped = 0;
+    std::size_t tests = 0, failures = 0, errors = 0, skipped = 0;
 };
 
 Counts Count(const UnitResult &r)
@@ -77,7 +89,8 @@ Counts Count(const UnitResult &r)
     c.tests = r.steps.size();
     for (const StepResult &s : r.steps) {
         c.failures += s.verdict == Verdict::Fail;
-        c.skipped += s.verdict == Verdict::Incomplete || s.verdict == Verdict::NotRun;
+        c.errors += s.verdict == Verdict::Incomplete;
+        c.skipped += s.verdict == Verdict::NotRun;
     }
     return c;
 }
@@ -89,11 +102,13 @@ std::string UnitJUnitXml(const UnitResult &r)
     const Counts c = Count(r);
     const std::string time = TimeSet(r.start) && TimeSet(r.end) ? Seconds(r.start, r.end) : "0.000";
     const std::string counts = Attr("tests", std::to_string(c.tests)) +
-                               Attr("failures", std::to_string(c.failures)) + Attr("errors", "0") +
-                               Attr("skipped", std::to_string(c.skipped)) + Attr("time", time);
+                               Attr("failures", std::to_string(c.failures)) +
+                               Attr("errors", std::to_string(c.errors));
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<testsuites" + Attr("name", r.planName) + counts + ">\n";
+    // <testsuites> has no "skipped" in the schema the Jenkins xUnit plugin validates against.
+    out += "<testsuites" + Attr("name", r.planName) + counts + Attr("time", time) + ">\n";
     out += "  <testsuite" + Attr("name", r.serial) + counts +
+           Attr("skipped", std::to_string(c.skipped)) + Attr("time", time) +
            Attr("timestamp", UtcIsoSeconds(r.start)) + ">\n";
     out += "    <properties>\n";
     out += Property("serial", r.serial);

@@ -440,11 +440,19 @@ void DrawFooter(cairo_t *cr, const std::string &fileName)
     Line(cr, Margin, y - 10, PageWidth - Margin, y - 10, Rule);
     const std::string page = Tr("Page 1 of 1");
     const double pageWidth = PageTextWidth(cr, page, 7.5, false);
-    // The file's name leads from the paper back to the unit's files: black, and smaller
-    // rather than cut (the longest stem, 96 bytes and a suffix, fits at 6.5 points).
-    const FittedText name =
-        Fitted(cr, fileName, 8, 6.5, false, ContentWidth - pageWidth - 20, Elide::Middle);
-    DrawPageText(cr, name.text, Margin, y, name.size, false, Black);
+    // The file's name leads from the paper back to the unit's files: black, smaller rather
+    // than cut, and on two lines when even that is too long (64 wide letters and the time).
+    const double room = ContentWidth - pageWidth - 20;
+    const FittedText name = Fitted(cr, fileName, 8, 6.5, false, room);
+    if (PageTextWidth(cr, fileName, name.size, false) <= room) {
+        DrawPageText(cr, name.text, Margin, y, name.size, false, Black);
+    } else {
+        double lineY = y;
+        for (const std::string &line : Wrapped(cr, fileName, 6.5, false, room, 2)) {
+            DrawPageText(cr, line, Margin, lineY, 6.5, false, Black);
+            lineY += 7.5;
+        }
+    }
     DrawPageText(cr, page, PageWidth - Margin, y, 7.5, false, Grey, Align::Right);
 }
 

@@ -4,6 +4,7 @@
 #include "report/unit_reports.h"
 
 #include "bus/words.h"
+#include "report/abandoned_files.h"
 #include "report/day_log.h"
 #include "report/file_name.h"
 #include "report/report_text.h"
@@ -12,8 +13,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,20 +28,53 @@ bool Exists(const std::string &path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-// The stem, or the stem with "-2", "-3"... when a report of that name is already there: two
-// serials that become the same name in the same second (A/B and A_B) keep both reports.
-std::string FreeStem(const std::string &folder, const std::string &stem)
+// The unit's hold on a stem while its three files are written: ".<stem>.claim", made
+// exclusively (O_EXCL, which holds on a network share too), removed when they are written.
+class StemClaim
 {
-    for (int n = 1; n < 1000; ++n) {
-        const std::string candidate = n == 1 ? stem : stem + "-" + std::to_string(n);
-        bool free = true;
-        for (const char *ext : Extensions)
-            free = free && !Exists(folder + "/" + candidate + ext);
-        if (free)
-            return candidate;
+public:
+    StemClaim() = default;
+    StemClaim(const StemClaim &) = delete;
+    StemClaim &operator=(const StemClaim &) = delete;
+    ~StemClaim()
+    {
+        if (!path_.empty())
+            unlink(path_.c_str());
     }
-    return stem; // every name taken: the writes below say so (EEXIST)
-}
+    // The stem, or the stem with "-2", "-3"... when a report of that name is already there or
+    // being written: two serials that become the same name in the same second (A/B and A_B),
+    // on two stations or two threads at once, each get their whole set. Empty, with *error,
+    // when none can be claimed.
+    std::string Claim(const std::string &folder, const std::string &stem, int *error)
+    {
+        for (int n = 1; n < 1000; ++n) {
+            const std::string candidate = n == 1 ? stem : stem + "-" + std::to_string(n);
+            const std::string claim = folder + "/." + candidate + ".claim";
+            const int fd =
+                open(claim.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd < 0 && errno == EEXIST)
+                continue; // another unit is writing this stem now
+            if (fd < 0) {
+                *error = errno;
+                return {};
+            }
+            close(fd);
+            bool free = true;
+            for (const char *ext : Extensions)
+                free = free && !Exists(folder + "/" + candidate + ext);
+            if (free) {
+                path_ = claim;
+                return candidate;
+            }
+            unlink(claim.c_str());
+        }
+        *error = EEXIST;
+        return {};
+    }
+
+private:
+    std::string path_;
+};
 
 std::string WriteProblem(const std::string &path, int error)
 {
@@ -86,7 +122,17 @@ ReportFiles WriteUnitReports(const std::string &folder, const UnitResult &result
                                  ec.message().c_str()));
         return files;
     }
-    const std::string base = folder + "/" + FreeStem(folder, ReportStem(result));
+    RemoveAbandonedFiles(folder);
+    StemClaim claim;
+    int claimError = 0;
+    const std::string stem = claim.Claim(folder, ReportStem(result), &claimError);
+    if (stem.empty()) {
+        AddError(files,
+                 TrFormat(Tr("%s: no name for the unit's files can be claimed: %s"),
+                          (folder + "/" + ReportStem(result)).c_str(), std::strerror(claimError)));
+        return files;
+    }
+    const std::string base = folder + "/" + stem;
 
     const auto write = [&](const std::string &path, const std::string &bytes) {
         if (const int e = WriteFileWhole(path, bytes, Existing::Keep); e != 0)

@@ -8,6 +8,7 @@
 #include "app/quit_on_signal.h"
 #include "backend/backend.h"
 #include "backend/device_list.h"
+#include "report/file_size_signal.h"
 #include "station/station_window.h"
 
 #include <QSettings>
@@ -17,6 +18,7 @@
 int main(int argc, char *argv[])
 {
     CatchTerminationSignals(); // before anything slow
+    IgnoreFileSizeSignal();    // a write past ulimit -f fails with EFBIG and is said
     // The plan, the operator, the report folder and the connection are remembered in
     // ~/.config/tuner-test/tuner-test.conf, apart from the panel's.
     QCoreApplication::setOrganizationName(QStringLiteral("tuner-test"));

@@ -116,28 +116,36 @@ private slots:
         QTest::addColumn<int>("exitCode");
         const QString in = "incoming-inspection.toml";
         const QString full = "full-band.toml";
-        QTest::newRow("incoming, clean")
-            << in << "" << "PASS PASS PASS PASS PASS PASS PASS" << "PASS" << 0;
-        QTest::newRow("incoming, adc=5")
-            << in << "adc=5" << "PASS FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 3;
-        QTest::newRow("incoming, channel 1 unlocked")
-            << in << "unlock=87750-87750" << "PASS FAIL PASS PASS PASS PASS PASS" << "FAIL" << 3;
-        QTest::newRow("incoming, absent")
-            << in << "absent" << "FAIL FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 2;
-        QTest::newRow("incoming, mute-after=1")
-            << in << "mute-after=1" << "PASS FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 3;
+        QTest::newRow("incoming, clean") << in << ""
+                                         << "PASS PASS PASS PASS PASS PASS PASS"
+                                         << "PASS" << 0;
+        QTest::newRow("incoming, adc=5") << in << "adc=5"
+                                         << "PASS FAIL FAIL FAIL FAIL FAIL FAIL"
+                                         << "FAIL" << 3;
+        QTest::newRow("incoming, channel 1 unlocked") << in << "unlock=87750-87750"
+                                                      << "PASS FAIL PASS PASS PASS PASS PASS"
+                                                      << "FAIL" << 3;
+        QTest::newRow("incoming, absent") << in << "absent"
+                                          << "FAIL FAIL FAIL FAIL FAIL FAIL FAIL"
+                                          << "FAIL" << 2;
+        QTest::newRow("incoming, mute-after=1") << in << "mute-after=1"
+                                                << "PASS FAIL FAIL FAIL FAIL FAIL FAIL"
+                                                << "FAIL" << 3;
         // The answer, the tune's write, then its first status read finds the port gone.
         QTest::newRow("incoming, lose-after=2")
             << in << "lose-after=2"
-            << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN NOT RUN" << "INCOMPLETE" << 1;
-        QTest::newRow("full band, clean")
-            << full << "" << "PASS PASS PASS PASS PASS PASS" << "PASS" << 0;
-        // Six MID points (receiver 262-272 MHz) never lock; MID allows none.
-        QTest::newRow("full band, unlocked in MID")
-            << full << "unlock=300000-310000" << "PASS PASS FAIL PASS PASS PASS" << "FAIL" << 3;
-        QTest::newRow("full band, lost in LOW")
-            << full << "lose-after=10" << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN"
+            << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN NOT RUN"
             << "INCOMPLETE" << 1;
+        QTest::newRow("full band, clean") << full << ""
+                                          << "PASS PASS PASS PASS PASS PASS"
+                                          << "PASS" << 0;
+        // Six MID points (receiver 262-272 MHz) never lock; MID allows none.
+        QTest::newRow("full band, unlocked in MID") << full << "unlock=300000-310000"
+                                                    << "PASS PASS FAIL PASS PASS PASS"
+                                                    << "FAIL" << 3;
+        QTest::newRow("full band, lost in LOW") << full << "lose-after=10"
+                                                << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN"
+                                                << "INCOMPLETE" << 1;
     }
     void plans()
     {
@@ -146,8 +154,8 @@ private slots:
         QFETCH(QString, verdicts);
         QFETCH(QString, unit);
         QFETCH(int, exitCode);
-        QStringList args{"--simulate", "test", Examples + plan, "--serial", "TS000001",
-                         "--operator", "Ivanova", "--format", "jsonl", "-q"};
+        QStringList args{"--simulate", "test",    Examples + plan, "--serial", "TS000001",
+                         "--operator", "Ivanova", "--format",      "jsonl",    "-q"};
         if (!fault.isEmpty())
             args << "--sim-fault" << fault;
         const ProgramRun r = Cli(args);
@@ -173,7 +181,7 @@ private slots:
         for (const QJsonValue &v : last["failed_steps"].toArray())
             listed << v.toString();
         QCOMPARE(listed, failed);
-        QCOMPARE(r.err.contains("not finished: the connection to the selector was lost"),
+        QCOMPARE(r.err.contains("incomplete: the connection to the selector was lost"),
                  unit == "INCOMPLETE");
     }
 
@@ -236,9 +244,11 @@ private slots:
         QTest::addColumn<QString>("failedLine");
         QTest::addColumn<QString>("stepLine");
         QTest::newRow("English") << English << "|           F A I L            |"
-                                 << "  Failed steps:" << "ADC 5, allowed 1..4";
+                                 << "  Failed steps:"
+                                 << "ADC 5, allowed 1..4";
         QTest::newRow("Russian") << Russian << "|       Н Е   Г О Д Е Н        |"
-                                 << "  Не пройдены шаги:" << "АЦП 5, допустимо 1..4";
+                                 << "  Не пройдены шаги:"
+                                 << "АЦП 5, допустимо 1..4";
     }
     void screen()
     {
@@ -259,6 +269,23 @@ private slots:
         QVERIFY2(r.out.contains(stepLine.toUtf8()), r.out.constData());
     }
 
+    // A file-size limit (ulimit -f) met while the reports are written: the write fails (EFBIG)
+    // and is said, as a full disk is, and the exit status says the result was not saved; the
+    // program is not killed by SIGXFSZ with nothing said.
+    void fileSizeLimitIsSaid()
+    {
+        QTemporaryDir dir;
+        const ProgramRun r = RunProgram(
+            "sh",
+            {"-c", "ulimit -f 1; exec \"$0\" \"$@\"", TUNER_CLI_BINARY, "--simulate", "test",
+             Examples + "incoming-inspection.toml", "--serial", "TS000001", "--report", dir.path()},
+            English, 240000);
+        QVERIFY(r.finished);
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("could not write the file: File too large"), qPrintable(r.err));
+    }
+
     // A station's report folder after three units of the incoming inspection: one passed, one
     // failed on the ADC (every tune step reads 6, 1..4 allowed; the answer passes), one whose
     // port went after three transactions (the answer's status read, the first tune's write
@@ -269,13 +296,13 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.path();
         const QString plan = Examples + "incoming-inspection.toml";
-        const QStringList tunes{"Channel 1, 49.75 MHz (LOW)",   "Channel 3, 77.25 MHz (LOW)",
-                                "Channel 6, 175.25 MHz (MID)",  "Channel 12, 223.25 MHz (MID)",
+        const QStringList tunes{"Channel 1, 49.75 MHz (LOW)",    "Channel 3, 77.25 MHz (LOW)",
+                                "Channel 6, 175.25 MHz (MID)",   "Channel 12, 223.25 MHz (MID)",
                                 "Channel 21, 471.25 MHz (HIGH)", "Channel 60, 783.25 MHz (HIGH)"};
         const QRegularExpression unitFile("^(TS00010[123]_[0-9]{8}T[0-9]{6}Z)\\.(jsonl|pdf|xml)$");
         const auto test = [&](const QString &serial, const QString &fault) {
-            QStringList args{"--simulate", "test", plan, "--serial", serial, "--operator",
-                             "Ivanova", "--report", folder, "-q"};
+            QStringList args{"--simulate", "test",    plan,       "--serial", serial,
+                             "--operator", "Ivanova", "--report", folder,     "-q"};
             if (!fault.isEmpty())
                 args << "--sim-fault" << fault;
             return Cli(args);
@@ -363,8 +390,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("plan error") << "bad" << QStringList{"--serial", "1"} << English
                                     << "@bad.toml:3:1: [plan]: unknown key \"lok\"";
-        QTest::newRow("plan error, Russian") << "bad" << QStringList{"--serial", "1"} << Russian
-                                             << "@bad.toml:3:1: ";
+        QTest::newRow("plan error, Russian")
+            << "bad" << QStringList{"--serial", "1"} << Russian << "@bad.toml:3:1: ";
         QTest::newRow("bad serial")
             << "in" << QStringList{"--serial", "XX1"} << English
             << "tuner-cli: test: the serial number \"XX1\" does not match the plan's pattern "
@@ -377,8 +404,7 @@ private slots:
                                    << "tuner-cli: test: the unit's serial number is needed: "
                                       "--serial TEXT";
         QTest::newRow("no report folder")
-            << "in" << QStringList{"--serial", "TS000001", "--report", "/nonexistent/r"}
-            << English
+            << "in" << QStringList{"--serial", "TS000001", "--report", "/nonexistent/r"} << English
             << "tuner-cli: test: the report folder \"/nonexistent/r\" cannot be written: No "
                "such file or directory. Nothing was tested.";
         QTest::newRow("csv") << "in" << QStringList{"--serial", "TS000001", "--format", "csv"}
@@ -423,9 +449,9 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("told");
         QTest::newRow("lines") << English << "table"
-                               << "Not finished at the step";
+                               << "Incomplete at the step";
         QTest::newRow("JSON Lines") << English << "jsonl"
-                                    << "tuner-cli: test: not finished";
+                                    << "tuner-cli: test: incomplete";
         QTest::newRow("lines, Russian") << Russian << "table"
                                         << "Не завершено на шаге";
     }

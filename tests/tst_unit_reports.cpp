@@ -19,17 +19,25 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <libintl.h>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace samples;
 
 namespace {
 
 QString Q(const std::string &s) { return QString::fromStdString(s); }
-QString S(const nlohmann::json &j) { return j.is_string() ? Q(j.get<std::string>()) : "(not a string)"; }
+QString S(const nlohmann::json &j)
+{
+    return j.is_string() ? Q(j.get<std::string>()) : "(not a string)";
+}
 
 // What a JUnit reader takes from the document: every element with its attributes, and the
 // text of <failure>.
@@ -131,7 +139,8 @@ private slots:
 
         QMap<QString, QString> properties;
         for (const JUnitElement &p : Named(all, "property"))
-            properties[p.attributes.value("name").toString()] = p.attributes.value("value").toString();
+            properties[p.attributes.value("name").toString()] =
+                p.attributes.value("value").toString();
         QCOMPARE(properties["plan"], "TDA6508 incoming inspection");
         QCOMPARE(properties["sha256"],
                  "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
@@ -156,25 +165,110 @@ private slots:
                  "measured 38 of 40 locked, slowest 1.10 ms, limit lock ≤ 50 ms, at most 0 points "
                  "unlocked");
         QVERIFY(failures[0].text.startsWith("2 points not locked within 50 ms (at most 0 allowed), "
-                                                "first at 175.000 MHz\n"));
+                                            "first at 175.000 MHz\n"));
         QCOMPARE(Named(all, "skipped").size(), 0);
     }
 
-    void junitIncompleteIsSkipped()
+    // The step that could not complete is an <error>: CI servers count a suite with no
+    // <failure> and no <error> as passed. The steps never run stay <skipped>. (Changed: the
+    // incomplete step was a <skipped>, errors always 0.)
+    void junitIncompleteIsAnError()
     {
         QString error;
         const QList<JUnitElement> all = ReadJUnit(UnitJUnitXml(IncompleteUnit()), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        const QXmlStreamAttributes &s = Named(all, "testsuite")[0].attributes;
-        QCOMPARE(s.value("tests").toString(), "4");
-        QCOMPARE(s.value("failures").toString(), "0");
-        QCOMPARE(s.value("skipped").toString(), "3");
+        for (const char *element : {"testsuites", "testsuite"}) {
+            const QXmlStreamAttributes &s = Named(all, element)[0].attributes;
+            QCOMPARE(s.value("tests").toString(), "4");
+            QCOMPARE(s.value("failures").toString(), "0");
+            QCOMPARE(s.value("errors").toString(), "1");
+        }
+        QCOMPARE(Named(all, "testsuite")[0].attributes.value("skipped").toString(), "2");
+        QVERIFY(!Named(all, "testsuites")[0].attributes.hasAttribute("skipped"));
+        const QList<JUnitElement> errors = Named(all, "error");
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].attributes.value("message").toString(), "incomplete: connection lost");
+        QCOMPARE(errors[0].attributes.value("type").toString(), "INCOMPLETE");
         QStringList messages;
         for (const JUnitElement &e : Named(all, "skipped"))
             messages << e.attributes.value("message").toString();
-        QCOMPARE(messages, (QStringList{"incomplete: connection lost",
-                                        "not run: the device was lost: /dev/i2c-7",
+        QCOMPARE(messages, (QStringList{"not run: the device was lost: /dev/i2c-7",
                                         "not run: the device was lost: /dev/i2c-7"}));
+    }
+
+    // Every unit's JUnit file is valid against the schema the Jenkins xUnit plugin reads
+    // (tests/data/junit-10.xsd, from pytest), checked by xmllint.
+    void junitValidatesAgainstTheSchema_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::newRow("PASS") << 0;
+        QTest::newRow("FAIL") << 1;
+        QTest::newRow("INCOMPLETE") << 2;
+        QTest::newRow("stopped after a FAIL") << 3;
+        QTest::newRow("hostile serial and step names") << 4;
+        QTest::newRow("an adapter error") << 5;
+    }
+    void junitValidatesAgainstTheSchema()
+    {
+        QFETCH(int, unit);
+        const QString xmllint = QStandardPaths::findExecutable("xmllint");
+        if (xmllint.isEmpty())
+            QSKIP("xmllint is not installed (Debian: libxml2-utils, tools/install-deps.sh)");
+        UnitResult r = unit == 0   ? PassedUnit("SN-1", Start())
+                       : unit == 2 ? IncompleteUnit()
+                                   : FailedUnit();
+        if (unit == 3) {
+            r.stopReason = "stopped after the failed step \"sweep VHF\"";
+            for (std::size_t i = 3; i < r.steps.size(); ++i) {
+                r.steps[i].verdict = Verdict::NotRun;
+                r.steps[i].start = r.steps[i].end = {};
+            }
+        }
+        if (unit == 4) {
+            r.serial = "<&\"'>\x01\xff]]>";
+            r.steps[2].name = "\x1b[31m\xc3 </testcase>";
+            r.planName = std::string("a\0b", 3);
+        }
+        if (unit == 5)
+            r.steps[1].adapterError = "ETIMEDOUT: Connection timed out";
+        const QString path = dir_.filePath(QString("junit-%1.xml").arg(unit));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(UnitJUnitXml(r)));
+        file.close();
+        QProcess p;
+        p.start(xmllint, {"--noout", "--schema", JUNIT_XSD, path});
+        QVERIFY(p.waitForFinished());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                 p.readAllStandardError().constData());
+    }
+
+    // The adapter's own error behind a step is in each record: the JSON Lines step record, the
+    // JUnit testcase (its system-err, the one place the schema gives a testcase for it); a
+    // point's power-on flag in its record.
+    void adapterErrorAndResetAreKept()
+    {
+        UnitResult r = IncompleteUnit();
+        r.steps[1].adapterError = "ETIMEDOUT: Connection timed out";
+        r.steps[0].points.push_back({100000, 138000, 0, true, true, 1.2, 0.05, 4, 0xC4, true});
+        r.steps[0].points.push_back({100000, 138000, 0, true, true, 1.2, 0.05, 4, 0x44, false});
+        r.steps[0].points.push_back({100000, 138000, 0, false, false, 0, 0, 0, 0, false});
+        const std::vector<nlohmann::json> records = ReadJsonLines(UnitJsonLines(r));
+        QCOMPARE(records[1]["record"], "step");
+        QVERIFY(records[1]["adapter_error"].is_null());
+        QCOMPARE(records[2]["reset"], true);
+        QCOMPARE(records[3]["reset"], false);
+        QVERIFY(records[4]["reset"].is_null()); // not answered: unknown
+        QCOMPARE(records[5]["record"], "step");
+        QCOMPARE(S(records[5]["adapter_error"]), "ETIMEDOUT: Connection timed out");
+
+        QString error;
+        const QList<JUnitElement> all = ReadJUnit(UnitJUnitXml(r), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(Named(all, "system-err").size(), 1);
+        QVERIFY(QString::fromStdString(UnitJUnitXml(r))
+                    .contains("<system-err>adapter error: ETIMEDOUT: Connection timed out"
+                              "</system-err>"));
     }
 
     // Whatever a serial or a step name holds, the document stays well-formed and reads back
@@ -184,15 +278,18 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("readBack");
         QTest::newRow("markup") << QByteArray("<&\"'>") << "<&\"'>";
-        QTest::newRow("a closing tag") << QByteArray("</testsuite><x a=\"1\"/>")
-                                       << "</testsuite><x a=\"1\"/>";
+        QTest::newRow("a closing tag")
+            << QByteArray("</testsuite><x a=\"1\"/>") << "</testsuite><x a=\"1\"/>";
         QTest::newRow("CDATA end") << QByteArray("]]>") << "]]>";
-        QTest::newRow("control characters")
-            << QByteArray("a\x01" "b\x1b[31m\x7f") << QString::fromUtf8("a\u2401b\u241b[31m\u2421");
+        QTest::newRow("control characters") << QByteArray("a\x01"
+                                                          "b\x1b[31m\x7f")
+                                            << QString::fromUtf8("a\u2401b\u241b[31m\u2421");
         QTest::newRow("blanks an attribute would fold")
             << QByteArray("a\tb\nc\rd") << QString::fromUtf8("a\u2409b\u240ac\u240dd");
         QTest::newRow("a zero byte") << QByteArray("a\0b", 3) << QString::fromUtf8("a\u2400b");
-        QTest::newRow("not UTF-8") << QByteArray("SN\xff\xfe" "1") << QString::fromUtf8("SN\ufffd\ufffd1");
+        QTest::newRow("not UTF-8") << QByteArray("SN\xff\xfe"
+                                                 "1")
+                                   << QString::fromUtf8("SN\ufffd\ufffd1");
         QTest::newRow("Cyrillic kept") << QByteArray("Серия 7") << QString::fromUtf8("Серия 7");
     }
     void junitEscaping()
@@ -229,7 +326,8 @@ private slots:
         QCOMPARE(S(run["operator"]), "Ivanova A.");
         QCOMPARE(S(run["plan_name"]), "TDA6508 incoming inspection");
         QCOMPARE(S(run["plan_path"]), "/srv/plans/tda6508-incoming.toml");
-        QCOMPARE(S(run["plan_sha256"]), "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+        QCOMPARE(S(run["plan_sha256"]),
+                 "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
         QCOMPARE(S(run["program"]), "tuner-cli 2.0.0.0");
         QCOMPARE(S(run["address"]), "0xC2");
         QCOMPARE(S(run["start_time"]), "2026-12-14T14:12:17.250Z");
@@ -283,10 +381,12 @@ private slots:
     void jsonLinesOfAnIncompleteRun()
     {
         UnitResult r = IncompleteUnit();
-        r.serial = "SN\xff" "7\n\"x\"";
+        r.serial = "SN\xff"
+                   "7\n\"x\"";
         const std::vector<nlohmann::json> records = ReadJsonLines(UnitJsonLines(r));
         QCOMPARE(records.size(), std::size_t(1 + 4 + 1)); // run, 4 steps without points, end
-        QCOMPARE(S(records[0]["serial"]), "SN\xef\xbf\xbd" "7\n\"x\"");
+        QCOMPARE(S(records[0]["serial"]), "SN\xef\xbf\xbd"
+                                          "7\n\"x\"");
         const nlohmann::json &lost = records[2];
         QCOMPARE(S(lost["verdict"]), "INCOMPLETE");
         QVERIFY(lost["measured"].is_null());
@@ -314,8 +414,12 @@ private slots:
         QTest::newRow("blanks") << QByteArray(" SN 42 ") << "_SN_42_";
         QTest::newRow("control") << QByteArray("a\x01\nb") << "a__b";
         QTest::newRow("Cyrillic") << QByteArray("Серия7") << "_____7";
-        QTest::newRow("emoji") << QByteArray("a\xf0\x9f\x93\xba" "b") << "a_b";
-        QTest::newRow("not UTF-8") << QByteArray("a\xff\xfe" "b") << "a__b";
+        QTest::newRow("emoji") << QByteArray("a\xf0\x9f\x93\xba"
+                                             "b")
+                               << "a_b";
+        QTest::newRow("not UTF-8") << QByteArray("a\xff\xfe"
+                                                 "b")
+                                   << "a__b";
         QTest::newRow("empty") << QByteArray("") << "no-serial";
         QTest::newRow("too long") << QByteArray(200, 'A') << QString(96, 'A');
     }
@@ -340,10 +444,10 @@ private slots:
         const ReportFiles first = WriteUnitReports(folder.toStdString(), FailedUnit());
         QVERIFY2(first.error.empty(), first.error.c_str());
         QCOMPARE(first.written.size(), std::size_t(4));
-        QCOMPARE(Files(folder), (QStringList{"SN-2026-0042_20261214T141217Z.jsonl",
-                                             "SN-2026-0042_20261214T141217Z.pdf",
-                                             "SN-2026-0042_20261214T141217Z.xml",
-                                             "day-2026-12-14.csv"}));
+        QCOMPARE(
+            Files(folder),
+            (QStringList{"SN-2026-0042_20261214T141217Z.jsonl", "SN-2026-0042_20261214T141217Z.pdf",
+                         "SN-2026-0042_20261214T141217Z.xml", "day-2026-12-14.csv"}));
         QFile xml(folder + "/SN-2026-0042_20261214T141217Z.xml");
         QVERIFY(xml.open(QIODevice::ReadOnly));
         QCOMPARE(xml.readAll().toStdString(), UnitJUnitXml(FailedUnit()));
@@ -410,6 +514,176 @@ private slots:
             WriteUnitReports(dir_.filePath("a-file/station").toStdString(), FailedUnit());
         QVERIFY(files.written.empty());
         QVERIFY(Q(files.error).contains("a-file/station"));
+    }
+
+    // Two stations (threads here) finishing units whose serials become the same file name in
+    // the same second: each unit gets its whole set of three files under one stem, and both
+    // are counted in the day log. Many rounds, both released at once, to meet the race.
+    void collidingSerialsKeepTheirOwnFiles()
+    {
+        for (int round = 0; round < 20; ++round) {
+            const QString folder = dir_.filePath(QString("colliding/%1").arg(round));
+            QVERIFY(QDir().mkpath(folder));
+            std::atomic<int> ready{0};
+            ReportFiles files[2];
+            const auto write = [&](int i) {
+                UnitResult r = FailedUnit();
+                r.serial = i == 0 ? "A/B" : "A_B";
+                ++ready;
+                while (ready.load() < 2) {
+                }
+                files[i] = WriteUnitReports(folder.toStdString(), r);
+            };
+            std::thread a(write, 0), b(write, 1);
+            a.join();
+            b.join();
+            for (const ReportFiles &f : files) {
+                QVERIFY2(f.error.empty(), f.error.c_str());
+                QCOMPARE(f.written.size(), std::size_t(4));
+                // One stem for the unit's three files.
+                const QString stem = QFileInfo(Q(f.written[0])).completeBaseName();
+                QCOMPARE(QFileInfo(Q(f.written[1])).completeBaseName(), stem);
+                QCOMPARE(QFileInfo(Q(f.written[2])).completeBaseName(), stem);
+                QFile jsonl(Q(f.written[0]));
+                QVERIFY(jsonl.open(QIODevice::ReadOnly));
+                const std::string serial =
+                    ReadJsonLines(jsonl.readAll().toStdString())[0]["serial"];
+                QFile xml(Q(f.written[1]));
+                QVERIFY(xml.open(QIODevice::ReadOnly));
+                QVERIFY(xml.readAll().contains("name=\"serial\" value=\"" + serial + "\""));
+            }
+            QCOMPARE(Files(folder),
+                     (QStringList{"A_B_20261214T141217Z-2.jsonl", "A_B_20261214T141217Z-2.pdf",
+                                  "A_B_20261214T141217Z-2.xml", "A_B_20261214T141217Z.jsonl",
+                                  "A_B_20261214T141217Z.pdf", "A_B_20261214T141217Z.xml",
+                                  "day-2026-12-14.csv"}));
+            const YieldSummary y = ReadYield(folder.toStdString());
+            QCOMPARE(y.tested, 2);
+            QVERIFY(y.problems.empty());
+        }
+    }
+
+    // A run killed while writing leaves its hidden temporaries: the next unit removes those of
+    // this library's naming that are over an hour old, and nothing else.
+    void abandonedTemporariesAreRemoved()
+    {
+        const QString folder = dir_.filePath("abandoned");
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList old{".SN-1_20261214T141217Z.pdf.a1B2c3", ".day-2026-12-14.csv.Zz9876",
+                              ".SN-1_20261214T141217Z.claim"};
+        const QStringList kept{".SN-2_20261214T141217Z.pdf.q1w2e3", ".hidden-notes.txt",
+                               ".profile"};
+        const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+        for (const QString &name : old + kept) {
+            QFile f(folder + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            f.flush();           // before the time is set: the write would set it again
+            if (name != kept[0]) // the one being written right now by another station
+                QVERIFY(f.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+        }
+        const ReportFiles files = WriteUnitReports(folder.toStdString(), FailedUnit());
+        QVERIFY2(files.error.empty(), files.error.c_str());
+        for (const QString &name : old)
+            QVERIFY2(!QFile::exists(folder + "/" + name), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
+        QCOMPARE(Files(folder).size(), 4 + kept.size());
+    }
+
+    // A day log whose last line was torn (a full disk, a size limit): the next unit's line
+    // starts on a line of its own and is counted; the torn piece is named.
+    void tornLineSwallowsNoUnit()
+    {
+        const QString folder = dir_.filePath("torn");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(AppendDayLog(folder.toStdString(), PassedUnit("A1", Start()), nullptr));
+        QFile log(folder + "/day-2026-12-14.csv");
+        QVERIFY(log.open(QIODevice::Append));
+        log.write("2026-12-14T14:12:17.250Z,A2,\"Ivanova");
+        log.close();
+        QVERIFY(AppendDayLog(folder.toStdString(), PassedUnit("A3", Start()), nullptr));
+        const YieldSummary y = ReadYield(folder.toStdString());
+        QCOMPARE(y.tested, 2);
+        QCOMPARE(Q(y.units[1].serial), "A3");
+        QCOMPARE(y.problems.size(), std::size_t(1));
+        QVERIFY2(Q(y.problems[0]).startsWith("day-2026-12-14.csv:3: "), y.problems[0].c_str());
+    }
+
+    // A day log another program (or an older version) left with a unit's line appended onto a
+    // torn one: the reader names the torn piece and still counts the unit after it.
+    void readerCountsTheLineAfterATornOne()
+    {
+        const QString folder = dir_.filePath("torn-read");
+        QVERIFY(QDir().mkpath(folder));
+        QFile log(folder + "/day-2026-12-14.csv");
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("time,serial,operator,plan,plan_sha256,verdict,failed_steps,duration_s\n"
+                  "2026-12-14T08:00:00.000Z,A1,op,plan,abc,PASS,,40.000\n"
+                  "2026-12-14T08:01:00.000Z,A2,\"op, the second"
+                  "2026-12-14T08:02:00.000Z,A3,op,plan,abc,FAIL,lock,40.000\n"
+                  "2026-12-14T08:03:00.000Z,A4,op,plan,abc,PASS,,40.000\n");
+        log.close();
+        const YieldSummary y = ReadYield(folder.toStdString());
+        QStringList serials;
+        for (const DayLogEntry &e : y.units)
+            serials << Q(e.serial);
+        QCOMPARE(serials, (QStringList{"A1", "A3", "A4"}));
+        QCOMPARE(y.failed, 1);
+        QCOMPARE(y.problems.size(), std::size_t(1));
+        QVERIFY2(Q(y.problems[0]).startsWith("day-2026-12-14.csv:3: part of a line cut short"),
+                 y.problems[0].c_str());
+    }
+
+    // An append that meets the file-size limit half way is cut back: no torn line is left for
+    // the next unit's line to be appended onto.
+    void failedAppendIsCutBack()
+    {
+        const QString folder = dir_.filePath("cut-back");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(AppendDayLog(folder.toStdString(), PassedUnit("A1", Start()), nullptr));
+        const QString path = folder + "/day-2026-12-14.csv";
+        const qint64 before = QFileInfo(path).size();
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = static_cast<rlim_t>(before + 40);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string error;
+        const bool appended = AppendDayLog(folder.toStdString(), PassedUnit("A2", Start()), &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!appended);
+        QVERIFY2(Q(error).contains("day-2026-12-14.csv"), error.c_str());
+        QCOMPARE(QFileInfo(path).size(), before);
+        QVERIFY(AppendDayLog(folder.toStdString(), PassedUnit("A3", Start()), nullptr));
+        const YieldSummary y = ReadYield(folder.toStdString());
+        QCOMPARE(y.tested, 2);
+        QVERIFY(y.problems.empty());
+    }
+
+    // A link planted at the day log's name (in a folder stations share) is not followed, by
+    // the writer or the reader.
+    void dayLogLinkIsRefused()
+    {
+        const QString folder = dir_.filePath("planted");
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = dir_.filePath("planted-target.csv");
+        QFile t(target);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("time,serial,operator,plan,plan_sha256,verdict,failed_steps,duration_s\n");
+        t.close();
+        QVERIFY(QFile::link(target, folder + "/day-2026-12-14.csv"));
+        std::string error;
+        QVERIFY(!AppendDayLog(folder.toStdString(), FailedUnit(), &error));
+        QVERIFY2(Q(error).contains("not a regular file"), error.c_str());
+        QCOMPARE(QFileInfo(target).size(), 70);
+        const ReportFiles files = WriteUnitReports(folder.toStdString(), FailedUnit());
+        QVERIFY(Q(files.error).contains("not a regular file"));
+        const YieldSummary y = ReadYield(folder.toStdString());
+        QCOMPARE(y.files.size(), std::size_t(0));
+        QCOMPARE(y.problems.size(), std::size_t(1));
     }
 
     void dayLogAndYield()
@@ -484,6 +758,8 @@ private slots:
         QCOMPARE(y.tested, 2);
         QCOMPARE(y.passed, 1);
         QCOMPARE(y.failed, 1);
+        // The file refused for its header is a problem, not a day log read.
+        QCOMPARE(y.files.size(), std::size_t(1));
         QStringList problems;
         for (const std::string &p : y.problems)
             problems << Q(p);
@@ -539,8 +815,9 @@ private slots:
         QVERIFY(p.waitForFinished());
         const QString info = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595.2\\d* x 841.8\\d* pts \\(A4\\)")),
-                 qPrintable(info));
+        QVERIFY2(
+            info.contains(QRegularExpression("Page size:\\s+595.2\\d* x 841.8\\d* pts \\(A4\\)")),
+            qPrintable(info));
     }
 
     // The page's words are the program's language: pdftotext finds them.
@@ -608,6 +885,45 @@ private slots:
             QVERIFY2(text.contains(QString::fromStdString(whole)),
                      qPrintable(QString::fromStdString(whole) + " not in:\n" + text));
         QVERIFY2(!text.contains(QString::fromUtf8("\u2026")), qPrintable(text));
+    }
+
+    // What leads from the paper back to the unit prints whole: a 64-character serial (Latin
+    // capitals, the widest, or Cyrillic), the reason the run stopped, the file's name.
+    void pageKeepsTheWayBackToTheUnit_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<bool>("russian");
+        QTest::newRow("64 wide letters") << QString(64, 'W') << false;
+        QTest::newRow("64 Cyrillic letters")
+            << QString::fromUtf8("ЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮЖШЩЮ")
+            << true;
+    }
+    void pageKeepsTheWayBackToTheUnit()
+    {
+        QFETCH(QString, serial);
+        QFETCH(bool, russian);
+        QCOMPARE(serial.size(), 64);
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext is not installed (Debian: poppler-utils)");
+        SpeakRussian(russian);
+        UnitResult r = IncompleteUnit();
+        r.serial = serial.toStdString();
+        r.stopReason = "the connection to the selector was lost: /dev/i2c-7: I2C_RDWR: "
+                       "ETIMEDOUT: Connection timed out (the adapter stopped answering after "
+                       "the third transaction of the step; check the USB cable and the hub)";
+        const QString folder = dir_.filePath(QString("way-back-%1").arg(russian));
+        const ReportFiles files = WriteUnitReports(folder.toStdString(), r);
+        QVERIFY2(files.error.empty(), files.error.c_str());
+        const QString pdf = Q(files.written[2]);
+        QProcess p;
+        p.start(pdftotext, {"-raw", pdf, "-"});
+        QVERIFY(p.waitForFinished());
+        QString text = QString::fromUtf8(p.readAllStandardOutput());
+        text.remove(QRegularExpression("\\s"));
+        for (QString whole : {serial, Q(r.stopReason), QFileInfo(pdf).fileName()})
+            QVERIFY2(text.contains(whole.remove(QRegularExpression("\\s"))),
+                     qPrintable(whole + " not in:\n" + text));
     }
 
     // Not a check: TUNER_REPORT_PAGES=DIR writes the sample pages there in both languages, to

@@ -19,6 +19,7 @@ packages=(
     scdoc dpkg-dev file lintian desktop-file-utils bash-completion
     python3-pyvisa python3-pyvisa-py lxi-tools
     gettext locales
+    libxml2-utils poppler-utils
 )
 
 missing=()

@@ -31,7 +31,7 @@ int RunTest(CommandContext &c, const TestPlan &plan)
     else
         screen.Finish(result);
     if (jsonl && result.verdict == Verdict::Incomplete)
-        Message(Format(_("tuner-cli: test: not finished: %s"), result.stopReason.c_str()));
+        Message(Format(_("tuner-cli: test: incomplete: %s"), result.stopReason.c_str()));
 
     // The reports of an incomplete run are written too: they say where and why it stopped.
     ReportFiles files;

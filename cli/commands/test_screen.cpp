@@ -47,7 +47,7 @@ std::string BigVerdict(Verdict v)
     case Verdict::Fail:
         return _("FAIL");
     default:
-        return _("NOT FINISHED");
+        return _("INCOMPLETE");
     }
 }
 
@@ -157,11 +157,14 @@ void TestScreen::Finish(const UnitResult &u)
     if (u.chipSilent)
         std::printf("  %s\n", _("The chip never answered: is the selector in the fixture, "
                                 "connected and powered?"));
+    // A FAIL may have stopped the run too (the plan stops at a failed step): say why.
+    if (u.verdict == Verdict::Fail && !u.stopReason.empty())
+        std::printf("  %s\n", Format(_("Stopped: %s"), u.stopReason.c_str()).c_str());
     if (u.verdict == Verdict::Incomplete)
         for (const StepResult &s : u.steps)
             if (s.verdict == Verdict::Incomplete)
-                std::printf("  %s\n", Format(_("Not finished at the step \"%s\": %s"),
-                                             s.name.c_str(), u.stopReason.c_str())
+                std::printf("  %s\n", Format(_("Incomplete at the step \"%s\": %s"), s.name.c_str(),
+                                             u.stopReason.c_str())
                                           .c_str());
     std::fflush(stdout);
 }
