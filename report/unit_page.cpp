@@ -447,11 +447,13 @@ void DrawFooter(cairo_t *cr, const std::string &fileName)
     if (PageTextWidth(cr, fileName, name.size, false) <= room) {
         DrawPageText(cr, name.text, Margin, y, name.size, false, Black);
     } else {
-        double lineY = y;
-        for (const std::string &line : Wrapped(cr, fileName, 6.5, false, room, 2)) {
-            DrawPageText(cr, line, Margin, lineY, 6.5, false, Black);
-            lineY += 7.5;
-        }
+        // The serial's part on the first line, the time and the extension on the second.
+        const std::size_t underscore = fileName.rfind('_');
+        const std::size_t cut = underscore == std::string::npos ? fileName.size() : underscore;
+        const std::string lines[] = {fileName.substr(0, cut), fileName.substr(cut)};
+        for (std::size_t i = 0; i < 2; ++i)
+            DrawPageText(cr, Elided(cr, lines[i], 6.5, false, room, Elide::Middle), Margin,
+                         y + 7.5 * static_cast<double>(i), 6.5, false, Black);
     }
     DrawPageText(cr, page, PageWidth - Margin, y, 7.5, false, Grey, Align::Right);
 }
