@@ -269,6 +269,22 @@ private slots:
         QVERIFY2(r.out.contains(stepLine.toUtf8()), r.out.constData());
     }
 
+    // A unit that failed and then lost its connection is a FAIL, and the screen says where and
+    // why the run stopped, as for an incomplete one: every tune reads ADC 6 (1..4 allowed), and
+    // the port goes after the first tune step.
+    void failStoppedSaysWhy()
+    {
+        const ProgramRun r = Cli({"--simulate", "--sim-fault", "adc=6,lose-after=5", "test",
+                                  Examples + "incoming-inspection.toml", "--serial", "TS000001",
+                                  "--format", "table"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.out.contains("F A I L"), r.out.constData());
+        QVERIFY2(r.out.contains("  Incomplete at the step \"Channel 3, 77.25 MHz (LOW)\": the "
+                                "connection to the selector was lost"),
+                 r.out.constData());
+    }
+
     // A file-size limit (ulimit -f) met while the reports are written: the write fails (EFBIG)
     // and is said, as a full disk is, and the exit status says the result was not saved; the
     // program is not killed by SIGXFSZ with nothing said.

@@ -157,10 +157,8 @@ void TestScreen::Finish(const UnitResult &u)
     if (u.chipSilent)
         std::printf("  %s\n", _("The chip never answered: is the selector in the fixture, "
                                 "connected and powered?"));
-    // A FAIL may have stopped the run too (the plan stops at a failed step): say why.
-    if (u.verdict == Verdict::Fail && !u.stopReason.empty())
-        std::printf("  %s\n", Format(_("Stopped: %s"), u.stopReason.c_str()).c_str());
-    if (u.verdict == Verdict::Incomplete)
+    // Why the run stopped, for a FAIL that stopped after its failed step too.
+    if (!u.stopReason.empty())
         for (const StepResult &s : u.steps)
             if (s.verdict == Verdict::Incomplete)
                 std::printf("  %s\n", Format(_("Incomplete at the step \"%s\": %s"), s.name.c_str(),
