@@ -19,11 +19,13 @@ ProgramRun Cli(const QStringList &args, const QStringList &language = English)
 const QByteArray Header = "time,serial,operator,plan,plan_sha256,verdict,failed_steps,duration_s\n";
 
 // Two days: on the 14th three units, two failed; on the 15th one, failed.
-const QByteArray Day14 = Header +
-                         "2026-12-14T08:00:00.000Z,A1,Ivanova,plan,abc,PASS,,40.000\n"
-                         "2026-12-14T08:01:00.000Z,A2,Ivanova,plan,abc,FAIL,sweep VHF; lock 100 MHz,41.200\n"
-                         "2026-12-14T08:02:00.000Z,\"A3, \"\"odd\"\"\",Ivanova,plan,abc,FAIL,sweep VHF,40.000\n";
-const QByteArray Day15 = Header + "2026-12-15T09:00:00.000Z,B1,Petrov,plan,abc,FAIL,\"ports, P0\",39.000\n";
+const QByteArray Day14 =
+    Header +
+    "2026-12-14T08:00:00.000Z,A1,Ivanova,plan,abc,PASS,,40.000\n"
+    "2026-12-14T08:01:00.000Z,A2,Ivanova,plan,abc,FAIL,sweep VHF; lock 100 MHz,41.200\n"
+    "2026-12-14T08:02:00.000Z,\"A3, \"\"odd\"\"\",Ivanova,plan,abc,FAIL,sweep VHF,40.000\n";
+const QByteArray Day15 =
+    Header + "2026-12-15T09:00:00.000Z,B1,Petrov,plan,abc,FAIL,\"ports, P0\",39.000\n";
 
 } // namespace
 
@@ -158,14 +160,27 @@ private slots:
     // A damaged line is named and counted nowhere; the others still give the yield.
     void damagedLineIsNamed()
     {
-        const QString folder = Folder(
-            "damaged", {{"day-2026-12-14.csv",
-                         Day14 + "2026-12-14T08:03:00.000Z,A4,Ivanova,plan,abc,PASS\n"}});
+        const QString folder =
+            Folder("damaged", {{"day-2026-12-14.csv",
+                                Day14 + "2026-12-14T08:03:00.000Z,A4,Ivanova,plan,abc,PASS\n"}});
         const ProgramRun r = Cli({"report", folder});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.startsWith("Day logs read: 1\nUnits tested: 3\n"));
         QCOMPARE(r.errLines(),
                  QStringList{"tuner-cli: report: day-2026-12-14.csv:5: 6 fields instead of 8"});
+    }
+
+    // A day log refused for its header is named, and not among the day logs read; the yield
+    // is of the others.
+    void refusedDayLogIsNotRead()
+    {
+        const QString folder = Folder(
+            "refused", {{"day-2026-12-14.csv", Day14}, {"day-2026-12-15.csv", "serial\nB1\n"}});
+        const ProgramRun r = Cli({"report", folder});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.startsWith("Day logs read: 1\nUnits tested: 3\n"), r.out.constData());
+        QCOMPARE(r.errLines(), QStringList{"tuner-cli: report: day-2026-12-15.csv:1: not the day "
+                                           "log's header line: the file is not read"});
     }
 
     void usageErrors_data()

@@ -26,8 +26,10 @@
 #include <clocale>
 #include <csignal>
 #include <libintl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace samples;
 
@@ -561,6 +563,36 @@ private slots:
             QCOMPARE(y.tested, 2);
             QVERIFY(y.problems.empty());
         }
+    }
+
+    // Whatever appears in the folder while a unit's files and its day-log line are written is
+    // either a final name or hidden: a file manager or a backup never shows a temporary (the
+    // day log's header's included). inotify sees every name made, however briefly.
+    void everyTemporaryIsHidden()
+    {
+        const QString folder = dir_.filePath("hidden-temporaries");
+        QVERIFY(QDir().mkpath(folder));
+        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QVERIFY(inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                                  IN_CREATE | IN_MOVED_TO) >= 0);
+        const ReportFiles files = WriteUnitReports(folder.toStdString(), FailedUnit());
+        QVERIFY2(files.error.empty(), files.error.c_str());
+        QStringList made;
+        alignas(inotify_event) char buf[65536];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+            for (char *p = buf; p < buf + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                made << QString::fromUtf8(e->name);
+                p += sizeof(inotify_event) + e->len;
+            }
+        close(fd);
+        const QStringList final{"SN-2026-0042_20261214T141217Z.jsonl",
+                                "SN-2026-0042_20261214T141217Z.xml",
+                                "SN-2026-0042_20261214T141217Z.pdf", "day-2026-12-14.csv"};
+        QVERIFY(made.size() > 4);
+        for (const QString &name : made)
+            QVERIFY2(final.contains(name) || name.startsWith('.'), qPrintable(name));
     }
 
     // A run killed while writing leaves its hidden temporaries: the next unit removes those of
