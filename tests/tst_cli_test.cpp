@@ -271,17 +271,19 @@ private slots:
 
     // A unit that failed and then lost its connection is a FAIL, and the screen says where and
     // why the run stopped, as for an incomplete one: every tune reads ADC 6 (1..4 allowed), and
-    // the port goes after the first tune step.
+    // the port goes after six transactions, after the first tune step (which later step it
+    // meets depends on how many status reads a lock took, so the step is not named here).
     void failStoppedSaysWhy()
     {
-        const ProgramRun r = Cli({"--simulate", "--sim-fault", "adc=6,lose-after=5", "test",
+        const ProgramRun r = Cli({"--simulate", "--sim-fault", "adc=6,lose-after=6", "test",
                                   Examples + "incoming-inspection.toml", "--serial", "TS000001",
                                   "--format", "table"});
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 3);
         QVERIFY2(r.out.contains("F A I L"), r.out.constData());
-        QVERIFY2(r.out.contains("  Incomplete at the step \"Channel 3, 77.25 MHz (LOW)\": the "
-                                "connection to the selector was lost"),
+        QVERIFY2(QString::fromUtf8(r.out).contains(
+                     QRegularExpression("\\n  Incomplete at the step \"Channel [0-9]+, [^\"]+\": "
+                                        "the connection to the selector was lost")),
                  r.out.constData());
     }
 
