@@ -44,7 +44,7 @@ const char *const Outro = N_(
     "  3    the chip answered, but the PLL did not lock (tune; in sweep, at one point at least)\n"
     "  130  interrupted (Ctrl+C); what was measured until then has been written\n"
     "  test: 0 the unit passed, 3 it failed, 2 the chip never answered, 1 the run was\n"
-    "  not finished (the device was lost), 130 stopped (Ctrl+C)\n"
+    "  incomplete (the device was lost), 130 stopped (Ctrl+C)\n"
     "\n"
     "Examples:\n"
     "  tuner-cli --simulate detect\n"
