@@ -220,11 +220,12 @@ private slots:
                        : unit == 2 ? IncompleteUnit()
                                    : FailedUnit();
         if (unit == 3) {
-            r.stopReason = "stopped after the failed step \"sweep VHF\"";
-            for (std::size_t i = 3; i < r.steps.size(); ++i) {
-                r.steps[i].verdict = Verdict::NotRun;
-                r.steps[i].start = r.steps[i].end = {};
-            }
+            // Failed at the third step, the connection lost at the fourth, the fifth not run.
+            r.stopReason = "the connection to the selector was lost";
+            r.steps[3].verdict = Verdict::Incomplete;
+            r.steps[3].message = "connection lost";
+            r.steps[4].verdict = Verdict::NotRun;
+            r.steps[4].start = r.steps[4].end = {};
         }
         if (unit == 4) {
             r.serial = "<&\"'>\x01\xff]]>";
