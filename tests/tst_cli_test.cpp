@@ -116,28 +116,36 @@ private slots:
         QTest::addColumn<int>("exitCode");
         const QString in = "incoming-inspection.toml";
         const QString full = "full-band.toml";
-        QTest::newRow("incoming, clean")
-            << in << "" << "PASS PASS PASS PASS PASS PASS PASS" << "PASS" << 0;
-        QTest::newRow("incoming, adc=5")
-            << in << "adc=5" << "PASS FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 3;
-        QTest::newRow("incoming, channel 1 unlocked")
-            << in << "unlock=87750-87750" << "PASS FAIL PASS PASS PASS PASS PASS" << "FAIL" << 3;
-        QTest::newRow("incoming, absent")
-            << in << "absent" << "FAIL FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 2;
-        QTest::newRow("incoming, mute-after=1")
-            << in << "mute-after=1" << "PASS FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 3;
+        QTest::newRow("incoming, clean") << in << ""
+                                         << "PASS PASS PASS PASS PASS PASS PASS"
+                                         << "PASS" << 0;
+        QTest::newRow("incoming, adc=5") << in << "adc=5"
+                                         << "PASS FAIL FAIL FAIL FAIL FAIL FAIL"
+                                         << "FAIL" << 3;
+        QTest::newRow("incoming, channel 1 unlocked") << in << "unlock=87750-87750"
+                                                      << "PASS FAIL PASS PASS PASS PASS PASS"
+                                                      << "FAIL" << 3;
+        QTest::newRow("incoming, absent") << in << "absent"
+                                          << "FAIL FAIL FAIL FAIL FAIL FAIL FAIL"
+                                          << "FAIL" << 2;
+        QTest::newRow("incoming, mute-after=1") << in << "mute-after=1"
+                                                << "PASS FAIL FAIL FAIL FAIL FAIL FAIL"
+                                                << "FAIL" << 3;
         // The answer, the tune's write, then its first status read finds the port gone.
         QTest::newRow("incoming, lose-after=2")
             << in << "lose-after=2"
-            << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN NOT RUN" << "INCOMPLETE" << 1;
-        QTest::newRow("full band, clean")
-            << full << "" << "PASS PASS PASS PASS PASS PASS" << "PASS" << 0;
-        // Six MID points (receiver 262-272 MHz) never lock; MID allows none.
-        QTest::newRow("full band, unlocked in MID")
-            << full << "unlock=300000-310000" << "PASS PASS FAIL PASS PASS PASS" << "FAIL" << 3;
-        QTest::newRow("full band, lost in LOW")
-            << full << "lose-after=10" << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN"
+            << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN NOT RUN"
             << "INCOMPLETE" << 1;
+        QTest::newRow("full band, clean") << full << ""
+                                          << "PASS PASS PASS PASS PASS PASS"
+                                          << "PASS" << 0;
+        // Six MID points (receiver 262-272 MHz) never lock; MID allows none.
+        QTest::newRow("full band, unlocked in MID") << full << "unlock=300000-310000"
+                                                    << "PASS PASS FAIL PASS PASS PASS"
+                                                    << "FAIL" << 3;
+        QTest::newRow("full band, lost in LOW") << full << "lose-after=10"
+                                                << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN"
+                                                << "INCOMPLETE" << 1;
     }
     void plans()
     {
@@ -146,8 +154,8 @@ private slots:
         QFETCH(QString, verdicts);
         QFETCH(QString, unit);
         QFETCH(int, exitCode);
-        QStringList args{"--simulate", "test", Examples + plan, "--serial", "TS000001",
-                         "--operator", "Ivanova", "--format", "jsonl", "-q"};
+        QStringList args{"--simulate", "test",    Examples + plan, "--serial", "TS000001",
+                         "--operator", "Ivanova", "--format",      "jsonl",    "-q"};
         if (!fault.isEmpty())
             args << "--sim-fault" << fault;
         const ProgramRun r = Cli(args);
@@ -236,9 +244,11 @@ private slots:
         QTest::addColumn<QString>("failedLine");
         QTest::addColumn<QString>("stepLine");
         QTest::newRow("English") << English << "|           F A I L            |"
-                                 << "  Failed steps:" << "ADC 5, allowed 1..4";
+                                 << "  Failed steps:"
+                                 << "ADC 5, allowed 1..4";
         QTest::newRow("Russian") << Russian << "|       Н Е   Г О Д Е Н        |"
-                                 << "  Не пройдены шаги:" << "АЦП 5, допустимо 1..4";
+                                 << "  Не пройдены шаги:"
+                                 << "АЦП 5, допустимо 1..4";
     }
     void screen()
     {
@@ -269,13 +279,13 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.path();
         const QString plan = Examples + "incoming-inspection.toml";
-        const QStringList tunes{"Channel 1, 49.75 MHz (LOW)",   "Channel 3, 77.25 MHz (LOW)",
-                                "Channel 6, 175.25 MHz (MID)",  "Channel 12, 223.25 MHz (MID)",
+        const QStringList tunes{"Channel 1, 49.75 MHz (LOW)",    "Channel 3, 77.25 MHz (LOW)",
+                                "Channel 6, 175.25 MHz (MID)",   "Channel 12, 223.25 MHz (MID)",
                                 "Channel 21, 471.25 MHz (HIGH)", "Channel 60, 783.25 MHz (HIGH)"};
         const QRegularExpression unitFile("^(TS00010[123]_[0-9]{8}T[0-9]{6}Z)\\.(jsonl|pdf|xml)$");
         const auto test = [&](const QString &serial, const QString &fault) {
-            QStringList args{"--simulate", "test", plan, "--serial", serial, "--operator",
-                             "Ivanova", "--report", folder, "-q"};
+            QStringList args{"--simulate", "test",    plan,       "--serial", serial,
+                             "--operator", "Ivanova", "--report", folder,     "-q"};
             if (!fault.isEmpty())
                 args << "--sim-fault" << fault;
             return Cli(args);
@@ -363,8 +373,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("plan error") << "bad" << QStringList{"--serial", "1"} << English
                                     << "@bad.toml:3:1: [plan]: unknown key \"lok\"";
-        QTest::newRow("plan error, Russian") << "bad" << QStringList{"--serial", "1"} << Russian
-                                             << "@bad.toml:3:1: ";
+        QTest::newRow("plan error, Russian")
+            << "bad" << QStringList{"--serial", "1"} << Russian << "@bad.toml:3:1: ";
         QTest::newRow("bad serial")
             << "in" << QStringList{"--serial", "XX1"} << English
             << "tuner-cli: test: the serial number \"XX1\" does not match the plan's pattern "
@@ -377,8 +387,7 @@ private slots:
                                    << "tuner-cli: test: the unit's serial number is needed: "
                                       "--serial TEXT";
         QTest::newRow("no report folder")
-            << "in" << QStringList{"--serial", "TS000001", "--report", "/nonexistent/r"}
-            << English
+            << "in" << QStringList{"--serial", "TS000001", "--report", "/nonexistent/r"} << English
             << "tuner-cli: test: the report folder \"/nonexistent/r\" cannot be written: No "
                "such file or directory. Nothing was tested.";
         QTest::newRow("csv") << "in" << QStringList{"--serial", "TS000001", "--format", "csv"}
@@ -479,20 +488,79 @@ private slots:
                          "input is not a terminal: run this plan at a terminal. Nothing was "
                          "tested."));
     }
-    // At a terminal the operator's answer is a key pressed after the question: an Enter typed
-    // earlier (while a sweep ran) is thrown away, not taken as "the lamp is lit".
-    void earlierEnterDoesNotAnswerAPrompt()
+    // At a terminal the operator answers with a key a scanner does not send, pressed twice:
+    // Y or N by their place on the keyboard (н and т on the Russian layout). A scan at the
+    // question ("TS000002" and its Enter) answers nothing, nor does a key typed before the
+    // question appeared (thrown away with what the terminal held); the answer is the step's
+    // verdict, and the unit's, in the report. Ctrl+C stops the run.
+    void promptAnsweredByDeliberateKeys_data()
     {
+        QTest::addColumn<QByteArrayList>("keys"); // each written once the text before it shows
+        QTest::addColumn<QStringList>("shown");   // what the program says after each key
+        QTest::addColumn<QString>("unit");        // in the report's end record
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("lamp"); // the step's verdict
+        QTest::addColumn<QString>("measured");
+        QTest::addColumn<QString>("message");
+        const QString scan = "Several keys at once (a scan?) are not an answer";
+        const QString pressY = "Answer YES: press Y again to confirm";
+        const QString pressN = "Answer NO: press N again to confirm";
+        QTest::newRow("yes") << QByteArrayList{"TS000002\n", "\n", "y", "y"}
+                             << QStringList{scan, "Not an answer: press Y for yes or N for no.",
+                                            pressY, "Answered: yes."}
+                             << "PASS" << 0 << "PASS"
+                             << "acknowledged, the operator answered yes"
+                             << "";
+        QTest::newRow("no") << QByteArrayList{"TS000002\n", "N", "N"}
+                            << QStringList{scan, pressN, "Answered: no."} << "FAIL" << 3 << "FAIL"
+                            << "acknowledged, the operator answered no"
+                            << "the operator answered no to \"Is the lamp lit?\"";
+        QTest::newRow("yes on the Russian layout")
+            << QByteArrayList{"н", "н"} << QStringList{pressY, "Answered: yes."} << "PASS" << 0
+            << "PASS"
+            << "acknowledged, the operator answered yes"
+            << "";
+        QTest::newRow("no on the Russian layout")
+            << QByteArrayList{"т", "Т"} << QStringList{pressN, "Answered: no."} << "FAIL" << 3
+            << "FAIL"
+            << "acknowledged, the operator answered no"
+            << "the operator answered no to \"Is the lamp lit?\"";
+        // The other key changes the answer; a scan in between throws the first key away.
+        QTest::newRow("changed mind")
+            << QByteArrayList{"y", "n", "YY", "n", "n"}
+            << QStringList{pressY, pressN, scan, pressN, "Answered: no."} << "FAIL" << 3 << "FAIL"
+            << "acknowledged, the operator answered no"
+            << "the operator answered no to \"Is the lamp lit?\"";
+        QTest::newRow("Ctrl+C") << QByteArrayList{"y", "\x03"} << QStringList{pressY, ""}
+                                << "INCOMPLETE" << 130 << "INCOMPLETE"
+                                << "acknowledged"
+                                << "the operator stopped the run at the prompt";
+    }
+    void promptAnsweredByDeliberateKeys()
+    {
+        QFETCH(QByteArrayList, keys);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, unit);
+        QFETCH(int, exitCode);
+        QFETCH(QString, lamp);
+        QFETCH(QString, measured);
+        QFETCH(QString, message);
         QTemporaryDir dir;
         const QString path = dir.filePath("ask.toml");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        // The pause keeps the question a second away from the start, so that the key below
+        // is typed before it.
         f.write("[plan]\nname = \"Ask\"\n\n[[step]]\nname = \"Lamp\"\ntype = \"write\"\n"
-                "bytes = [0x0A, 0xC8, 0xC0, 0x09]\npause_ms = 300\n"
+                "bytes = [0x0A, 0xC8, 0xC0, 0x09]\npause_ms = 1000\n"
                 "prompt = \"Is the lamp lit?\"\n");
         f.close();
-        std::string binary = TUNER_CLI_BINARY, file = path.toStdString();
-        std::vector<std::string> words{binary, "--simulate", "test", file, "--serial", "1"};
+        const QString reports = dir.filePath("reports");
+        QVERIFY(QDir().mkdir(reports));
+        std::string binary = TUNER_CLI_BINARY, file = path.toStdString(),
+                    folder = reports.toStdString();
+        std::vector<std::string> words{binary, "--simulate", "test", file, "--serial",
+                                       "1",    "--report",   folder, "-q"};
         std::vector<char *> argv;
         for (std::string &w : words)
             argv.push_back(w.data());
@@ -501,11 +569,13 @@ private slots:
         const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
         QVERIFY(pid >= 0);
         if (pid == 0) {
-            setenv("LC_ALL", "C", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setenv("LANGUAGE", "en", 1);
             execv(argv[0], argv.data());
             _exit(127);
         }
-        QVERIFY(write(master, "\n", 1) == 1); // long before the question
+        // Long before the question: an answer typed ahead, which must not count.
+        QVERIFY(write(master, "y", 1) == 1);
         QByteArray screen;
         // Reads what the program shows for up to `ms`; false once it has closed its side.
         const auto readFor = [&](int ms) {
@@ -519,18 +589,43 @@ private slots:
             }
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT((readFor(50), screen.contains("Is the lamp lit?")), 20000);
-        readFor(1000);
-        QVERIFY2(!screen.contains("P A S S"), screen.constData());
-        QVERIFY(write(master, "\n", 1) == 1);
+        const auto seen = [&](const QString &text) {
+            return QString::fromUtf8(screen).count(text);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((readFor(50), seen("Ctrl+C: stop the test.") > 0), 20000);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            // Each message is waited for by its count: the same one may come twice.
+            const int before = shown[i].isEmpty() ? 0 : seen(shown[i]);
+            QVERIFY(write(master, keys[i].constData(), keys[i].size()) == keys[i].size());
+            if (!shown[i].isEmpty())
+                QTRY_VERIFY2_WITH_TIMEOUT((readFor(50), seen(shown[i]) > before),
+                                          screen.constData(), 20000);
+            if (i + 1 < keys.size())
+                QVERIFY2(!screen.contains("Answered") && !screen.contains("+-----"),
+                         screen.constData());
+        }
         while (readFor(20000)) {
         }
         close(master);
         int status = 0;
         QCOMPARE(waitpid(pid, &status, 0), pid);
-        QVERIFY2(screen.contains("P A S S"), screen.constData());
         QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(WEXITSTATUS(status), exitCode);
+
+        // The unit's report holds the answer.
+        const QStringList files = QDir(reports).entryList({"*.jsonl"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile report(QDir(reports).filePath(files[0]));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QList<QJsonObject> records = ParseJsonLines(report.readAll());
+        QVERIFY(records.size() >= 3);
+        const QJsonObject step = records[1];
+        QCOMPARE(step["name"].toString(), QString("Lamp"));
+        QCOMPARE(step["verdict"].toString(), lamp);
+        QCOMPARE(step["measured"].toString(), measured);
+        QCOMPARE(step["message"].toString(), message);
+        QCOMPARE(records.last()["record"].toString(), QString("end"));
+        QCOMPARE(records.last()["verdict"].toString(), unit);
     }
 };
 
