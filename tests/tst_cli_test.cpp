@@ -363,6 +363,64 @@ private slots:
         QCOMPARE(yield.size(), 7); // the yield, then each tune failed once
     }
 
+    // A unit whose record could not be written is no tested unit: exit 1 whatever its
+    // verdict, said under the verdict and on standard error with what to do. The folder takes
+    // the unit's files, but its day log cannot be written: day-YYYY-MM-DD.csv is a folder, for
+    // today and tomorrow (UTC), in case the run crosses midnight.
+    void reportNotSaved_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("screen"); // under the verdict
+        QTest::addColumn<QString>("told");   // on standard error
+        QTest::newRow("lines") << English << "table"
+                               << "  RESULT NOT SAVED: test the unit again."
+                               << "tuner-cli: test: the result of TS000001 was not saved in";
+        QTest::newRow("lines, Russian") << Russian << "table"
+                                        << "  РЕЗУЛЬТАТ НЕ СОХРАНЕН: проверьте изделие еще раз."
+                                        << "tuner-cli: test: результат TS000001 не сохранен в";
+        QTest::newRow("JSON Lines") << English << "jsonl"
+                                    << ""
+                                    << "tuner-cli: test: the result of TS000001 was not saved in";
+    }
+    void reportNotSaved()
+    {
+        QFETCH(QStringList, env);
+        QFETCH(QString, format);
+        QFETCH(QString, screen);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const QDateTime &day : {now, now.addDays(1)})
+            QVERIFY(QDir(dir.path()).mkdir("day-" + day.toString("yyyy-MM-dd") + ".csv"));
+        const ProgramRun r =
+            Cli({"--simulate", "test", Examples + "incoming-inspection.toml", "--serial",
+                 "TS000001", "--report", dir.path(), "--format", format},
+                env);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(told + " \"" + dir.path() + "\":\n") ||
+                     r.err.contains(told + " «" + dir.path() + "»:\n"),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains("day-"), qPrintable(r.err));
+        QVERIFY2(
+            r.err.contains(env == Russian ? "проверьте изделие еще раз" : "test the unit again"),
+            qPrintable(r.err));
+        QCOMPARE(UnitFiles(dir.path(), "TS000001").size(), 3);
+        if (format == "jsonl") {
+            const QList<QJsonObject> records = ParseJsonLines(r.out);
+            QVERIFY(!records.isEmpty());
+            QCOMPARE(records.last()["verdict"].toString(), QString("PASS"));
+            QCOMPARE(records.last()["exit_code"].toInt(), 1);
+            QVERIFY(!records.last()["report_error"].toString().isEmpty());
+            return;
+        }
+        const QStringList lines = QString::fromUtf8(r.out).split('\n');
+        const qsizetype frame = lines.indexOf(QRegularExpression(".*(P A S S|Г О Д Е Н).*"));
+        QVERIFY2(frame > 0, r.out.constData());
+        QVERIFY2(lines.indexOf(screen) > frame, r.out.constData());
+    }
+
     // Nothing reaches the bus before the plan, the serial and the report folder are good: no
     // connection line, and the trace file never made.
     void refusedBeforeTheBus_data()
