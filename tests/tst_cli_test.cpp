@@ -421,6 +421,77 @@ private slots:
         QVERIFY2(lines.indexOf(screen) > frame, r.out.constData());
     }
 
+    // A unit's report drawn again by `tuner-cli plot`: each sweep step a run of its own, named
+    // by the serial, the step and its verdict; a tune step's single point never joins a sweep
+    // (the title's range is the sweep's own, 100-110 MHz, not from 49.75 MHz). A report with no
+    // sweep, or test's records without points, is refused with the reason. unlock=540000-540000
+    // is the oscillator of 502 MHz: HIGH fails there.
+    void plotOfAUnitReport_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("format"); // what is drawn: the report (jsonl) or test's records
+        QTest::addColumn<QStringList>("texts"); // among the picture's; empty: refused
+        QTest::addColumn<QString>("refusal");
+        const QString tune = "[[step]]\nname = \"Channel 1\"\ntype = \"tune\"\n"
+                             "frequency_khz = 49750\nlock_ms = 100\n\n";
+        const QString low = "[[step]]\nname = \"Low\"\ntype = \"sweep\"\nfrom_khz = 100000\n"
+                            "to_khz = 110000\nstep_khz = 2000\nlock_ms = 100\n\n";
+        const QString high = "[[step]]\nname = \"High\"\ntype = \"sweep\"\nfrom_khz = 500000\n"
+                             "to_khz = 510000\nstep_khz = 2000\nlock_ms = 100\n"
+                             "max_unlocked = 0\n\n";
+        QTest::newRow("a tune and a sweep")
+            << tune + low << "report" << QStringList{"Sweep 100–110 MHz", "SN7, Low: PASS"} << "";
+        QTest::newRow("two sweeps")
+            << tune + low + high << "report"
+            << QStringList{"Sweep comparison (2 runs)", "1  SN7, Low: PASS", "2  SN7, High: FAIL"}
+            << "";
+        QTest::newRow("tunes only") << tune << "report" << QStringList{}
+                                    << "this is a unit's test with no sweep step: its tune steps "
+                                       "are single points, not a sweep to draw.";
+        QTest::newRow("test's records")
+            << tune + low << "records" << QStringList{}
+            << "these are the step records of tuner-cli test, without their points: draw the "
+               "unit's report file (tuner-cli test --report).";
+    }
+    void plotOfAUnitReport()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, format);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString plan = dir.filePath("plan.toml");
+        QFile f(plan);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[plan]\nname = \"Two bands\"\n\n" + steps).toUtf8());
+        f.close();
+        const ProgramRun t =
+            Cli({"--simulate", "--sim-fault", "unlock=540000-540000", "test", plan, "--serial",
+                 "SN7", "--report", dir.path(), "--format", "jsonl", "-q"});
+        QVERIFY2(t.exitCode == 0 || t.exitCode == 3, qPrintable(t.err));
+        QString drawn = dir.filePath(UnitFiles(dir.path(), "SN7").value(0));
+        if (format == "records") {
+            drawn = dir.filePath("records.jsonl");
+            QFile records(drawn);
+            QVERIFY(records.open(QIODevice::WriteOnly));
+            records.write(t.out);
+        }
+        QVERIFY(drawn.endsWith(".jsonl"));
+        const QString picture = dir.filePath("unit.svg");
+        const ProgramRun r = Cli({"plot", drawn, "-o", picture});
+        if (texts.isEmpty()) {
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.err, "tuner-cli: plot: \"" + drawn + "\": " + refusal +
+                                " The picture is not drawn.\n");
+            QVERIFY(!QFile::exists(picture));
+            return;
+        }
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList shown = SvgTexts(picture);
+        for (const QString &text : texts)
+            QVERIFY2(shown.contains(text), qPrintable(text + " in\n" + shown.join('\n')));
+    }
+
     // Nothing reaches the bus before the plan, the serial and the report folder are good: no
     // connection line, and the trace file never made.
     void refusedBeforeTheBus_data()
