@@ -7,6 +7,7 @@
 // RFC 4180 has it, JSON Lines through Qt's JSON reader. Shared by the tests that start
 // tuner-cli and tuner-panel as a user would.
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -156,4 +158,19 @@ inline QByteArray WithoutRunDetails(const QByteArray &out, QByteArray *details =
     }
     records.chop(1); // the split's last piece: what followed the last line break
     return records;
+}
+
+// The texts of an SVG picture's text layer (a plot's title, legend, axes), in order.
+inline QStringList SvgTexts(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(f.readAll());
+    QStringList texts;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QStringLiteral("text"))
+            texts << xml.readElementText();
+    return texts;
 }

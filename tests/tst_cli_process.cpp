@@ -230,30 +230,14 @@ private:
     // A simulated sweep of 100 to 102 MHz saved into the test's folder as tuner-cli writes it.
     QString SaveSweep(const QString &name, const QStringList &options)
     {
-        const ProgramRun r =
-            RunProgram(TUNER_CLI_BINARY,
-                       QStringList{"--simulate", "sweep", "100000", "102000", "500"} + options,
-                       Russian);
+        const ProgramRun r = RunProgram(
+            TUNER_CLI_BINARY,
+            QStringList{"--simulate", "sweep", "100000", "102000", "500"} + options, Russian);
         const QString path = dir_->filePath(name);
         QFile f(path);
         if (r.exitCode != 0 || !f.open(QIODevice::WriteOnly) || f.write(r.out) != r.out.size())
             qWarning() << "sweep not saved:" << r.err;
         return path;
-    }
-
-    // The texts of an SVG picture's text layer, in order.
-    static QStringList SvgTexts(const QString &path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QXmlStreamReader xml(f.readAll());
-        QStringList texts;
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement &&
-                xml.name() == QStringLiteral("text"))
-                texts << xml.readElementText();
-        return texts;
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -502,8 +486,7 @@ private slots:
         // every run.
         QTest::newRow("sweep down, 100 uA")
             << sim + QStringList{"sweep", "100100", "100000", "50", "--cp", "100", "--settle", "10"}
-            << 0
-            << PointColumns
+            << 0 << PointColumns
             << QJsonArray{Object(R"({"frequency_khz": 100100, "divider": 2762, "cb": "0xC0",
                                      "locked": true})"),
                           Object(R"({"frequency_khz": 100050, "divider": 2761, "cb": "0xC0",
@@ -538,8 +521,8 @@ private slots:
                 const QJsonValue t = got[i].value("lock_time_ms");
                 const QJsonValue w = got[i].value("lock_resolution_ms");
                 if (got[i].value("locked").toBool())
-                    QVERIFY2(t.isDouble() && w.isDouble() && t.toDouble() > 0 &&
-                                 w.toDouble() > 0 && w.toDouble() <= t.toDouble(),
+                    QVERIFY2(t.isDouble() && w.isDouble() && t.toDouble() > 0 && w.toDouble() > 0 &&
+                                 w.toDouble() <= t.toDouble(),
                              qPrintable(QString("%1 ms, resolution %2 ms")
                                             .arg(t.toDouble())
                                             .arg(w.toDouble())));
@@ -776,6 +759,65 @@ private slots:
         QVERIFY2(QString::fromUtf8(plot.readAll()).contains(title), qPrintable(title));
     }
 
+    // A sweep whose device went for good: its saved run ends saying so, where and why, and a
+    // picture drawn again from it is titled by the range measured, as the sweep's own was.
+    // The settle (20 ms) is longer than any lock here (under 8 ms), so each point costs one
+    // write and one status read whatever the machine's load: lose-after=10 leaves five points,
+    // 100 to 104 MHz, and the port is gone at 105 MHz.
+    void sweepStoppedByALostDevice_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("CSV") << "csv";
+        QTest::newRow("JSON Lines") << "jsonl";
+    }
+    void sweepStoppedByALostDevice()
+    {
+        QFETCH(QString, format);
+        const QString live = dir_->filePath("live.svg"), again = dir_->filePath("again.svg");
+        const QString saved = dir_->filePath("run." + format);
+        const ProgramRun r =
+            RunProgram(TUNER_CLI_BINARY,
+                       {"--simulate", "--sim-fault", "lose-after=10", "sweep", "100000", "110000",
+                        "1000", "--settle", "20", "--poll", "20", "--reconnect-wait", "0",
+                        "--format", format, "--plot", live, "--label", "SN 0042"},
+                       Russian);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(r.out), r.out.size());
+        f.close();
+
+        QByteArray details;
+        const QByteArray records = WithoutRunDetails(r.out, &details);
+        QStringList measured;
+        if (format == "csv") {
+            const QList<QStringList> rows = ParseCsv(records);
+            for (const QStringList &row : rows.mid(1))
+                measured << row[PointColumns.indexOf("frequency_khz")];
+            QVERIFY2(details.endsWith("# completed: 0\n# stop_reason: device_lost\n"
+                                      "# stopped_at_khz: 105000\n# interrupted: 0\n"),
+                     details.constData());
+        } else {
+            for (const QJsonObject &o : ParseJsonLines(records))
+                measured << QString::number(o["frequency_khz"].toInt());
+            const QJsonObject end = ParseJsonLines(details).last();
+            QCOMPARE(end["record"].toString(), QString("end"));
+            QCOMPARE(end["completed"], QJsonValue(false));
+            QCOMPARE(end["stop_reason"].toString(), QString("device_lost"));
+            QCOMPARE(end["stopped_at_khz"].toInt(), 105000);
+            QCOMPARE(end["interrupted"], QJsonValue(false));
+        }
+        QCOMPARE(measured, (QStringList{"100000", "101000", "102000", "103000", "104000"}));
+
+        const ProgramRun p = Cli({"plot", saved, "-o", again});
+        QVERIFY2(p.exitCode == 0, qPrintable(p.err));
+        const QString title =
+            "Развертка 100–104 МГц (связь потеряна на 105 МГц), шаг 1 МГц, ПЧ 38 МГц";
+        QVERIFY2(SvgTexts(live).contains(title), qPrintable(SvgTexts(live).join('\n')));
+        QCOMPARE(SvgTexts(again), SvgTexts(live));
+    }
+
     // A watch is ended by Ctrl+C, and that is its normal end.
     void watchEndsWithCtrlC()
     {
@@ -855,8 +897,8 @@ private slots:
         const QString file = dir_->filePath(name);
         if (name == "pictures.png")
             QVERIFY(QDir(dir_->path()).mkdir(name));
-        const ProgramRun r = Cli({"--simulate", "sweep", "100000", "100100", "50", "--plot",
-                                  file, "--format", "csv"});
+        const ProgramRun r = Cli(
+            {"--simulate", "sweep", "100000", "100100", "50", "--plot", file, "--format", "csv"});
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(says.contains("%1") ? says.arg(file) : says), qPrintable(r.err));
@@ -957,8 +999,8 @@ private slots:
     void progressLeavesRecordsWhole()
     {
         QFETCH(QStringList, format);
-        const QStringList args = QStringList{"--simulate", "sweep", "100000", "100100", "50"} +
-                                 format;
+        const QStringList args =
+            QStringList{"--simulate", "sweep", "100000", "100100", "50"} + format;
         const QByteArray screenBytes = RunOnTerminal(args);
         // The run's details aside ("# key: value" lines, on standard output with the records):
         QStringList screen = Screen(screenBytes);
@@ -972,12 +1014,13 @@ private slots:
                      qPrintable(line));
         QCOMPARE(screen.size(), 6);
         QCOMPARE(screen[0], Connected);
-        QVERIFY2(QRegularExpression("^time" + sep + "requested_khz" + sep).match(screen[1]).hasMatch(),
-                 qPrintable(screen[1]));
+        QVERIFY2(
+            QRegularExpression("^time" + sep + "requested_khz" + sep).match(screen[1]).hasMatch(),
+            qPrintable(screen[1]));
         for (int i = 0; i < 3; ++i) {
             const QString khz = QString::number(100000 + 50 * i);
-            const QRegularExpression record("^\\d{4}-\\d\\d-\\d\\dT[0-9:.]{12}Z" + sep + khz +
-                                            sep + khz + sep);
+            const QRegularExpression record("^\\d{4}-\\d\\d-\\d\\dT[0-9:.]{12}Z" + sep + khz + sep +
+                                            khz + sep);
             QVERIFY2(record.match(screen[2 + i]).hasMatch(), qPrintable(screen[2 + i]));
         }
         QCOMPARE(screen[5], "Точек: 3, захват: 3, без захвата: 0.");
@@ -1060,6 +1103,9 @@ private slots:
                  qPrintable(start + " " + finish));
         QVERIFY(start <= finish);
         QCOMPARE(end.value("interrupted"), QJsonValue(false));
+        QCOMPARE(end.value("completed"), QJsonValue(true));
+        QCOMPARE(end.value("stop_reason"), QJsonValue(QJsonValue::Null));
+        QCOMPARE(end.value("stopped_at_khz"), QJsonValue(QJsonValue::Null));
 
         // CSV: the same details as comment lines, before the header and after the last record.
         const QList<QByteArray> csvLines = csv.out.split('\n');
@@ -1093,9 +1139,8 @@ private slots:
     // A table: the details that have a value, a few to a line, above the header; the end below.
     void runDetailsInATable()
     {
-        const ProgramRun r =
-            RunProgram(TUNER_CLI_BINARY, {"--simulate", "tune", "100000", "--format", "table"},
-                       Russian);
+        const ProgramRun r = RunProgram(
+            TUNER_CLI_BINARY, {"--simulate", "tune", "100000", "--format", "table"}, Russian);
         QVERIFY(r.finished);
         const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
         const qsizetype header = lines.indexOf(QRegularExpression("time +requested_khz .*"));
@@ -1107,7 +1152,7 @@ private slots:
         }
         QVERIFY(lines.first().startsWith("# program: tuner-cli; version: "));
         QVERIFY(lines.mid(0, header).join(' ').contains("connection: модель селектора"));
-        QVERIFY2(QRegularExpression(R"(^# end_time: \S+Z; interrupted: 0$)")
+        QVERIFY2(QRegularExpression(R"(^# end_time: \S+Z; completed: 1; interrupted: 0$)")
                      .match(lines.last())
                      .hasMatch(),
                  qPrintable(lines.last()));
@@ -1254,9 +1299,8 @@ private slots:
         const QStringList statusC2{"Start", "Read", "Address read: 61", "ACK", "Data read: C2",
                                    "ACK",   "Stop"};
         // Locked at the first read, 10 ms after the write: one status read.
-        QTest::newRow("tune 100000 --settle 10")
-            << QStringList{"tune", "100000", "--settle", "10"}
-            << write({"0A", "C8", "80", "01"}) + statusC2;
+        QTest::newRow("tune 100000 --settle 10") << QStringList{"tune", "100000", "--settle", "10"}
+                                                 << write({"0A", "C8", "80", "01"}) + statusC2;
         QTest::newRow("write --divider 2000 --ports P0")
             << QStringList{"write", "--divider", "2000", "--ports", "P0"}
             << write({"07", "D0", "80", "01"});
@@ -1490,10 +1534,9 @@ private slots:
             << "tuner-cli: option --sim-fault \"adc=9\": the ADC value must be a whole number "
                "from 0 to 7\n"
             << "tuner-cli: ключ --sim-fault «adc=9»: значение АЦП должно быть целым от 0 до 7\n";
-        QTest::newRow("sweep summary")
-            << sim + QStringList{"sweep", "100000", "100100", "50"} << 0
-            << "\nPoints: 3, locked: 3, not locked: 0.\n"
-            << "\nТочек: 3, захват: 3, без захвата: 0.\n";
+        QTest::newRow("sweep summary") << sim + QStringList{"sweep", "100000", "100100", "50"} << 0
+                                       << "\nPoints: 3, locked: 3, not locked: 0.\n"
+                                       << "\nТочек: 3, захват: 3, без захвата: 0.\n";
         QTest::newRow("sweep step")
             << sim + QStringList{"sweep", "100000", "101000", "70"} << 1
             << "tuner-cli: sweep: Warning! The step is not valid. The step must be a multiple of "

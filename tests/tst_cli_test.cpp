@@ -398,6 +398,135 @@ private slots:
         QCOMPARE(yield.size(), 7); // the yield, then each tune failed once
     }
 
+    // A unit whose record could not be written is no tested unit: exit 1 whatever its
+    // verdict, said under the verdict and on standard error with what to do. The folder takes
+    // the unit's files, but its day log cannot be written: day-YYYY-MM-DD.csv is a folder, for
+    // today and tomorrow (UTC), in case the run crosses midnight.
+    void reportNotSaved_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("screen"); // under the verdict
+        QTest::addColumn<QString>("told");   // on standard error
+        QTest::newRow("lines") << English << "table"
+                               << "  RESULT NOT SAVED: test the unit again."
+                               << "tuner-cli: test: the result of TS000001 was not saved in";
+        QTest::newRow("lines, Russian") << Russian << "table"
+                                        << "  РЕЗУЛЬТАТ НЕ СОХРАНЕН: проверьте изделие еще раз."
+                                        << "tuner-cli: test: результат TS000001 не сохранен в";
+        QTest::newRow("JSON Lines") << English << "jsonl"
+                                    << ""
+                                    << "tuner-cli: test: the result of TS000001 was not saved in";
+    }
+    void reportNotSaved()
+    {
+        QFETCH(QStringList, env);
+        QFETCH(QString, format);
+        QFETCH(QString, screen);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const QDateTime &day : {now, now.addDays(1)})
+            QVERIFY(QDir(dir.path()).mkdir("day-" + day.toString("yyyy-MM-dd") + ".csv"));
+        const ProgramRun r =
+            Cli({"--simulate", "test", Examples + "incoming-inspection.toml", "--serial",
+                 "TS000001", "--report", dir.path(), "--format", format},
+                env);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(told + " \"" + dir.path() + "\":\n") ||
+                     r.err.contains(told + " «" + dir.path() + "»:\n"),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains("day-"), qPrintable(r.err));
+        QVERIFY2(
+            r.err.contains(env == Russian ? "проверьте изделие еще раз" : "test the unit again"),
+            qPrintable(r.err));
+        QCOMPARE(UnitFiles(dir.path(), "TS000001").size(), 3);
+        if (format == "jsonl") {
+            const QList<QJsonObject> records = ParseJsonLines(r.out);
+            QVERIFY(!records.isEmpty());
+            QCOMPARE(records.last()["verdict"].toString(), QString("PASS"));
+            QCOMPARE(records.last()["exit_code"].toInt(), 1);
+            QVERIFY(!records.last()["report_error"].toString().isEmpty());
+            return;
+        }
+        const QStringList lines = QString::fromUtf8(r.out).split('\n');
+        const qsizetype frame = lines.indexOf(QRegularExpression(".*(P A S S|Г О Д Е Н).*"));
+        QVERIFY2(frame > 0, r.out.constData());
+        QVERIFY2(lines.indexOf(screen) > frame, r.out.constData());
+    }
+
+    // A unit's report drawn again by `tuner-cli plot`: each sweep step a run of its own, named
+    // by the serial, the step and its verdict; a tune step's single point never joins a sweep
+    // (the title's range is the sweep's own, 100-110 MHz, not from 49.75 MHz). A report with no
+    // sweep, or test's records without points, is refused with the reason. unlock=540000-540000
+    // is the oscillator of 502 MHz: HIGH fails there.
+    void plotOfAUnitReport_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("format"); // what is drawn: the report (jsonl) or test's records
+        QTest::addColumn<QStringList>("texts"); // among the picture's; empty: refused
+        QTest::addColumn<QString>("refusal");
+        const QString tune = "[[step]]\nname = \"Channel 1\"\ntype = \"tune\"\n"
+                             "frequency_khz = 49750\nlock_ms = 100\n\n";
+        const QString low = "[[step]]\nname = \"Low\"\ntype = \"sweep\"\nfrom_khz = 100000\n"
+                            "to_khz = 110000\nstep_khz = 2000\nlock_ms = 100\n\n";
+        const QString high = "[[step]]\nname = \"High\"\ntype = \"sweep\"\nfrom_khz = 500000\n"
+                             "to_khz = 510000\nstep_khz = 2000\nlock_ms = 100\n"
+                             "max_unlocked = 0\n\n";
+        QTest::newRow("a tune and a sweep")
+            << tune + low << "report" << QStringList{"Sweep 100–110 MHz", "SN7, Low: PASS"} << "";
+        QTest::newRow("two sweeps")
+            << tune + low + high << "report"
+            << QStringList{"Sweep comparison (2 runs)", "1  SN7, Low: PASS", "2  SN7, High: FAIL"}
+            << "";
+        QTest::newRow("tunes only") << tune << "report" << QStringList{}
+                                    << "this is a unit's test with no sweep step: its tune steps "
+                                       "are single points, not a sweep to draw.";
+        QTest::newRow("test's records")
+            << tune + low << "records" << QStringList{}
+            << "these are the step records of tuner-cli test, without their points: draw the "
+               "unit's report file (tuner-cli test --report).";
+    }
+    void plotOfAUnitReport()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, format);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString plan = dir.filePath("plan.toml");
+        QFile f(plan);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[plan]\nname = \"Two bands\"\n\n" + steps).toUtf8());
+        f.close();
+        const ProgramRun t =
+            Cli({"--simulate", "--sim-fault", "unlock=540000-540000", "test", plan, "--serial",
+                 "SN7", "--report", dir.path(), "--format", "jsonl", "-q"});
+        QVERIFY2(t.exitCode == 0 || t.exitCode == 3, qPrintable(t.err));
+        QString drawn = dir.filePath(UnitFiles(dir.path(), "SN7").value(0));
+        if (format == "records") {
+            drawn = dir.filePath("records.jsonl");
+            QFile records(drawn);
+            QVERIFY(records.open(QIODevice::WriteOnly));
+            records.write(t.out);
+        }
+        QVERIFY(drawn.endsWith(".jsonl"));
+        const QString picture = dir.filePath("unit.svg");
+        const ProgramRun r = Cli({"plot", drawn, "-o", picture});
+        if (texts.isEmpty()) {
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.err, "tuner-cli: plot: \"" + drawn + "\": " + refusal +
+                                " The picture is not drawn.\n");
+            QVERIFY(!QFile::exists(picture));
+            return;
+        }
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList shown = SvgTexts(picture);
+        for (const QString &text : texts)
+            QVERIFY2(shown.contains(text), qPrintable(text + " in\n" + shown.join('\n')));
+    }
+
     // Nothing reaches the bus before the plan, the serial and the report folder are good: no
     // connection line, and the trace file never made.
     void refusedBeforeTheBus_data()
@@ -523,20 +652,79 @@ private slots:
                          "input is not a terminal: run this plan at a terminal. Nothing was "
                          "tested."));
     }
-    // At a terminal the operator's answer is a key pressed after the question: an Enter typed
-    // earlier (while a sweep ran) is thrown away, not taken as "the lamp is lit".
-    void earlierEnterDoesNotAnswerAPrompt()
+    // At a terminal the operator answers with a key a scanner does not send, pressed twice:
+    // Y or N by their place on the keyboard (н and т on the Russian layout). A scan at the
+    // question ("TS000002" and its Enter) answers nothing, nor does a key typed before the
+    // question appeared (thrown away with what the terminal held); the answer is the step's
+    // verdict, and the unit's, in the report. Ctrl+C stops the run.
+    void promptAnsweredByDeliberateKeys_data()
     {
+        QTest::addColumn<QByteArrayList>("keys"); // each written once the text before it shows
+        QTest::addColumn<QStringList>("shown");   // what the program says after each key
+        QTest::addColumn<QString>("unit");        // in the report's end record
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("lamp"); // the step's verdict
+        QTest::addColumn<QString>("measured");
+        QTest::addColumn<QString>("message");
+        const QString scan = "Several keys at once (a scan?) are not an answer";
+        const QString pressY = "Answer YES: press Y again to confirm";
+        const QString pressN = "Answer NO: press N again to confirm";
+        QTest::newRow("yes") << QByteArrayList{"TS000002\n", "\n", "y", "y"}
+                             << QStringList{scan, "Not an answer: press Y for yes or N for no.",
+                                            pressY, "Answered: yes."}
+                             << "PASS" << 0 << "PASS"
+                             << "acknowledged, the operator answered yes"
+                             << "";
+        QTest::newRow("no") << QByteArrayList{"TS000002\n", "N", "N"}
+                            << QStringList{scan, pressN, "Answered: no."} << "FAIL" << 3 << "FAIL"
+                            << "acknowledged, the operator answered no"
+                            << "the operator answered no to \"Is the lamp lit?\"";
+        QTest::newRow("yes on the Russian layout")
+            << QByteArrayList{"н", "н"} << QStringList{pressY, "Answered: yes."} << "PASS" << 0
+            << "PASS"
+            << "acknowledged, the operator answered yes"
+            << "";
+        QTest::newRow("no on the Russian layout")
+            << QByteArrayList{"т", "Т"} << QStringList{pressN, "Answered: no."} << "FAIL" << 3
+            << "FAIL"
+            << "acknowledged, the operator answered no"
+            << "the operator answered no to \"Is the lamp lit?\"";
+        // The other key changes the answer; a scan in between throws the first key away.
+        QTest::newRow("changed mind")
+            << QByteArrayList{"y", "n", "YY", "n", "n"}
+            << QStringList{pressY, pressN, scan, pressN, "Answered: no."} << "FAIL" << 3 << "FAIL"
+            << "acknowledged, the operator answered no"
+            << "the operator answered no to \"Is the lamp lit?\"";
+        QTest::newRow("Ctrl+C") << QByteArrayList{"y", "\x03"} << QStringList{pressY, ""}
+                                << "INCOMPLETE" << 130 << "INCOMPLETE"
+                                << "acknowledged"
+                                << "the operator stopped the run at the prompt";
+    }
+    void promptAnsweredByDeliberateKeys()
+    {
+        QFETCH(QByteArrayList, keys);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, unit);
+        QFETCH(int, exitCode);
+        QFETCH(QString, lamp);
+        QFETCH(QString, measured);
+        QFETCH(QString, message);
         QTemporaryDir dir;
         const QString path = dir.filePath("ask.toml");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        // The pause keeps the question a second away from the start, so that the key below
+        // is typed before it.
         f.write("[plan]\nname = \"Ask\"\n\n[[step]]\nname = \"Lamp\"\ntype = \"write\"\n"
-                "bytes = [0x0A, 0xC8, 0xC0, 0x09]\npause_ms = 300\n"
+                "bytes = [0x0A, 0xC8, 0xC0, 0x09]\npause_ms = 1000\n"
                 "prompt = \"Is the lamp lit?\"\n");
         f.close();
-        std::string binary = TUNER_CLI_BINARY, file = path.toStdString();
-        std::vector<std::string> words{binary, "--simulate", "test", file, "--serial", "1"};
+        const QString reports = dir.filePath("reports");
+        QVERIFY(QDir().mkdir(reports));
+        std::string binary = TUNER_CLI_BINARY, file = path.toStdString(),
+                    folder = reports.toStdString();
+        std::vector<std::string> words{binary, "--simulate", "test", file, "--serial",
+                                       "1",    "--report",   folder, "-q"};
         std::vector<char *> argv;
         for (std::string &w : words)
             argv.push_back(w.data());
@@ -545,11 +733,13 @@ private slots:
         const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
         QVERIFY(pid >= 0);
         if (pid == 0) {
-            setenv("LC_ALL", "C", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setenv("LANGUAGE", "en", 1);
             execv(argv[0], argv.data());
             _exit(127);
         }
-        QVERIFY(write(master, "\n", 1) == 1); // long before the question
+        // Long before the question: an answer typed ahead, which must not count.
+        QVERIFY(write(master, "y", 1) == 1);
         QByteArray screen;
         // Reads what the program shows for up to `ms`; false once it has closed its side.
         const auto readFor = [&](int ms) {
@@ -563,18 +753,43 @@ private slots:
             }
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT((readFor(50), screen.contains("Is the lamp lit?")), 20000);
-        readFor(1000);
-        QVERIFY2(!screen.contains("P A S S"), screen.constData());
-        QVERIFY(write(master, "\n", 1) == 1);
+        const auto seen = [&](const QString &text) {
+            return QString::fromUtf8(screen).count(text);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((readFor(50), seen("Ctrl+C: stop the test.") > 0), 20000);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            // Each message is waited for by its count: the same one may come twice.
+            const int before = shown[i].isEmpty() ? 0 : seen(shown[i]);
+            QVERIFY(write(master, keys[i].constData(), keys[i].size()) == keys[i].size());
+            if (!shown[i].isEmpty())
+                QTRY_VERIFY2_WITH_TIMEOUT((readFor(50), seen(shown[i]) > before),
+                                          screen.constData(), 20000);
+            if (i + 1 < keys.size())
+                QVERIFY2(!screen.contains("Answered") && !screen.contains("+-----"),
+                         screen.constData());
+        }
         while (readFor(20000)) {
         }
         close(master);
         int status = 0;
         QCOMPARE(waitpid(pid, &status, 0), pid);
-        QVERIFY2(screen.contains("P A S S"), screen.constData());
         QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(WEXITSTATUS(status), exitCode);
+
+        // The unit's report holds the answer.
+        const QStringList files = QDir(reports).entryList({"*.jsonl"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile report(QDir(reports).filePath(files[0]));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QList<QJsonObject> records = ParseJsonLines(report.readAll());
+        QVERIFY(records.size() >= 3);
+        const QJsonObject step = records[1];
+        QCOMPARE(step["name"].toString(), QString("Lamp"));
+        QCOMPARE(step["verdict"].toString(), lamp);
+        QCOMPARE(step["measured"].toString(), measured);
+        QCOMPARE(step["message"].toString(), message);
+        QCOMPARE(records.last()["record"].toString(), QString("end"));
+        QCOMPARE(records.last()["verdict"].toString(), unit);
     }
 };
 

@@ -156,8 +156,7 @@ private slots:
         for (const QString &kv : environment)
             env.insert(kv.section('=', 0, 0), kv.section('=', 1));
         panel.setProcessEnvironment(env);
-        panel.start(TUNER_PANEL_BINARY,
-                    {"--i2c", "/nonexistent/i2c-7", "-platform", "offscreen"});
+        panel.start(TUNER_PANEL_BINARY, {"--i2c", "/nonexistent/i2c-7", "-platform", "offscreen"});
         QVERIFY(panel.waitForStarted());
         // Qt may say something of its own first (no XDG_RUNTIME_DIR in a container).
         QByteArray err;
@@ -209,11 +208,16 @@ private slots:
             {"--simulate", "--sim-fault", "adc=5", "--trace", trace, "-platform", "offscreen"});
         panel.start();
         QVERIFY(panel.waitForStarted());
+        // The connection line among all of standard error: Qt may say something of its own
+        // first (no XDG_RUNTIME_DIR in a container), and a busy machine may hand it over in
+        // pieces.
         QByteArray err;
-        QTRY_VERIFY_WITH_TIMEOUT((err += panel.readAllStandardError()).contains('\n'), 20000);
-        QVERIFY2(QString::fromUtf8(err).contains(
-                     "tuner-panel: подключение: модель селектора (неисправности: adc=5)\n"),
-                 err.constData());
+        const auto connectionLine = [&] {
+            err += panel.readAllStandardError();
+            return QString::fromUtf8(err).split('\n').contains(
+                "tuner-panel: подключение: модель селектора (неисправности: adc=5)");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(connectionLine(), err.constData(), 20000);
         // The first read still has the power-on flag, the next ones not.
         if (!sigrok.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(DecodeI2cTrace(sigrok, trace).contains("Data read: 05"),

@@ -18,13 +18,11 @@ int RunPlot(const CliOptions &options)
     // a comparison of the others.
     std::vector<RunToPlot> runs;
     for (const std::string &path : options.args) {
-        RunToPlot run;
         std::string error;
-        if (!ReadSavedRun(path, &run, &error)) {
+        if (!ReadSavedRuns(path, &runs, &error)) {
             Message("tuner-cli: plot: " + error + " " + _("The picture is not drawn."));
             return ExitUsageOrDevice;
         }
-        runs.push_back(std::move(run));
     }
     std::string error;
     if (!WriteRunsPlot(options.output, runs, &error)) {

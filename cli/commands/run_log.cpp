@@ -96,14 +96,27 @@ RunLog::RunLog(const CommandContext &c, RecordWriter &records)
     WriteRunStart(out_, format_, start_);
 }
 
-RunLog::~RunLog() { End(); }
+RunLog::~RunLog()
+{
+    if (!ended_)
+        End(Interrupted() ? Stop::Interrupted : Stop::OutputFailed);
+}
 
-void RunLog::End()
+void RunLog::End(Stop stop, std::optional<std::int32_t> stoppedAtKHz)
 {
     if (ended_)
         return;
     ended_ = true;
-    end_ = {{"end_time", Value::Text(UtcTimestamp())}, {"interrupted", Value::Bool(Interrupted())}};
+    const char *reason = stop == Stop::Interrupted    ? "interrupted"
+                         : stop == Stop::DeviceLost   ? "device_lost"
+                         : stop == Stop::OutputFailed ? "output_failed"
+                                                      : nullptr;
+    end_ = {{"end_time", Value::Text(UtcTimestamp())},
+            {"completed", Value::Bool(stop == Stop::None)},
+            {"stop_reason", reason != nullptr ? Value::Text(reason) : Value::Null()},
+            {"stopped_at_khz",
+             stoppedAtKHz && stop != Stop::None ? Value::Int(*stoppedAtKHz) : Value::Null()},
+            {"interrupted", Value::Bool(stop == Stop::Interrupted)}};
     WriteRunEnd(out_, format_, end_);
 }
 

@@ -72,11 +72,21 @@ std::vector<std::string> Phrases(const Details &d)
         const std::string end = Get(d, "end_time");
         out.push_back(start + " – " + (end.empty() ? _("end not recorded") : end) + " (UTC)");
     }
-    if (Get(d, "interrupted") == "1")
+    const std::string reason = Get(d, "stop_reason"), at = MHzOf(d, "stopped_at_khz");
+    if (reason == "device_lost")
+        out.push_back(at.empty() ? std::string(_("connection lost"))
+                                 : Format(_("connection lost at %s MHz"), at.c_str()));
+    else if (reason == "interrupted" || (reason.empty() && Get(d, "interrupted") == "1"))
         out.push_back(_("interrupted"));
+    else if (!reason.empty())
+        out.push_back(_("stopped"));
     return out;
 }
 
+// One run's title: the range its points cover, in the order swept (the range asked for only
+// when there is none: a saved run stopped early is never titled as the whole range), why it
+// ended early when its end record says so, the step and the IF. A sweep as it ends and its
+// saved run read back give the same title.
 std::string Title(const std::vector<RunToPlot> &runs)
 {
     if (runs.size() != 1)
@@ -84,18 +94,23 @@ std::string Title(const std::vector<RunToPlot> &runs)
             ngettext("Sweep comparison (%zu run)", "Sweep comparison (%zu runs)", runs.size()),
             runs.size());
     const Details &d = runs.front().details;
-    std::string from = MHzOf(d, "from_khz"), to = MHzOf(d, "to_khz");
     const auto &pts = runs.front().points;
-    if ((from.empty() || to.empty()) && !pts.empty()) {
-        const auto [lo, hi] =
-            std::minmax_element(pts.begin(), pts.end(), [](const PlotPoint &a, const PlotPoint &b) {
-                return a.frequencyKHz < b.frequencyKHz;
-            });
-        from = MHz(lo->frequencyKHz);
-        to = MHz(hi->frequencyKHz);
-    }
-    std::string title = from.empty() ? std::string(_("Sweep"))
-                                     : Format(_("Sweep %s–%s MHz"), from.c_str(), to.c_str());
+    const std::string from = pts.empty() ? MHzOf(d, "from_khz") : MHz(pts.front().frequencyKHz);
+    const std::string to = pts.empty() ? MHzOf(d, "to_khz") : MHz(pts.back().frequencyKHz);
+    const std::string reason = Get(d, "stop_reason");
+    std::string title;
+    if (from.empty() || to.empty())
+        title = _("Sweep");
+    else if (const std::string at = MHzOf(d, "stopped_at_khz");
+             reason == "device_lost" && !at.empty())
+        title = Format(_("Sweep %s–%s MHz (connection lost at %s MHz)"), from.c_str(), to.c_str(),
+                       at.c_str());
+    else if (reason == "interrupted" || (reason.empty() && Get(d, "interrupted") == "1"))
+        title = Format(_("Sweep %s–%s MHz (interrupted)"), from.c_str(), to.c_str());
+    else if (!reason.empty())
+        title = Format(_("Sweep %s–%s MHz (stopped)"), from.c_str(), to.c_str());
+    else
+        title = Format(_("Sweep %s–%s MHz"), from.c_str(), to.c_str());
     if (const std::string step = MHzOf(d, "step_khz"); !step.empty())
         title += ", " + Format(_("step %s MHz"), step.c_str());
     if (const std::string ifMHz = MHzOf(d, "if_khz"); !ifMHz.empty())

@@ -3,6 +3,7 @@
 
 #include "bus/fault_text.h"
 #include "cli/i18n.h"
+#include "testrun/unit_result.h"
 #include "tuner/int_text.h"
 
 #include <nlohmann/json.hpp>
@@ -197,7 +198,21 @@ std::optional<std::string> AsCsvText(const Json &v)
     return std::nullopt;
 }
 
-std::optional<Problem> ReadJsonLines(const std::vector<std::string> &lines, RunToPlot *run)
+// A unit's test report (docs/test-reports.md) or tuner-cli test's records: its steps, and the
+// points of each by the step's index.
+struct UnitSteps
+{
+    bool any = false; // a "step" or "unit" record was read
+    struct Step
+    {
+        std::string name, kind, verdict;
+    };
+    std::map<long long, Step> steps;
+    std::map<long long, std::vector<PlotPoint>> points;
+};
+
+std::optional<Problem> ReadJsonLines(const std::vector<std::string> &lines, RunToPlot *run,
+                                     UnitSteps *unit)
 {
     bool any = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -215,6 +230,19 @@ std::optional<Problem> ReadJsonLines(const std::vector<std::string> &lines, RunT
                 if (key != "record")
                     if (const auto text = AsCsvText(value))
                         run->details[key] = *text;
+            continue;
+        }
+        if (type == "unit")
+            unit->any = true;
+        if (type == "step") {
+            unit->any = true;
+            const auto text = [&](const char *key) {
+                return j.contains(key) && j[key].is_string() ? j[key].get<std::string>()
+                                                             : std::string();
+            };
+            if (j.contains("index") && j["index"].is_number_integer())
+                unit->steps[j["index"].get<long long>()] = {text("name"), text("kind"),
+                                                            text("verdict")};
             continue;
         }
         if (type != "point")
@@ -236,7 +264,10 @@ std::optional<Problem> ReadJsonLines(const std::vector<std::string> &lines, RunT
         PlotPoint p{};
         if (auto what = ToPoint(fields, &p))
             return Problem{n + 1, *what};
-        run->points.push_back(p);
+        if (j.contains("step_index") && j["step_index"].is_number_integer())
+            unit->points[j["step_index"].get<long long>()].push_back(p);
+        else
+            run->points.push_back(p);
     }
     if (!any)
         return Problem{0, _("the file is empty")};
@@ -249,9 +280,53 @@ std::string BaseName(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+Verdict VerdictOf(const std::string &id)
+{
+    for (const Verdict v : {Verdict::Pass, Verdict::Fail, Verdict::Incomplete, Verdict::NotRun})
+        if (id == VerdictId(v))
+            return v;
+    return Verdict::NotRun;
+}
+
+// A unit's test as runs to draw: each sweep step one run, named by the serial, the step and
+// its verdict; its tune steps' single points are not a sweep and are left out, never joined
+// to one. The problem when there is no sweep to draw.
+std::optional<std::string> UnitRuns(const RunToPlot &whole, const UnitSteps &unit,
+                                    std::vector<RunToPlot> *runs)
+{
+    bool anySweep = false;
+    for (const auto &[index, step] : unit.steps) {
+        if (step.kind != "sweep")
+            continue;
+        anySweep = true;
+        const auto points = unit.points.find(index);
+        if (points == unit.points.end() || points->second.empty())
+            continue;
+        RunToPlot run;
+        run.details = whole.details;
+        // The unit's stop reason is a sentence, not this program's stop_reason identifier.
+        run.details.erase("stop_reason");
+        const auto serial = whole.details.find("serial");
+        run.name = (serial != whole.details.end() && !serial->second.empty() ? serial->second + ", "
+                                                                             : std::string()) +
+                   step.name + ": " + VerdictText(VerdictOf(step.verdict));
+        run.points = points->second;
+        runs->push_back(std::move(run));
+    }
+    if (!runs->empty())
+        return std::nullopt;
+    if (!anySweep)
+        return std::string(_("this is a unit's test with no sweep step: its tune steps are "
+                             "single points, not a sweep to draw"));
+    if (unit.points.empty() && whole.details.empty())
+        return std::string(_("these are the step records of tuner-cli test, without their "
+                             "points: draw the unit's report file (tuner-cli test --report)"));
+    return std::string(_("none of this unit's sweep steps was measured"));
+}
+
 } // namespace
 
-bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
+bool ReadSavedRuns(const std::string &path, std::vector<RunToPlot> *runs, std::string *error)
 {
     const std::string shown = ElidePath(path);
     const char *where = shown.c_str();
@@ -279,12 +354,15 @@ bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
         *error = Format(_("\"%s\": the file was not read to its end, a read error."), where);
         return false;
     }
-    *run = {};
+    RunToPlot whole;
+    RunToPlot *run = &whole;
+    UnitSteps unit;
     std::size_t first = 0;
     while (first < lines.size() && lines[first].empty())
         ++first;
     const bool json = first < lines.size() && lines[first][0] == '{';
-    const std::optional<Problem> problem = json ? ReadJsonLines(lines, run) : ReadCsv(lines, run);
+    const std::optional<Problem> problem =
+        json ? ReadJsonLines(lines, run, &unit) : ReadCsv(lines, run);
     if (problem) {
         *error = problem->line ? Format(_("\"%s\", line %zu: %s."), where, problem->line,
                                         problem->what.c_str())
@@ -297,8 +375,18 @@ bool ReadSavedRun(const std::string &path, RunToPlot *run, std::string *error)
                         c->second.c_str());
         return false;
     }
+    if (unit.any) {
+        std::vector<RunToPlot> steps;
+        if (const auto why = UnitRuns(whole, unit, &steps)) {
+            *error = Format(_("\"%s\": %s."), where, why->c_str());
+            return false;
+        }
+        runs->insert(runs->end(), steps.begin(), steps.end());
+        return true;
+    }
     const auto label = run->details.find("label");
     run->name =
         label != run->details.end() && !label->second.empty() ? label->second : BaseName(path);
+    runs->push_back(std::move(whole));
     return true;
 }

@@ -61,14 +61,18 @@ int RunSweep(CommandContext &c)
     bool interrupted = false;
     bool roundingTold = false;
     std::optional<std::int32_t> lostAt;
+    // Why the sweep ended before its last point, and the first point it did not measure.
+    RunLog::Stop stop = RunLog::Stop::None;
+    std::optional<std::int32_t> stoppedAt;
     int band = BandLow; // the receiver page starts at LOW
     for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        const TunePlan p = PlanTune(frequencies[i], settings, band);
+        const std::int32_t tunedKHz = Tuned(p, o.ifKHz).receiverKHz;
+        stoppedAt = tunedKHz;
         if (Interrupted()) {
             interrupted = true;
             break;
         }
-        const TunePlan p = PlanTune(frequencies[i], settings, band);
-        const std::int32_t tunedKHz = Tuned(p, o.ifKHz).receiverKHz;
         const std::string time = UtcTimestamp();
         const LockResult r = TuneAndWait(c.bus, o.ab, p.frame, timing, SleepUntil);
         if (r.interrupted) {
@@ -94,6 +98,7 @@ int RunSweep(CommandContext &c)
                              "stopped."),
                            Seconds(o.reconnectWait).c_str()));
             lostAt = tunedKHz;
+            stop = RunLog::Stop::DeviceLost;
             faulted = true;
             break;
         }
@@ -107,6 +112,7 @@ int RunSweep(CommandContext &c)
         if (!out.Write(PointValues(time, o.ab, p, o.ifKHz, r))) {
             progress.Clear();
             ReportWriteFailure(out, _("The sweep is stopped."));
+            stop = RunLog::Stop::OutputFailed;
             faulted = true;
             break;
         }
@@ -119,14 +125,15 @@ int RunSweep(CommandContext &c)
                                   : _("not locked"));
     }
     progress.Clear();
-    run.End();
+    if (interrupted)
+        stop = RunLog::Stop::Interrupted;
+    run.End(stop, stoppedAt);
     Message(SweepSummary(outcomes, lostAt) +
             (interrupted ? std::string("\n") + _("The sweep was interrupted.") : ""));
 
+    // Titled from the run's details, its end included, as `plot` titles the saved run.
     if (!o.plot.empty()) {
-        const std::string title =
-            SweepPlotTitle(outcomes, {*from, *to, *step, o.ifKHz, lostAt, interrupted});
-        if (!WriteRunsPlot(o.plot, {{o.label, run.Texts(), plot}}, &error, title)) {
+        if (!WriteRunsPlot(o.plot, {{o.label, run.Texts(), plot}}, &error)) {
             Message("tuner-cli: " + error);
             faulted = true;
         }

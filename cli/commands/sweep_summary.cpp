@@ -64,28 +64,6 @@ std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
     return s;
 }
 
-std::string SweepPlotTitle(const std::vector<SweepPointOutcome> &points, const SweepTitle &t)
-{
-    const auto mhz = [](std::int32_t kHz) {
-        // Three decimals at most, trailing zeros dropped: 38 MHz, 0.05 MHz, 100.025 MHz.
-        std::string text = MHz(kHz);
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.')
-            text.pop_back();
-        return text;
-    };
-    const std::int32_t from = points.empty() ? t.fromKHz : points.front().frequencyKHz;
-    const std::int32_t to = points.empty() ? t.toKHz : points.back().frequencyKHz;
-    const std::string a = mhz(from), b = mhz(to);
-    const std::string title = t.lostAtKHz ? Format(_("Sweep %s–%s MHz (connection lost at %s MHz)"),
-                                                   a.c_str(), b.c_str(), mhz(*t.lostAtKHz).c_str())
-                              : t.interrupted
-                                  ? Format(_("Sweep %s–%s MHz (interrupted)"), a.c_str(), b.c_str())
-                                  : Format(_("Sweep %s–%s MHz"), a.c_str(), b.c_str());
-    return title + ", " + Format(_("step %s MHz"), mhz(t.stepKHz).c_str()) + ", " +
-           Format(_("IF %s MHz"), mhz(t.ifKHz).c_str());
-}
-
 std::vector<std::int32_t> SweepFrequencies(std::int32_t from, std::int32_t to, std::int32_t step)
 {
     std::vector<std::int32_t> out;

@@ -19,16 +19,6 @@ struct SweepPointOutcome
 std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
                          std::optional<std::int32_t> lostAtKHz = std::nullopt);
 
-// The plot's title: the range measured (from the first point to the last, in the order
-// swept; the range asked for when there is none), the step, the IF, and why it ends early.
-struct SweepTitle
-{
-    std::int32_t fromKHz, toKHz, stepKHz, ifKHz;
-    std::optional<std::int32_t> lostAtKHz;
-    bool interrupted = false;
-};
-std::string SweepPlotTitle(const std::vector<SweepPointOutcome> &points, const SweepTitle &t);
-
 // The receiver frequencies of a sweep: from, from ± step, ... up to and including to, in the
 // direction from `from` to `to`. step > 0.
 std::vector<std::int32_t> SweepFrequencies(std::int32_t from, std::int32_t to, std::int32_t step);

@@ -28,24 +28,29 @@ int RunTest(CommandContext &c, const TestPlan &plan)
     int exitCode = UnitExitCode(result);
     if (jsonl)
         records.NotRunSteps(result);
-    else
-        screen.Finish(result);
     if (jsonl && result.verdict == Verdict::Incomplete)
         Message(Format(_("tuner-cli: test: incomplete: %s"), result.stopReason.c_str()));
 
     // The reports of an incomplete run are written too: they say where and why it stopped.
+    // They are written before the verdict is shown, so that a verdict never stands on the
+    // screen for a unit whose record is missing.
     ReportFiles files;
-    if (!o.reportFolder.empty()) {
+    if (!o.reportFolder.empty())
         files = WriteUnitReports(o.reportFolder, result);
-        if (!files.error.empty()) {
-            // The station's record of this unit is missing: no script may take it as done.
-            Message(Format(_("tuner-cli: test: the reports were not all written to \"%s\": %s"),
-                           o.reportFolder.c_str(), files.error.c_str()));
-            exitCode = ExitUsageOrDevice;
-        } else if (!o.quiet) {
-            for (const std::string &path : files.written)
-                Message(Format(_("tuner-cli: report: %s"), path.c_str()));
-        }
+    const bool notSaved = !files.error.empty();
+    if (!jsonl)
+        screen.Finish(result, notSaved);
+    if (notSaved) {
+        // The station's record of this unit is missing: no script may take it as done, and
+        // the yield does not count it.
+        Message(Format(_("tuner-cli: test: the result of %s was not saved in \"%s\":\n%s\n"
+                         "Make the folder writable (free space in it) and test the unit again: "
+                         "until then it counts as not tested."),
+                       result.serial.c_str(), o.reportFolder.c_str(), files.error.c_str()));
+        exitCode = ExitUsageOrDevice;
+    } else if (!o.quiet) {
+        for (const std::string &path : files.written)
+            Message(Format(_("tuner-cli: report: %s"), path.c_str()));
     }
     if (jsonl) {
         records.Unit(result, exitCode, files.written, files.error);

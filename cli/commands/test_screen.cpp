@@ -126,7 +126,7 @@ OperatorAnswer TestScreen::AskOperator(const std::string &prompt)
     return AskAtTerminal(prompt);
 }
 
-void TestScreen::Finish(const UnitResult &u)
+void TestScreen::Finish(const UnitResult &u, bool notSaved)
 {
     ClearProgress();
     for (std::size_t i = 0; i < u.steps.size(); ++i)
@@ -164,5 +164,9 @@ void TestScreen::Finish(const UnitResult &u)
                 std::printf("  %s\n", Format(_("Incomplete at the step \"%s\": %s"), s.name.c_str(),
                                              u.stopReason.c_str())
                                           .c_str());
+    if (notSaved)
+        std::printf("  %s\n",
+                    Coloured(_("RESULT NOT SAVED: test the unit again."), Verdict::Incomplete, true)
+                        .c_str());
     std::fflush(stdout);
 }

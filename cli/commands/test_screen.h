@@ -22,8 +22,9 @@ public:
     void StepFinished(std::size_t index, const StepResult &result) override;
     OperatorAnswer AskOperator(const std::string &prompt) override;
 
-    // The steps not run, and the verdict.
-    void Finish(const UnitResult &result);
+    // The steps not run, and the verdict; notSaved: the unit's reports were asked for and
+    // could not all be written, said under the verdict.
+    void Finish(const UnitResult &result, bool notSaved = false);
 
 private:
     void Line(std::size_t index, const StepResult &result);

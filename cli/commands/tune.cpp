@@ -38,6 +38,7 @@ int RunTune(CommandContext &c)
         if (back == DeviceWait::Interrupted)
             return ExitInterrupted;
         if (back == DeviceWait::Gone) {
+            run.End(RunLog::Stop::DeviceLost, Tuned(plan, c.options.ifKHz).receiverKHz);
             Message(Format(_("tuner-cli: the device did not come back within %s; the frequency "
                              "is not tuned. The command was not carried out."),
                            Seconds(c.options.reconnectWait).c_str()));
