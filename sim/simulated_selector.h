@@ -8,6 +8,7 @@
 #include "sim/selector_faults.h"
 #include "sim/tda6508_model.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,8 +58,17 @@ private:
     std::uint8_t control_ = 0x0C;          // INIT and SELECT IN as a BIOS leaves them; SDA released
     bool scl_ = true;
     bool sda_ = true;
+    // The faults that act at a transaction's ends: stall=MS@N, repower=MS.
+    void AtStart();
+    void AtStop();
+
     LineEvents events_;
     Tda6508Model chip_;
     BusMonitor monitor_;
     PortLoss loss_;
+    std::optional<std::chrono::milliseconds> stall_;
+    long long stallEvery_ = 1;
+    long long stops_ = 0; // transactions ended so far
+    std::optional<std::chrono::milliseconds> repowerAfter_;
+    std::optional<std::chrono::steady_clock::time_point> lastStop_;
 };
