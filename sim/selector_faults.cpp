@@ -143,7 +143,7 @@ constexpr FaultRow Rows[] = {
      LoseAfter},
     {"back-after", "MS", TR_NOOP("a whole number of milliseconds from 0 to 1000000000 is needed"),
      BackAfter},
-    {"stall", TR_NOOP("MS@N"),
+    {"stall", "MS@N",
      TR_NOOP("a stall of MS milliseconds at every Nth transaction is needed: MS a whole number "
              "from 1 to 60000, N from 1 to 1000000000 (without @N, every transaction)"),
      Stall},

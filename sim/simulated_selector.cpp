@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/simulated_selector.h"
 
-#include <thread>
-
 SimulatedSelector::SimulatedSelector() { UpdateLines(); }
 
 void SimulatedSelector::ApplyFaults(const SelectorFaults &faults)
@@ -42,7 +40,7 @@ void SimulatedSelector::AtStop()
     // A busy host: the transaction is on the wire, and the program that made it runs again
     // only later, so it sees its end late. Real time, as the program's own clock is.
     if (stall_ && stops_ % stallEvery_ == 0)
-        std::this_thread::sleep_for(*stall_);
+        stallWait_(*stall_);
     lastStop_ = chip_.now();
 }
 

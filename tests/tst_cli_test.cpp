@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <csignal>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -116,28 +117,36 @@ private slots:
         QTest::addColumn<int>("exitCode");
         const QString in = "incoming-inspection.toml";
         const QString full = "full-band.toml";
-        QTest::newRow("incoming, clean")
-            << in << "" << "PASS PASS PASS PASS PASS PASS PASS" << "PASS" << 0;
-        QTest::newRow("incoming, adc=5")
-            << in << "adc=5" << "PASS FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 3;
-        QTest::newRow("incoming, channel 1 unlocked")
-            << in << "unlock=87750-87750" << "PASS FAIL PASS PASS PASS PASS PASS" << "FAIL" << 3;
-        QTest::newRow("incoming, absent")
-            << in << "absent" << "FAIL FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 2;
-        QTest::newRow("incoming, mute-after=1")
-            << in << "mute-after=1" << "PASS FAIL FAIL FAIL FAIL FAIL FAIL" << "FAIL" << 3;
+        QTest::newRow("incoming, clean") << in << ""
+                                         << "PASS PASS PASS PASS PASS PASS PASS"
+                                         << "PASS" << 0;
+        QTest::newRow("incoming, adc=5") << in << "adc=5"
+                                         << "PASS FAIL FAIL FAIL FAIL FAIL FAIL"
+                                         << "FAIL" << 3;
+        QTest::newRow("incoming, channel 1 unlocked") << in << "unlock=87750-87750"
+                                                      << "PASS FAIL PASS PASS PASS PASS PASS"
+                                                      << "FAIL" << 3;
+        QTest::newRow("incoming, absent") << in << "absent"
+                                          << "FAIL FAIL FAIL FAIL FAIL FAIL FAIL"
+                                          << "FAIL" << 2;
+        QTest::newRow("incoming, mute-after=1") << in << "mute-after=1"
+                                                << "PASS FAIL FAIL FAIL FAIL FAIL FAIL"
+                                                << "FAIL" << 3;
         // The answer, the tune's write, then its first status read finds the port gone.
         QTest::newRow("incoming, lose-after=2")
             << in << "lose-after=2"
-            << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN NOT RUN" << "INCOMPLETE" << 1;
-        QTest::newRow("full band, clean")
-            << full << "" << "PASS PASS PASS PASS PASS PASS" << "PASS" << 0;
-        // Six MID points (receiver 262-272 MHz) never lock; MID allows none.
-        QTest::newRow("full band, unlocked in MID")
-            << full << "unlock=300000-310000" << "PASS PASS FAIL PASS PASS PASS" << "FAIL" << 3;
-        QTest::newRow("full band, lost in LOW")
-            << full << "lose-after=10" << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN"
+            << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN NOT RUN"
             << "INCOMPLETE" << 1;
+        QTest::newRow("full band, clean") << full << ""
+                                          << "PASS PASS PASS PASS PASS PASS"
+                                          << "PASS" << 0;
+        // Six MID points (receiver 262-272 MHz) never lock; MID allows none.
+        QTest::newRow("full band, unlocked in MID") << full << "unlock=300000-310000"
+                                                    << "PASS PASS FAIL PASS PASS PASS"
+                                                    << "FAIL" << 3;
+        QTest::newRow("full band, lost in LOW") << full << "lose-after=10"
+                                                << "PASS INCOMPLETE NOT RUN NOT RUN NOT RUN NOT RUN"
+                                                << "INCOMPLETE" << 1;
     }
     void plans()
     {
@@ -146,8 +155,8 @@ private slots:
         QFETCH(QString, verdicts);
         QFETCH(QString, unit);
         QFETCH(int, exitCode);
-        QStringList args{"--simulate", "test", Examples + plan, "--serial", "TS000001",
-                         "--operator", "Ivanova", "--format", "jsonl", "-q"};
+        QStringList args{"--simulate", "test",    Examples + plan, "--serial", "TS000001",
+                         "--operator", "Ivanova", "--format",      "jsonl",    "-q"};
         if (!fault.isEmpty())
             args << "--sim-fault" << fault;
         const ProgramRun r = Cli(args);
@@ -236,9 +245,11 @@ private slots:
         QTest::addColumn<QString>("failedLine");
         QTest::addColumn<QString>("stepLine");
         QTest::newRow("English") << English << "|           F A I L            |"
-                                 << "  Failed steps:" << "ADC 5, allowed 1..4";
+                                 << "  Failed steps:"
+                                 << "ADC 5, allowed 1..4";
         QTest::newRow("Russian") << Russian << "|       Н Е   Г О Д Е Н        |"
-                                 << "  Не пройдены шаги:" << "АЦП 5, допустимо 1..4";
+                                 << "  Не пройдены шаги:"
+                                 << "АЦП 5, допустимо 1..4";
     }
     void screen()
     {
@@ -269,13 +280,13 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.path();
         const QString plan = Examples + "incoming-inspection.toml";
-        const QStringList tunes{"Channel 1, 49.75 MHz (LOW)",   "Channel 3, 77.25 MHz (LOW)",
-                                "Channel 6, 175.25 MHz (MID)",  "Channel 12, 223.25 MHz (MID)",
+        const QStringList tunes{"Channel 1, 49.75 MHz (LOW)",    "Channel 3, 77.25 MHz (LOW)",
+                                "Channel 6, 175.25 MHz (MID)",   "Channel 12, 223.25 MHz (MID)",
                                 "Channel 21, 471.25 MHz (HIGH)", "Channel 60, 783.25 MHz (HIGH)"};
         const QRegularExpression unitFile("^(TS00010[123]_[0-9]{8}T[0-9]{6}Z)\\.(jsonl|pdf|xml)$");
         const auto test = [&](const QString &serial, const QString &fault) {
-            QStringList args{"--simulate", "test", plan, "--serial", serial, "--operator",
-                             "Ivanova", "--report", folder, "-q"};
+            QStringList args{"--simulate", "test",    plan,       "--serial", serial,
+                             "--operator", "Ivanova", "--report", folder,     "-q"};
             if (!fault.isEmpty())
                 args << "--sim-fault" << fault;
             return Cli(args);
@@ -363,24 +374,27 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("plan error") << "bad" << QStringList{"--serial", "1"} << English
                                     << "@bad.toml:3:1: [plan]: unknown key \"lok\"";
-        QTest::newRow("plan error, Russian") << "bad" << QStringList{"--serial", "1"} << Russian
-                                             << "@bad.toml:3:1: ";
+        QTest::newRow("plan error, Russian")
+            << "bad" << QStringList{"--serial", "1"} << Russian << "@bad.toml:3:1: ";
         QTest::newRow("bad serial")
             << "in" << QStringList{"--serial", "XX1"} << English
             << "tuner-cli: test: the serial number \"XX1\" does not match the plan's pattern "
-               "TS[0-9]{6}. Nothing was tested.";
+               "\"TS[0-9]{6}\". Nothing was tested.";
         QTest::newRow("bad serial, Russian")
             << "in" << QStringList{"--serial", "XX1"} << Russian
-            << "tuner-cli: test: серийный номер «XX1» не подходит под образец плана TS[0-9]{6}. "
+            << "tuner-cli: test: серийный номер «XX1» не подходит под образец плана «TS[0-9]{6}». "
                "Ничего не проверялось.";
         QTest::newRow("no serial") << "in" << QStringList{} << English
                                    << "tuner-cli: test: the unit's serial number is needed: "
                                       "--serial TEXT";
         QTest::newRow("no report folder")
-            << "in" << QStringList{"--serial", "TS000001", "--report", "/nonexistent/r"}
-            << English
+            << "in" << QStringList{"--serial", "TS000001", "--report", "/nonexistent/r"} << English
             << "tuner-cli: test: the report folder \"/nonexistent/r\" cannot be written: No "
                "such file or directory. Nothing was tested.";
+        QTest::newRow("operator with an escape")
+            << "in" << QStringList{"--serial", "TS000001", "--operator", "Iv\x1b[2Jova"} << English
+            << "tuner-cli: test: the operator's name holds a control character (a tab, a line "
+               "break...). Nothing was tested.";
         QTest::newRow("csv") << "in" << QStringList{"--serial", "TS000001", "--format", "csv"}
                              << English
                              << "tuner-cli: test: a unit's result is written as lines for "
@@ -531,6 +545,68 @@ private slots:
         QVERIFY2(screen.contains("P A S S"), screen.constData());
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // SIGTERM ends a run as Ctrl+C does, and is seen between transactions: a plan of status
+    // reads and writes, none of which waits, stops at the step after the signal, exit 130,
+    // its steps after it not run. The plan is far longer than the few steps read before the
+    // signal is sent.
+    void signalBetweenTransactions_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void signalBetweenTransactions()
+    {
+        QFETCH(int, signal);
+        constexpr int Steps = 12000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("many.toml");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[plan]\nname = \"Many\"\n");
+        for (int i = 0; i < Steps; i += 2)
+            f.write(QString("[[step]]\nname = \"R%1\"\ntype = \"answers\"\n[[step]]\nname = "
+                            "\"W%1\"\ntype = \"write\"\nbytes = [0x0B, 0xB8, 0x80, 0x01]\n")
+                        .arg(i)
+                        .toUtf8());
+        f.close();
+        // Into a file, which never blocks the program: the run takes some 25 s when nothing
+        // stops it, the signal goes once three steps are in.
+        const QString outPath = dir.filePath("out.jsonl");
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("LC_ALL", "C");
+        e.insert("LANGUAGE", "");
+        p.setProcessEnvironment(e);
+        p.setStandardOutputFile(outPath);
+        p.start(TUNER_CLI_BINARY,
+                {"--simulate", "test", path, "--serial", "1", "--format", "jsonl"});
+        QVERIFY(p.waitForStarted());
+        QFile outFile(outPath);
+        const auto stepsIn = [&] {
+            if (!outFile.isOpen() && !outFile.open(QIODevice::ReadOnly))
+                return qsizetype{0};
+            outFile.seek(0);
+            return qsizetype(outFile.readAll().count("\"record\":\"step\""));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stepsIn() >= 3 || p.state() != QProcess::Running, 60000);
+        QCOMPARE(p.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(p.processId()), signal), 0);
+        QVERIFY(p.waitForFinished(240000));
+        outFile.seek(0);
+        const QByteArray out = outFile.readAll();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+        const QList<QJsonObject> records = ParseJsonLines(out);
+        const QStringList verdicts = StepVerdicts(records);
+        QCOMPARE(verdicts.size(), Steps);
+        QCOMPARE(verdicts.count("INCOMPLETE"), 1);
+        QVERIFY2(verdicts.count("PASS") < Steps / 2,
+                 qPrintable(QString::number(verdicts.count("PASS"))));
+        QCOMPARE(verdicts.count("PASS") + 1 + verdicts.count("NOT RUN"), Steps);
+        QCOMPARE(records.last()["verdict"].toString(), QString("INCOMPLETE"));
     }
 };
 
