@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <deque>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(OperatorAnswer)
 
@@ -767,6 +768,21 @@ private slots:
         QVERIFY2(incomplete - u.steps.begin() <= 5,
                  qPrintable(QString::number(incomplete - u.steps.begin())));
         QCOMPARE(u.steps.back().verdict, Verdict::NotRun);
+    }
+
+    // repower=MS: the bus idle between two units powers the simulated chip up again, so each
+    // run finds the power-on flag, as each unit on a real line does (without it the second run
+    // fails "Answers": resetFlag above). Whatever idles within a run, the plan passes.
+    void freshUnitPerRun()
+    {
+        OpenSelector s = Selector("repower=200");
+        Recorder observer;
+        for (int unit = 0; unit < 2; ++unit) {
+            const UnitResult u = Run(s.bus(), DefaultPlan(), observer);
+            QCOMPARE(Verdicts(u), QString("PASS PASS PASS PASS"));
+            QCOMPARE(u.steps[0].measured, std::string("answered, status 0x82"));
+            std::this_thread::sleep_for(200ms); // the next unit put in the fixture
+        }
     }
 };
 
