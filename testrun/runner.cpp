@@ -115,6 +115,9 @@ UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &uni
         if (end.how != StepEnd::Judged) {
             s.verdict = Verdict::Incomplete;
             s.message = end.reason;
+            // The device's words are in the reason; its errno is kept on its own too.
+            if (end.how == StepEnd::BusFault)
+                s.adapterError = AdapterError(watched);
             u.verdict = Verdict::Incomplete;
             u.stopReason = end.reason;
             u.stopped = end.how == StepEnd::Stopped;

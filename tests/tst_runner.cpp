@@ -130,11 +130,12 @@ public:
         return f;
     }
     bool DeviceOpen() const override { return true; }
-    int LastError() const override { return 0; }
+    int LastError() const override { return error_; }
 
 private:
     bool Refused()
     {
+        error_ = carried_ > 0 ? 0 : EBUSY;
         if (carried_-- > 0)
             return false;
         if (!told_)
@@ -145,6 +146,7 @@ private:
 
     BusMaster &selector_;
     int carried_;
+    int error_ = 0;
     bool told_ = false;
     std::deque<std::string> faults_;
 };
@@ -491,6 +493,7 @@ private slots:
         });
         QVERIFY(stop != u.steps.end());
         QCOMPARE(stop->message, reason);
+        QCOMPARE(stop->adapterError, std::string("EBUSY: Device or resource busy"));
         QCOMPARE(stop->points.size(), std::size_t(points));
         QCOMPARE(QString::fromStdString(stop->measured), measured);
         QVERIFY(!stop->value);
