@@ -107,7 +107,7 @@ std::string TriesText(int tries)
 // What the reads of an unproven lock showed.
 std::string UnprovenReads(const LockResult &r, std::chrono::microseconds limit)
 {
-    if (r.locked && r.lockReadStart < limit)
+    if (r.locked && (r.lockReadStart < limit || !r.unlockedReadStart))
         return TrFormat(
             Tr("the first status read that saw the lock began at %s ms and ended at %s ms"),
             MsText(Ms(r.lockReadStart)).c_str(), MsText(Ms(r.timeToLock)).c_str());

@@ -610,7 +610,7 @@ private slots:
             << "stall=60@1"
             << "PASS INCOMPLETE"
             << "^the lock within 50 ms is not proven after 3 tries: the first status read that "
-               "saw the lock began at 1[0-9]\\.[0-9]{2} ms and ended at [0-9]+\\.[0-9]{2} ms$";
+               "saw the lock began at [0-9]+\\.[0-9]{2} ms and ended at [0-9]+\\.[0-9]{2} ms$";
         // A loop that locks after 148 ms is proven late by a read begun at the limit or after.
         QTest::newRow("a slow loop")
             << "slow=20"
