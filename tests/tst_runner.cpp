@@ -617,8 +617,9 @@ private slots:
             << "PASS FAIL"
             << "^not locked within 50 ms: the status read begun at [0-9]+\\.[0-9]{2} ms saw no "
                "lock$";
+        // Locked 740 ms after the write: the read begun at 70 ms saw none.
         QTest::newRow("a slow loop, every read late")
-            << "slow=20,stall=60@1"
+            << "slow=100,stall=60@1"
             << "PASS FAIL"
             << "^not locked within 50 ms: the status read begun at [0-9]+\\.[0-9]{2} ms saw no "
                "lock$";
