@@ -49,11 +49,11 @@ struct PointLock
     bool resetSeen = false; // any status read of the point saw the power-on flag
 };
 
-// Tunes to f and reads the lock until a read begins at or after the limit. While the reads
-// leave the lock unproven (a read that began before the limit saw it only after), the tune is
-// tried again from where the loop was before it: the frame the run wrote last, waited for up
-// to the limit, then the point's own frame. A stop, a lost device or a refused transaction
-// ends it with the run's end.
+// Tunes to the frequency and reads the lock until a read begins at or after the limit. While
+// the reads leave the lock unproven (a read that began before the limit saw it only after), the
+// tune is tried again from where the loop was before it: the frame the run wrote last, waited
+// for up to the limit, then the point's own frame. A stop, a lost device or a refused
+// transaction ends it with the run's end.
 std::optional<StepEnd> MeasurePoint(StepRun &run, std::int32_t kHz, int band,
                                     std::chrono::microseconds limit, bool retry, PointLock &out)
 {
