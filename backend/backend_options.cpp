@@ -81,10 +81,12 @@ std::vector<BackendOptionRow> BackendOptionRows()
     rows.push_back({ForceName, 'f', "",
                     Tr("use the I2C bus even when it is the computer's SMBus controller, and the "
                        "address even when a kernel driver holds it")});
-    rows.push_back({SimFaultName, 0, "FAULT",
-                    Tr("a fault of the selector model (with --simulate only): unlock=FROM-TO "
-                       "(oscillator, kHz), slow=K, adc=N, absent, address=AB, mute-after=N, "
-                       "lose-after=N, back-after=MS; several comma-separated or the option again")});
+    rows.push_back(
+        {SimFaultName, 0, "FAULT",
+         Tr("a fault of the selector model (with --simulate only): unlock=FROM-TO "
+            "(oscillator, kHz), slow=K, adc=N, absent, address=AB, mute-after=N, "
+            "lose-after=N, back-after=MS, stall=MS@N, repower=MS; several comma-separated or "
+            "the option again")});
     rows.push_back({TraceName, 0, "FILE",
                     Tr("record the SCL and SDA lines into a VCD file (PulseView, sigrok-cli)")});
     return rows;
@@ -142,8 +144,8 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
             request.tracePath = *n.value;
         } else {
             if (r.options.connectionGiven) {
-                r.error = TrFormat(Tr("options %s exclude each other"),
-                                   ConnectionOptionList().c_str());
+                r.error =
+                    TrFormat(Tr("options %s exclude each other"), ConnectionOptionList().c_str());
                 r.problem = BackendOptionsParse::Problem::Exclusive;
                 r.option = option;
                 return r;

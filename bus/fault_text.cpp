@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/fault_text.h"
 
+#include "bus/printable_text.h"
 #include "bus/words.h"
 
 #include <cerrno>
@@ -14,6 +15,11 @@ std::string ErrorName(int error)
         return name;
 #endif
     return "errno " + std::to_string(error);
+}
+
+std::string SystemErrorText(int error)
+{
+    return ErrorName(error) + ": " + PrintableUtf8(std::strerror(error));
 }
 
 std::string FileWriteCause(int err, const std::string &exampleName)

@@ -10,6 +10,11 @@
 // strerror() would follow the user's locale and its encoding, not necessarily UTF-8.
 std::string ErrorName(int error);
 
+// "ENXIO: No such device or address": the errno's name, which is the same everywhere and is
+// what one searches for, then its text in the user's language (strerror), made valid UTF-8
+// whatever the locale's encoding (PrintableUtf8).
+std::string SystemErrorText(int error);
+
 // Why a file could not be written, and what to do about it, for an errno of open or write:
 // "the disk is full. Free some space or give a file on another disk", in the program's
 // language (bus/words.h). exampleName shows what a file name looks like, for the case of a

@@ -19,8 +19,6 @@ std::string Hex(std::uint8_t byte)
 
 } // namespace
 
-std::string SystemErrorText(int error) { return ErrorName(error) + ": " + std::strerror(error); }
-
 std::string TransactionLine(const LoggedTransaction &t)
 {
     std::string line = "addr " + Hex(t.address) + ", ";

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bus/fault_text.h" // SystemErrorText
+
 #include <string>
 
 struct LoggedTransaction;
 
 // How tuner-cli words what happened on the bus, in the user's language.
-
-// "ENXIO: No such device or address": the errno's name, which is the same everywhere and is
-// what one searches for, then its text in the user's language (strerror).
-std::string SystemErrorText(int error);
 
 // One line of the transaction log (-v), in the manner of i2ctransfer -v:
 //   "addr 0x61, write, len 4, buf 0x0a 0xc8 0x80 0x01: acknowledged"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bus/printable_text.h" // PrintableUtf8, which every report file uses
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -22,9 +24,3 @@ bool TimeSet(std::chrono::system_clock::time_point t);
 // Seconds between two times with three decimals, "12.345"; "0.000" when end is before start.
 std::string Seconds(std::chrono::system_clock::time_point start,
                     std::chrono::system_clock::time_point end);
-
-// The text as valid UTF-8 without control characters: a byte that is not UTF-8 becomes U+FFFD,
-// a control character its picture from the Control Pictures block (U+2401 for 0x01, U+240A for
-// a line break), so that an XML document stays well-formed and cairo draws every string it is
-// given. Serials and step names come from people and barcode scanners: anything can be in them.
-std::string PrintableUtf8(std::string_view text);

@@ -20,8 +20,9 @@ std::string LostText(long long after, std::optional<std::chrono::milliseconds> b
         return text + " " +
                TrFormat(Tr("The port comes back in %lld ms, and the exchange resumes by itself."),
                         static_cast<long long>(backAfter->count()));
-    return text + " " + Tr("The port does not come back until the program is started again: "
-                           "back-after is not given.");
+    return text + " " +
+           Tr("The port does not come back until the program is started again: "
+              "back-after is not given.");
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace {
 constexpr long long MaxCount = 1000000000; // transactions or milliseconds
 constexpr long long MaxKHz = 9999999;
 constexpr double MaxFactor = 1000;
+constexpr long long MaxStallMs = 60000; // a stall longer than a minute is a hung program
 
 std::optional<long long> Whole(std::string_view text, long long min, long long max, int base = 10)
 {
@@ -98,6 +99,26 @@ bool BackAfter(SelectorFaults &f, std::string_view v)
     return f.backAfterMs.has_value();
 }
 
+// MS or MS@N: a stall of MS milliseconds at every Nth transaction.
+bool Stall(SelectorFaults &f, std::string_view v)
+{
+    const auto at = v.find('@');
+    const auto ms = Whole(v.substr(0, at), 1, MaxStallMs);
+    const auto every = at == std::string_view::npos ? std::optional<long long>(1)
+                                                    : Whole(v.substr(at + 1), 1, MaxCount);
+    if (!ms || !every)
+        return false;
+    f.stallMs = ms;
+    f.stallEvery = *every;
+    return true;
+}
+
+bool Repower(SelectorFaults &f, std::string_view v)
+{
+    f.repowerMs = Whole(v, 1, MaxCount);
+    return f.repowerMs.has_value();
+}
+
 struct FaultRow
 {
     std::string_view name;
@@ -115,14 +136,19 @@ constexpr FaultRow Rows[] = {
     {"slow", "K", TR_NOOP("the settling time factor must be a number from 1 to 1000"), Slow},
     {"adc", "N", TR_NOOP("the ADC value must be a whole number from 0 to 7"), Adc},
     {"absent", "", "", Absent},
-    {"address", "AB", TR_NOOP("the address must be 0x60-0x63 or 0xC0, 0xC2, 0xC4, 0xC6"),
-     Address},
+    {"address", "AB", TR_NOOP("the address must be 0x60-0x63 or 0xC0, 0xC2, 0xC4, 0xC6"), Address},
     {"mute-after", "N", TR_NOOP("a whole number of transactions from 0 to 1000000000 is needed"),
      MuteAfter},
     {"lose-after", "N", TR_NOOP("a whole number of transactions from 0 to 1000000000 is needed"),
      LoseAfter},
     {"back-after", "MS", TR_NOOP("a whole number of milliseconds from 0 to 1000000000 is needed"),
      BackAfter},
+    {"stall", "MS@N",
+     TR_NOOP("a stall of MS milliseconds at every Nth transaction is needed: MS a whole number "
+             "from 1 to 60000, N from 1 to 1000000000 (without @N, every transaction)"),
+     Stall},
+    {"repower", "MS", TR_NOOP("a whole number of milliseconds from 1 to 1000000000 is needed"),
+     Repower},
 };
 
 // The table's words are string literals: data() ends with their NUL.

@@ -23,6 +23,9 @@ struct SelectorFaults
     std::optional<long long> muteAfter; // the chip stops acknowledging after N of its transactions
     std::optional<long long> loseAfter; // the port goes away after N transactions...
     std::optional<long long> backAfterMs; // ...and comes back after this many ms
+    std::optional<long long> stallMs;     // stall=MS@N: every Nth transaction ends MS ms late...
+    long long stallEvery = 1;             // ...N, 1 (every one) unless given
+    std::optional<long long> repowerMs;   // the chip powers up again after this long idle
 
     // The descriptions as given, in order: how the connection is described to the user.
     std::vector<std::string> given;

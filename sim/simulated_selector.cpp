@@ -20,6 +20,28 @@ void SimulatedSelector::ApplyFaults(const SelectorFaults &faults)
             back = std::chrono::milliseconds(*faults.backAfterMs);
         loss_.Arm(*faults.loseAfter, back);
     }
+    if (faults.stallMs)
+        stall_ = std::chrono::milliseconds(*faults.stallMs);
+    stallEvery_ = faults.stallEvery;
+    if (faults.repowerMs)
+        repowerAfter_ = std::chrono::milliseconds(*faults.repowerMs);
+}
+
+void SimulatedSelector::AtStart()
+{
+    // A unit taken off the line and the next put on: the bus lay idle that long.
+    if (repowerAfter_ && lastStop_ && chip_.now() - *lastStop_ >= *repowerAfter_)
+        chip_.PowerUp();
+}
+
+void SimulatedSelector::AtStop()
+{
+    ++stops_;
+    // A busy host: the transaction is on the wire, and the program that made it runs again
+    // only later, so it sees its end late. Real time, as the program's own clock is.
+    if (stall_ && stops_ % stallEvery_ == 0)
+        stallWait_(*stall_);
+    lastStop_ = chip_.now();
 }
 
 std::uint8_t SimulatedSelector::ReadPort(std::uint16_t address)
@@ -60,12 +82,14 @@ void SimulatedSelector::UpdateLines()
     sda_ = MasterSdaReleased() && !chip_.PullsSdaLow();
     switch (events_.Update(scl_, sda_)) {
     case LineEvents::Event::Start:
+        AtStart();
         monitor_.OnStart();
         chip_.OnStart();
         break;
     case LineEvents::Event::Stop:
         monitor_.OnStop();
         chip_.OnStop();
+        AtStop();
         break;
     case LineEvents::Event::SclRise:
         monitor_.OnSclRise(sda_);

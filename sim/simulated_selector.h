@@ -8,9 +8,12 @@
 #include "sim/selector_faults.h"
 #include "sim/tda6508_model.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 // A parallel port with a selector wired to it as the panel expects:
 //   SCL  = data bit 3 (pin 5)
@@ -40,6 +43,10 @@ public:
     // the chip's clock.
     void ApplyFaults(const SelectorFaults &faults);
 
+    // How a stall (stall=MS@N) passes: a real sleep unless a test sets another.
+    using Stall = std::function<void(std::chrono::milliseconds)>;
+    void SetStall(Stall stall) { stallWait_ = std::move(stall); }
+
     Tda6508Model &chip() { return chip_; }
     const Tda6508Model &chip() const { return chip_; }
     BusMonitor &monitor() { return monitor_; }
@@ -57,8 +64,18 @@ private:
     std::uint8_t control_ = 0x0C;          // INIT and SELECT IN as a BIOS leaves them; SDA released
     bool scl_ = true;
     bool sda_ = true;
+    // The faults that act at a transaction's ends: stall=MS@N, repower=MS.
+    void AtStart();
+    void AtStop();
+
     LineEvents events_;
     Tda6508Model chip_;
     BusMonitor monitor_;
     PortLoss loss_;
+    std::optional<std::chrono::milliseconds> stall_;
+    Stall stallWait_ = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
+    long long stallEvery_ = 1;
+    long long stops_ = 0; // transactions ended so far
+    std::optional<std::chrono::milliseconds> repowerAfter_;
+    std::optional<std::chrono::steady_clock::time_point> lastStop_;
 };

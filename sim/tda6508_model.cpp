@@ -14,6 +14,22 @@ void Tda6508Model::SetPresent(bool present)
     pullSda_ = false;
 }
 
+void Tda6508Model::PowerUp()
+{
+    divider_ = 0;
+    control_ = 0x80;
+    bandSwitch_ = 0;
+    powerOnReset_ = true;
+    settledMHz_ = 0;
+    retuned_ = false;
+    lockAt_ = {};
+    state_ = State::Idle;
+    pullSda_ = false;
+    acking_ = false;
+    readNext_ = false;
+    secondOfPair_ = false;
+}
+
 void Tda6508Model::OnStart()
 {
     if (retuned_)

@@ -63,6 +63,9 @@ public:
     void SetSettlingFactor(double factor) { settlingFactor_ = factor; }
     // After answering this many transactions at its address the chip acknowledges none.
     void SetMuteAfter(std::optional<long long> transactions) { muteAfter_ = transactions; }
+    // Power off and on again, as a fresh unit put on the line: the registers and the power-on
+    // flag as after power-on, the loop unlocked. What the set-up and the faults gave stays.
+    void PowerUp();
 
     std::uint16_t divider() const { return divider_; }
     std::uint8_t control() const { return control_; }

@@ -6,11 +6,26 @@
 #include "tuner/transactions.h"
 #include "tuner/tuner_bytes.h"
 
+namespace {
+
+// A missing answer with the adapter's own error beside it: a stuck bus (ETIMEDOUT) is not a
+// chip that is missing.
+void AddAdapterError(const RunBus &bus, StepResult &result)
+{
+    result.adapterError = AdapterError(bus);
+    if (!result.adapterError.empty())
+        result.message += TrFormat(Tr("; the adapter said %s"), result.adapterError.c_str());
+}
+
+} // namespace
+
 StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
 {
     const std::string ab = HexByte(run.plan.ab);
     result.limit = step.resetFlag ? TrFormat(Tr("answers at %s, power-on flag set"), ab.c_str())
                                   : TrFormat(Tr("answers at %s"), ab.c_str());
+    if (!Going(run))
+        return StoppedEnd();
     const StatusRead status = ReadStatus(run.bus, run.plan.ab);
     if (auto end = BusEnd(run.bus))
         return *end;
@@ -18,6 +33,7 @@ StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
         result.measured = Tr("no answer");
         result.verdict = Verdict::Fail;
         result.message = TrFormat(Tr("the chip did not answer at %s"), ab.c_str());
+        AddAdapterError(run.bus, result);
         return {};
     }
     result.measured = TrFormat(Tr("answered, status %s"), HexByte(status.SB).c_str());
@@ -42,6 +58,8 @@ StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
 StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result)
 {
     result.limit = Tr("acknowledged");
+    if (!Going(run))
+        return StoppedEnd();
     const bool acknowledged = run.bus.Write(ChipAddress7(run.plan.ab), step.bytes);
     if (auto end = BusEnd(run.bus))
         return *end;
@@ -52,6 +70,7 @@ StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result)
             bytes += (bytes.empty() ? "" : " ") + HexByte(b);
         result.verdict = Verdict::Fail;
         result.message = TrFormat(Tr("the bytes %s were not acknowledged"), bytes.c_str());
+        AddAdapterError(run.bus, result);
         // Whatever the pause and the prompt were for (an instrument reading the port
         // outputs), the selector did not take the bytes: nothing there to wait for.
         return {};
@@ -61,6 +80,8 @@ StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result)
         return StoppedEnd();
     if (step.prompt.empty())
         return {};
+    if (!Going(run))
+        return StoppedEnd();
     switch (run.observer.AskOperator(step.prompt)) {
     case OperatorAnswer::Yes:
         result.measured = Tr("acknowledged, the operator answered yes");

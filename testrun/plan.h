@@ -81,5 +81,6 @@ struct TestPlan
     std::chrono::microseconds poll{0};
     std::string serialPattern; // a regular expression (RE2) the whole serial must match;
                                // empty: any non-empty serial
+    std::string serialExample; // a serial the pattern takes, to show the operator; may be empty
     std::vector<PlanStep> steps;
 };

@@ -3,6 +3,7 @@
 // list of steps (plan_steps.cpp), the names they must not share. docs/test-plans.md.
 #include "testrun/plan_file.h"
 
+#include "bus/printable_text.h"
 #include "bus/words.h"
 #include "testrun/control_fields.h"
 #include "testrun/plan_steps.h"
@@ -38,7 +39,7 @@ constexpr std::int64_t MaxSettleOrPollMs = MaxLockMs;
 constexpr std::size_t MaxLineCharacters = 4096;
 
 constexpr std::array TopKeys{"plan"sv, "chip"sv, "receiver"sv, "step"sv};
-constexpr std::array PlanKeys{"name"sv, "description"sv, "serial_pattern"sv};
+constexpr std::array PlanKeys{"name"sv, "description"sv, "serial_pattern"sv, "serial_example"sv};
 constexpr std::array ChipKeys{"address"sv};
 constexpr std::array ReceiverKeys{"if_khz"sv,  "low_max_khz"sv,    "mid_max_khz"sv,
                                   "band"sv,    "charge_pump_ua"sv, "test_bits"sv,
@@ -71,6 +72,13 @@ void ReadPlanTable(const toml::table &table, TestPlan &plan)
             p.Fail(p.PlaceOfKey("serial_pattern"),
                    TrFormat(Tr("serial_pattern is not a regular expression: %s"), problem.c_str()));
     }
+    // An example that the plan's own pattern refuses is a typo in one of the two: found now,
+    // not when the first unit's serial is refused on the line.
+    plan.serialExample = p.String("serial_example").value_or("");
+    if (p.Has("serial_example"))
+        if (const std::string why = CheckSerial(plan, plan.serialExample); !why.empty())
+            p.Fail(p.PlaceOfKey("serial_example"),
+                   TrFormat(Tr("serial_example is not a serial this plan takes: %s"), why.c_str()));
 }
 
 void ReadChipTable(const toml::table &table, TestPlan &plan)
@@ -201,9 +209,11 @@ void RefuseLongLines(const std::string &text)
 
 std::string PlanError::Text() const
 {
-    return place.line > 0 ? path + ":" + std::to_string(place.line) + ":" +
+    // The message is printable already; a file name can hold anything.
+    const std::string file = PrintableUtf8(path);
+    return place.line > 0 ? file + ":" + std::to_string(place.line) + ":" +
                                 std::to_string(place.column) + ": " + message
-                          : path + ": " + message;
+                          : file + ": " + message;
 }
 
 PlanReading ReadPlanText(const std::string &text, const std::string &path)
@@ -223,7 +233,9 @@ PlanReading ReadPlanText(const std::string &text, const std::string &path)
         plan.sha256 = Sha256Hex(text);
         return {std::move(plan), {}};
     } catch (const PlanRefusal &r) {
-        return {std::nullopt, {path, r.place, r.message}};
+        // Keys, values and toml++'s words quote the file, which can hold anything: an escape
+        // sequence must not reach the terminal or the window that shows the message.
+        return {std::nullopt, {path, r.place, PrintableUtf8(r.message)}};
     }
 }
 

@@ -22,7 +22,9 @@ bool RunBus::Count(bool acknowledged)
 bool RunBus::Write(std::uint8_t address, std::span<const std::uint8_t> data)
 {
     const bool acknowledged = bus_.Write(address, data);
-    Count(acknowledged);
+    if (Count(acknowledged) && acknowledged && address == address_ && data.size() == 4 &&
+        (data[0] & 0x80) == 0)
+        lastFrame_ = ReceiverFrame{data[0], data[1], data[2], data[3]};
     return acknowledged;
 }
 

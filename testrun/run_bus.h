@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bus/bus_master.h"
+#include "tuner/tuner_bytes.h"
 
 #include <cstdint>
 #include <deque>
@@ -40,6 +41,9 @@ public:
     long long reached() const { return reached_; }
     // The first status read at the chip's address that reached the chip, answered or not.
     const std::optional<ReadResult> &firstStatus() const { return firstStatus_; }
+    // The last whole frame (DB1 DB2 CB BSB) written at the chip's address and acknowledged:
+    // where the loop was before the next tune, so that a tune tried again can start from it.
+    const std::optional<ReceiverFrame> &lastFrame() const { return lastFrame_; }
 
 private:
     // After each transaction: true when it reached the chip.
@@ -50,5 +54,6 @@ private:
     bool acknowledged_ = false;
     long long reached_ = 0;
     std::optional<ReadResult> firstStatus_;
+    std::optional<ReceiverFrame> lastFrame_;
     std::deque<std::string> faults_;
 };

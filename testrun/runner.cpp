@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/runner.h"
 
+#include "bus/fault_text.h"
 #include "bus/words.h"
 #include "testrun/step_run.h"
 
@@ -62,6 +63,18 @@ std::optional<StepEnd> BusEnd(RunBus &bus)
 
 StepEnd StoppedEnd() { return {StepEnd::Stopped, Tr("the run was stopped before its end")}; }
 
+bool Going(const StepRun &run)
+{
+    // A moment already past returns at once, and still sees a cut-short wait.
+    return run.waitUntil(std::chrono::steady_clock::now());
+}
+
+std::string AdapterError(const RunBus &bus)
+{
+    const int error = bus.LastError();
+    return error == 0 ? std::string() : SystemErrorText(error);
+}
+
 UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &unit,
                    RunObserver &observer, const WaitUntil &waitUntil)
 {
@@ -89,7 +102,7 @@ UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &uni
         observer.StepStarted(i, plan.steps[i]);
         StepRun run{watched, plan, observer, waitUntil, i};
         s.start = std::chrono::system_clock::now();
-        StepEnd end = RunStep(run, plan.steps[i], s);
+        StepEnd end = Going(run) ? RunStep(run, plan.steps[i], s) : StoppedEnd();
         s.end = std::chrono::system_clock::now();
         // Each step looks after its own transactions; this only makes sure that no fault a step
         // left behind ends in a verdict.
@@ -102,6 +115,9 @@ UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &uni
         if (end.how != StepEnd::Judged) {
             s.verdict = Verdict::Incomplete;
             s.message = end.reason;
+            // The device's words are in the reason; its errno is kept on its own too.
+            if (end.how == StepEnd::BusFault)
+                s.adapterError = AdapterError(watched);
             u.verdict = Verdict::Incomplete;
             u.stopReason = end.reason;
             u.stopped = end.how == StepEnd::Stopped;

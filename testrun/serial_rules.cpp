@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/serial_rules.h"
 
+#include "bus/printable_text.h"
 #include "bus/words.h"
 #include "testrun/plan_file.h"
 #include "testrun/plan_table.h"
@@ -115,8 +116,27 @@ std::string CheckSerial(const TestPlan &plan, const std::string &serial)
         // matches nothing.
         const RE2 re(plan.serialPattern, PatternOptions());
         if (!re.ok() || !RE2::FullMatch(serial, re))
-            return TrFormat(Tr("the serial number \"%s\" does not match the plan's pattern %s"),
-                            serial.c_str(), plan.serialPattern.c_str());
+            return TrFormat(Tr("the serial number \"%s\" does not match the plan's pattern "
+                               "\"%s\""),
+                            serial.c_str(), PrintableUtf8(plan.serialPattern).c_str());
     }
+    return {};
+}
+
+std::string CheckOperatorName(const std::string &name)
+{
+    if (name.empty())
+        return {}; // no operator named: the reports leave the field empty
+    if (name.find_first_not_of(" \t") == std::string::npos)
+        return Tr("the operator's name is blank");
+    if (std::any_of(name.begin(), name.end(),
+                    [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+        return Tr("the operator's name holds a control character (a tab, a line break...)");
+    std::size_t characters = 0;
+    if (!Utf8Characters(name, characters))
+        return Tr("the operator's name is not UTF-8 text");
+    if (characters > MaxSerialCharacters)
+        return TrFormat(Tr("the operator's name is %zu characters long: at most %zu"), characters,
+                        MaxSerialCharacters);
     return {};
 }

@@ -8,6 +8,11 @@
 
 inline constexpr std::size_t MaxSerialCharacters = 64;
 
+// Whether an operator's name may go into the reports as it does beside the serial: empty when
+// it may (an empty name too: no operator named), otherwise why not, in the program's language.
+// The serial's rules but the pattern: no control characters, UTF-8, at most 64 characters.
+std::string CheckOperatorName(const std::string &name);
+
 // Empty when the pattern is a good regular expression in RE2's syntax (docs/test-plans.md);
 // otherwise what is wrong with it, in the program's language.
 std::string RegexProblem(const std::string &pattern);

@@ -27,7 +27,8 @@ struct StepEnd
     {
         Judged,
         BusFault, // the device underneath went away, or refused a transaction
-        Stopped   // a wait was cut short, or the operator did not go on
+        Stopped,  // a wait was cut short, or the operator did not go on
+        Unproven  // the reads could neither pass nor fail the step, however often tried
     } how = Judged;
     std::string reason; // why the run stopped, in the program's language
 };
@@ -42,3 +43,9 @@ StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result);
 // transactions were carried (answered or not).
 std::optional<StepEnd> BusEnd(RunBus &bus);
 StepEnd StoppedEnd();
+// Before each transaction: false once the run's wait has been cut short (Ctrl+C, SIGTERM, the
+// window's Stop), so a stop is seen between transactions, not only inside a wait.
+bool Going(const StepRun &run);
+// The adapter's error behind the last transaction ("ETIMEDOUT: Connection timed out"); empty
+// when it gave none.
+std::string AdapterError(const RunBus &bus);

@@ -16,23 +16,105 @@ namespace {
 
 double Ms(std::chrono::microseconds t) { return t.count() / 1000.0; }
 
-LockTiming Timing(const TestPlan &plan, std::chrono::microseconds limit)
+// A lock is judged by reads that prove it: the chip latches its status during a read, so
+// "locked" proves the lock by the read's end, and "not locked" proves none at the read's start.
+enum class LockProof
 {
-    return {plan.settle, plan.poll, limit};
+    Within, // a read that ended within the limit saw the lock
+    Late,   // a read that began at or after the limit saw none
+    Unproven
+};
+
+// Tries of one point while its reads leave the lock unproven (docs/test-runner.md).
+constexpr int LockTries = 3;
+// Where a tune tried again starts from when the run wrote no frame before it.
+constexpr std::int32_t AwayKHz = 8000;
+
+LockProof Proof(const LockResult &r, std::chrono::microseconds limit)
+{
+    if (r.locked && r.timeToLock <= limit)
+        return LockProof::Within;
+    if (r.unlockedReadStart && *r.unlockedReadStart >= limit)
+        return LockProof::Late;
+    return LockProof::Unproven;
 }
 
-MeasuredPoint PointOf(const TunePlan &p, std::int32_t ifKHz, const LockResult &r)
+// One point tuned and its lock waited for, tried again while unproven.
+struct PointLock
 {
+    TunePlan plan{};
+    LockResult r;
+    LockProof proof = LockProof::Unproven;
+    int tries = 0;
+    bool resetSeen = false; // any status read of the point saw the power-on flag
+};
+
+// Tunes to the frequency and reads the lock until a read begins at or after the limit. While
+// the reads leave the lock unproven (a read that began before the limit saw it only after), the
+// tune is tried again from where the loop was before it: the frame the run wrote last, waited
+// for up to the limit, then the point's own frame. A stop, a lost device or a refused
+// transaction ends it with the run's end.
+std::optional<StepEnd> MeasurePoint(StepRun &run, std::int32_t kHz, int band,
+                                    std::chrono::microseconds limit, bool retry, PointLock &out)
+{
+    const ReceiverSettings &rx = run.plan.receiver;
+    out.plan = PlanTune(kHz, rx, band);
+    const std::optional<ReceiverFrame> before = run.bus.lastFrame();
+    const ReceiverFrame away = before ? *before : PlanTune(kHz - AwayKHz, rx, out.plan.band).frame;
+    for (out.tries = 1;; ++out.tries) {
+        if (!Going(run))
+            return StoppedEnd();
+        out.r = TuneAndWait(run.bus, run.plan.ab, out.plan.frame,
+                            {run.plan.settle, run.plan.poll, limit, true}, run.waitUntil);
+        // A refused transaction ends the wait as a missing answer would: the bus tells them
+        // apart.
+        if (auto end = BusEnd(run.bus))
+            return end;
+        if (out.r.interrupted)
+            return StoppedEnd(); // a wait cut short is no measurement
+        out.resetSeen |= out.r.resetSeen;
+        if (!out.r.answered)
+            return std::nullopt;
+        out.proof = Proof(out.r, limit);
+        if (out.proof != LockProof::Unproven || !retry || out.tries == LockTries)
+            return std::nullopt;
+        if (!Going(run))
+            return StoppedEnd();
+        const LockResult left = TuneAndWait(run.bus, run.plan.ab, away,
+                                            {run.plan.settle, run.plan.poll, limit}, run.waitUntil);
+        if (auto end = BusEnd(run.bus))
+            return end;
+        if (left.interrupted)
+            return StoppedEnd();
+        out.resetSeen |= left.resetSeen;
+    }
+}
+
+MeasuredPoint PointOf(const PointLock &m, std::int32_t ifKHz)
+{
+    const TunePlan &p = m.plan;
+    const LockResult &r = m.r;
     const std::int32_t oscillatorKHz = p.divider * ReceiverStepKHz;
     return {oscillatorKHz - ifKHz, oscillatorKHz,    p.band,          r.answered, r.locked,
-            Ms(r.timeToLock),      Ms(r.resolution), StatusAdc(r.sb), r.sb};
+            Ms(r.timeToLock),      Ms(r.resolution), StatusAdc(r.sb), r.sb,       m.resetSeen};
 }
 
-// The lock time is an upper bound: the end of the status read that saw it. A lock passes when
-// that bound is within the limit, so a pass is never claimed on a lock that may have come late.
-bool LockedWithin(const LockResult &r, std::chrono::microseconds limit)
+std::string TriesText(int tries)
 {
-    return r.answered && r.locked && r.timeToLock <= limit;
+    return TrFormat(TrN("%d try", "%d tries", static_cast<unsigned long>(tries)), tries);
+}
+
+// What the reads of an unproven lock showed.
+std::string UnprovenReads(const LockResult &r, std::chrono::microseconds limit)
+{
+    if (r.locked && (r.lockReadStart < limit || !r.unlockedReadStart))
+        return TrFormat(
+            Tr("the first status read that saw the lock began at %s ms and ended at %s ms"),
+            MsText(Ms(r.lockReadStart)).c_str(), MsText(Ms(r.timeToLock)).c_str());
+    return TrFormat(Tr("the last status read that saw no lock began at %s ms, and the first "
+                       "that saw it ended at %s ms"),
+                    MsText(Ms(r.unlockedReadStart.value_or(std::chrono::microseconds{0}))).c_str(),
+                    MsText(Ms(r.timeToLock)).c_str());
 }
 
 // The readings allowed: "1..4", "≥ 1", "≤ 4"; empty when the ADC is not judged.
@@ -91,16 +173,11 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
     result.limit = adcRange.empty()
                        ? TrFormat(Tr("lock ≤ %s ms"), limitMs.c_str())
                        : TrFormat(Tr("lock ≤ %s ms, ADC %s"), limitMs.c_str(), adcRange.c_str());
-    const ReceiverSettings &rx = run.plan.receiver;
-    const TunePlan p = PlanTune(step.frequencyKHz, rx, BandLow);
-    const LockResult r =
-        TuneAndWait(run.bus, run.plan.ab, p.frame, Timing(run.plan, step.lockLimit), run.waitUntil);
-    // A refused transaction ends the wait as a missing answer would: the bus tells them apart.
-    if (auto end = BusEnd(run.bus))
+    PointLock m;
+    if (auto end = MeasurePoint(run, step.frequencyKHz, BandLow, step.lockLimit, true, m))
         return *end;
-    if (r.interrupted)
-        return StoppedEnd(); // a wait cut short is no measurement
-    const MeasuredPoint point = PointOf(p, rx.ifKHz, r);
+    const LockResult &r = m.r;
+    const MeasuredPoint point = PointOf(m, run.plan.receiver.ifKHz);
     result.points.push_back(point);
     run.observer.PointMeasured(run.index, point);
 
@@ -109,25 +186,40 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
         result.measured = Tr("no answer");
         result.message =
             TrFormat(Tr("the chip did not answer at %s MHz"), MHzText(point.frequencyKHz).c_str());
+        result.adapterError = AdapterError(run.bus);
+        if (!result.adapterError.empty())
+            result.message += TrFormat(Tr("; the adapter said %s"), result.adapterError.c_str());
         return {};
     }
     const std::string lockMs = MsText(point.lockTimeMs);
     result.measured = r.locked ? TrFormat(Tr("locked in %s ms, ADC %d"), lockMs.c_str(), point.adc)
                                : TrFormat(Tr("not locked, ADC %d"), point.adc);
-    if (r.locked)
+    if (r.locked && m.proof != LockProof::Unproven)
         result.value = point.lockTimeMs;
     std::string why;
-    if (!r.locked)
-        why = TrFormat(Tr("not locked within %s ms"), limitMs.c_str());
-    else if (!LockedWithin(r, step.lockLimit))
-        why = TrFormat(Tr("locked in %s ms, longer than the %s ms allowed"), lockMs.c_str(),
-                       limitMs.c_str());
+    // The wait reads on until a read begins at the limit, and stops at the first that sees no
+    // lock then: a late lock is proven by that read, never by a lock seen afterwards.
+    if (m.proof == LockProof::Late)
+        why = TrFormat(Tr("not locked within %s ms: the status read begun at %s ms saw no lock"),
+                       limitMs.c_str(), MsText(Ms(*r.unlockedReadStart)).c_str());
     if ((step.adcMin && point.adc < *step.adcMin) || (step.adcMax && point.adc > *step.adcMax))
         why += (why.empty() ? "" : "; ") +
                TrFormat(Tr("ADC %d, allowed %s"), point.adc, adcRange.c_str());
-    if (why.empty())
-        result.verdict = Verdict::Pass;
-    result.message = why;
+    const std::string unproven =
+        m.proof == LockProof::Unproven
+            ? TrFormat(Tr("the lock within %s ms is not proven after %s: %s"), limitMs.c_str(),
+                       TriesText(m.tries).c_str(), UnprovenReads(r, step.lockLimit).c_str())
+            : std::string();
+    if (!why.empty()) {
+        // The ADC failed the step whatever the lock: the unproven lock is said beside it.
+        result.message = unproven.empty() ? why : why + "; " + unproven;
+        return {};
+    }
+    if (!unproven.empty()) {
+        result.verdict = Verdict::Incomplete;
+        return {StepEnd::Unproven, unproven};
+    }
+    result.verdict = Verdict::Pass;
     return {};
 }
 
@@ -144,53 +236,65 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
                            "lock ≤ %s ms, at most %d points unlocked outside %s", most),
                        limitMs.c_str(), step.maxUnlocked, RangesText(step.allowedUnlocked).c_str());
 
-    const ReceiverSettings &rx = run.plan.receiver;
     const std::vector<std::int32_t> frequencies = SweepPoints(step);
     const int total = static_cast<int>(frequencies.size());
-    int locked = 0, unanswered = 0, counted = 0; // counted: unlocked outside the allowed ranges
+    // counted: unlocked outside the allowed ranges; unproven: outside them, neither way proven
+    int locked = 0, unanswered = 0, counted = 0, unproven = 0;
     std::optional<std::int32_t> firstUnanswered, firstCounted;
+    std::optional<PointLock> firstUnproven;
+    std::string adapterError;
     double slowestMs = 0;
     int band = BandLow; // the receiver page starts at LOW; each point keeps the last one's band
     for (const std::int32_t f : frequencies) {
-        const TunePlan p = PlanTune(f, rx, band);
-        const LockResult r = TuneAndWait(run.bus, run.plan.ab, p.frame,
-                                         Timing(run.plan, step.lockLimit), run.waitUntil);
-        std::optional<StepEnd> end = BusEnd(run.bus);
-        if (end || r.interrupted) {
+        PointLock m;
+        // A point in an allowed range counts neither way: no reason to try it again.
+        const bool counts = !Allowed(step, f);
+        if (auto end = MeasurePoint(run, f, band, step.lockLimit, counts, m)) {
             // The points measured stay in the result; the step is judged on none of them.
             result.measured = TrFormat(TrN("%d of %d point measured", "%d of %d points measured",
                                            static_cast<unsigned long>(total)),
                                        static_cast<int>(result.points.size()), total);
-            return end ? *end : StoppedEnd();
+            return *end;
         }
-        band = p.band;
-        const MeasuredPoint point = PointOf(p, rx.ifKHz, r);
+        band = m.plan.band;
+        const MeasuredPoint point = PointOf(m, run.plan.receiver.ifKHz);
         result.points.push_back(point);
         run.observer.PointMeasured(run.index, point);
-        if (!r.answered) {
+        if (!m.r.answered) {
             ++unanswered;
             if (!firstUnanswered)
                 firstUnanswered = point.frequencyKHz;
-        } else if (LockedWithin(r, step.lockLimit)) {
+            if (adapterError.empty())
+                adapterError = AdapterError(run.bus);
+        } else if (m.proof == LockProof::Within) {
             ++locked;
             slowestMs = std::max(slowestMs, point.lockTimeMs);
         } else if (!Allowed(step, point.frequencyKHz)) {
-            ++counted;
-            if (!firstCounted)
-                firstCounted = point.frequencyKHz;
+            if (m.proof == LockProof::Late) {
+                ++counted;
+                if (!firstCounted)
+                    firstCounted = point.frequencyKHz;
+            } else {
+                ++unproven;
+                if (!firstUnproven)
+                    firstUnproven = m;
+            }
         }
     }
 
     result.measured = locked > 0 ? TrFormat(Tr("%d of %d locked, slowest %s ms"), locked, total,
                                             MsText(slowestMs).c_str())
                                  : TrFormat(Tr("%d of %d locked"), locked, total);
-    result.value = counted;
     std::string why;
-    if (unanswered > 0)
+    if (unanswered > 0) {
         why = TrFormat(TrN("no answer at %d point, at %s MHz",
                            "no answer at %d points, first at %s MHz",
                            static_cast<unsigned long>(unanswered)),
                        unanswered, MHzText(*firstUnanswered).c_str());
+        result.adapterError = adapterError;
+        if (!adapterError.empty())
+            why += TrFormat(Tr("; the adapter said %s"), adapterError.c_str());
+    }
     if (counted > step.maxUnlocked)
         why += (why.empty() ? "" : "; ") +
                TrFormat(TrN("%d point not locked within %s ms (at most %d allowed), at %s MHz",
@@ -198,7 +302,26 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
                             "%s MHz",
                             static_cast<unsigned long>(counted)),
                         counted, limitMs.c_str(), step.maxUnlocked, MHzText(*firstCounted).c_str());
+    // A point left unproven may have locked in time or not: the step is judged only when
+    // either way gives the same verdict. Proven failures fail it; otherwise it passes only if
+    // it would even with every unproven point unlocked.
+    const std::string unprovenText =
+        unproven > 0
+            ? TrFormat(TrN("%d point with its lock within %s ms not proven after %s, at %s MHz: "
+                           "%s",
+                           "%d points with their lock within %s ms not proven after %s, first at "
+                           "%s MHz: %s",
+                           static_cast<unsigned long>(unproven)),
+                       unproven, limitMs.c_str(), TriesText(firstUnproven->tries).c_str(),
+                       MHzText(firstUnproven->plan.frequencyKHz).c_str(),
+                       UnprovenReads(firstUnproven->r, step.lockLimit).c_str())
+            : std::string();
+    if (why.empty() && counted + unproven > step.maxUnlocked)
+        return {StepEnd::Unproven, unprovenText};
+    result.value = counted;
     result.verdict = why.empty() ? Verdict::Pass : Verdict::Fail;
     result.message = why;
+    if (!why.empty() && !unprovenText.empty())
+        result.message += "; " + unprovenText;
     return {};
 }

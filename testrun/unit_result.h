@@ -43,9 +43,9 @@ struct StepResult
     std::string name;
     std::string kind; // "answers", "tune", "sweep", "write": an identifier, never translated
     Verdict verdict = Verdict::NotRun;
-    std::string measured;        // "1.2 ms, ADC 4"; "38/40 locked"; empty when not run
-    std::string limit;           // "lock <= 50 ms, ADC 2..5"
-    std::string message;         // why it failed or stopped; empty on PASS
+    std::string measured; // "1.2 ms, ADC 4"; "38/40 locked"; empty when not run
+    std::string limit;    // "lock <= 50 ms, ADC 2..5"
+    std::string message;  // why it failed or stopped; empty on PASS
     // The adapter's own error behind a missing answer or a stop ("ETIMEDOUT: Connection timed
     // out"), so that a stuck bus is never reported as a chip that did not answer; empty when
     // the adapter reported none.
@@ -70,7 +70,7 @@ struct UnitResult
     // Why the run stopped before its end (it is incomplete, or a FAIL stopped after a failed
     // step); empty when it ran to its end.
     std::string stopReason;
-    bool stopped = false; // stopped because a wait was cut short (Ctrl+C, Stop), not lost
+    bool stopped = false;          // stopped because a wait was cut short (Ctrl+C, Stop), not lost
     std::vector<StepResult> steps; // one per plan step, in order
 
     // The first failed step, or nullptr.

@@ -75,8 +75,8 @@ private slots:
         QTest::addColumn<QString>("trace");
         QTest::addColumn<QStringList>("rest");
 
-        QTest::newRow("nothing: the port at 0x378")
-            << QStringList{"status"} << false << "port" << "" << false << "" << QStringList{"status"};
+        QTest::newRow("nothing: the port at 0x378") << QStringList{"status"} << false << "port"
+                                                    << "" << false << "" << QStringList{"status"};
         QTest::newRow("--simulate among the rest")
             << QStringList{"tune", "--simulate", "100000", "--if", "36125"} << true << "simulate"
             << "" << false << "" << QStringList{"tune", "100000", "--if", "36125"};
@@ -84,20 +84,20 @@ private slots:
             << QStringList{"--port", "/dev/parport1", "status"} << true << "port"
             << "/dev/parport1" << false << "" << QStringList{"status"};
         QTest::newRow("--i2c=7 -f --trace x.vcd")
-            << QStringList{"--i2c=7", "-f", "--trace", "x.vcd", "detect"} << true << "i2c" << "7"
-            << true << "x.vcd" << QStringList{"detect"};
+            << QStringList{"--i2c=7", "-f", "--trace", "x.vcd", "detect"} << true << "i2c"
+            << "7" << true << "x.vcd" << QStringList{"detect"};
         QTest::newRow("--force spelled out, after --i2c's value")
-            << QStringList{"--i2c", "i2c-tiny-usb", "--force"} << true << "i2c" << "i2c-tiny-usb"
-            << true << "" << QStringList{};
+            << QStringList{"--i2c", "i2c-tiny-usb", "--force"} << true << "i2c"
+            << "i2c-tiny-usb" << true << "" << QStringList{};
         QTest::newRow("a value that looks like an option is a value")
-            << QStringList{"--trace", "--simulate"} << false << "port" << "" << false
-            << "--simulate" << QStringList{};
+            << QStringList{"--trace", "--simulate"} << false << "port"
+            << "" << false << "--simulate" << QStringList{};
         QTest::newRow("after --, nothing is taken")
-            << QStringList{"write", "--", "--simulate"} << false << "port" << "" << false << ""
-            << QStringList{"write", "--", "--simulate"};
+            << QStringList{"write", "--", "--simulate"} << false << "port"
+            << "" << false << "" << QStringList{"write", "--", "--simulate"};
         QTest::newRow("other options and short ones are left alone")
-            << QStringList{"-h", "-V", "--format=csv", "-q"} << false << "port" << "" << false
-            << "" << QStringList{"-h", "-V", "--format=csv", "-q"};
+            << QStringList{"-h", "-V", "--format=csv", "-q"} << false << "port"
+            << "" << false << "" << QStringList{"-h", "-V", "--format=csv", "-q"};
     }
 
     void goodLines()
@@ -123,21 +123,20 @@ private slots:
         QTest::newRow("--simulate and --port")
             << QStringList{"--simulate", "--port", "/dev/parport0"} << several;
         QTest::newRow("--i2c and --simulate") << QStringList{"--i2c", "7", "--simulate"} << several;
-        QTest::newRow("--i2c twice") << QStringList{"--i2c", "7", "--i2c=8"}
-                                     << "ключ --i2c указан дважды";
-        QTest::newRow("--trace twice") << QStringList{"--trace", "a", "--trace", "b"}
-                                       << "ключ --trace указан дважды";
-        QTest::newRow("--force alone") << QStringList{"-f", "status"}
-                                       << "ключ --force относится только к шине I2C (--i2c)";
-        QTest::newRow("--force with --port")
-            << QStringList{"--port", "/dev/parport0", "--force"}
-            << "ключ --force относится только к шине I2C (--i2c)";
-        QTest::newRow("--simulate=yes") << QStringList{"--simulate=yes"}
-                                        << "ключ --simulate не принимает значения";
-        QTest::newRow("--force=1") << QStringList{"--i2c", "1", "--force=1"}
-                                   << "ключ --force не принимает значения";
-        QTest::newRow("--port at the end") << QStringList{"status", "--port"}
-                                           << "после ключа --port нужно значение";
+        QTest::newRow("--i2c twice")
+            << QStringList{"--i2c", "7", "--i2c=8"} << "ключ --i2c указан дважды";
+        QTest::newRow("--trace twice")
+            << QStringList{"--trace", "a", "--trace", "b"} << "ключ --trace указан дважды";
+        QTest::newRow("--force alone")
+            << QStringList{"-f", "status"} << "ключ --force относится только к шине I2C (--i2c)";
+        QTest::newRow("--force with --port") << QStringList{"--port", "/dev/parport0", "--force"}
+                                             << "ключ --force относится только к шине I2C (--i2c)";
+        QTest::newRow("--simulate=yes")
+            << QStringList{"--simulate=yes"} << "ключ --simulate не принимает значения";
+        QTest::newRow("--force=1")
+            << QStringList{"--i2c", "1", "--force=1"} << "ключ --force не принимает значения";
+        QTest::newRow("--port at the end")
+            << QStringList{"status", "--port"} << "после ключа --port нужно значение";
     }
 
     void usageErrors()
@@ -225,11 +224,13 @@ private slots:
         QTest::newRow("unknown fault")
             << sim + QStringList{"noise=3"}
             << key + "noise=3»: такой неисправности нет; допустимы unlock=ОТ-ДО, slow=K, adc=N, "
-                     "absent, address=AB, mute-after=N, lose-after=N, back-after=MS";
+                     "absent, address=AB, mute-after=N, lose-after=N, back-after=MS, stall=MS@N, "
+                     "repower=MS";
         QTest::newRow("empty, between two commas")
             << sim + QStringList{"adc=1,,absent"}
             << key + "»: такой неисправности нет; допустимы unlock=ОТ-ДО, slow=K, adc=N, "
-                     "absent, address=AB, mute-after=N, lose-after=N, back-after=MS";
+                     "absent, address=AB, mute-after=N, lose-after=N, back-after=MS, stall=MS@N, "
+                     "repower=MS";
         const QString range =
             "»: нужен диапазон частот гетеродина ОТ-ДО в кГц, целые от 0 до 9999999, ОТ не "
             "больше ДО";
@@ -270,6 +271,15 @@ private slots:
         QTest::newRow("back-after=soon")
             << sim + QStringList{"lose-after=1,back-after=soon"}
             << key + "back-after=soon»: нужно целое число миллисекунд от 0 до 1000000000";
+        const QString stall = "»: нужна задержка в MS миллисекунд на каждой N-й транзакции: MS — "
+                              "целое от 1 до 60000, N — от 1 до 1000000000 (без @N — на каждой)";
+        QTest::newRow("stall=0") << sim + QStringList{"stall=0"} << key + "stall=0" + stall;
+        QTest::newRow("stall=10@0")
+            << sim + QStringList{"stall=10@0"} << key + "stall=10@0" + stall;
+        QTest::newRow("stall=10@") << sim + QStringList{"stall=10@"} << key + "stall=10@" + stall;
+        QTest::newRow("repower=0")
+            << sim + QStringList{"repower=0"}
+            << key + "repower=0»: нужно целое число миллисекунд от 1 до 1000000000";
         QTest::newRow("back-after alone")
             << sim + QStringList{"back-after=100"}
             << "ключ --sim-fault: back-after задается только вместе с lose-after";

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <csignal>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -542,10 +543,10 @@ private slots:
         QTest::newRow("bad serial")
             << "in" << QStringList{"--serial", "XX1"} << English
             << "tuner-cli: test: the serial number \"XX1\" does not match the plan's pattern "
-               "TS[0-9]{6}. Nothing was tested.";
+               "\"TS[0-9]{6}\". Nothing was tested.";
         QTest::newRow("bad serial, Russian")
             << "in" << QStringList{"--serial", "XX1"} << Russian
-            << "tuner-cli: test: серийный номер «XX1» не подходит под образец плана TS[0-9]{6}. "
+            << "tuner-cli: test: серийный номер «XX1» не подходит под образец плана «TS[0-9]{6}». "
                "Ничего не проверялось.";
         QTest::newRow("no serial") << "in" << QStringList{} << English
                                    << "tuner-cli: test: the unit's serial number is needed: "
@@ -554,6 +555,10 @@ private slots:
             << "in" << QStringList{"--serial", "TS000001", "--report", "/nonexistent/r"} << English
             << "tuner-cli: test: the report folder \"/nonexistent/r\" cannot be written: No "
                "such file or directory. Nothing was tested.";
+        QTest::newRow("operator with an escape")
+            << "in" << QStringList{"--serial", "TS000001", "--operator", "Iv\x1b[2Jova"} << English
+            << "tuner-cli: test: the operator's name holds a control character (a tab, a line "
+               "break...). Nothing was tested.";
         QTest::newRow("csv") << "in" << QStringList{"--serial", "TS000001", "--format", "csv"}
                              << English
                              << "tuner-cli: test: a unit's result is written as lines for "
@@ -790,6 +795,68 @@ private slots:
         QCOMPARE(step["message"].toString(), message);
         QCOMPARE(records.last()["record"].toString(), QString("end"));
         QCOMPARE(records.last()["verdict"].toString(), unit);
+    }
+
+    // SIGTERM ends a run as Ctrl+C does, and is seen between transactions: a plan of status
+    // reads and writes, none of which waits, stops at the step after the signal, exit 130,
+    // its steps after it not run. The plan is far longer than the few steps read before the
+    // signal is sent.
+    void signalBetweenTransactions_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void signalBetweenTransactions()
+    {
+        QFETCH(int, signal);
+        constexpr int Steps = 12000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("many.toml");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[plan]\nname = \"Many\"\n");
+        for (int i = 0; i < Steps; i += 2)
+            f.write(QString("[[step]]\nname = \"R%1\"\ntype = \"answers\"\n[[step]]\nname = "
+                            "\"W%1\"\ntype = \"write\"\nbytes = [0x0B, 0xB8, 0x80, 0x01]\n")
+                        .arg(i)
+                        .toUtf8());
+        f.close();
+        // Into a file, which never blocks the program: the run takes some 25 s when nothing
+        // stops it, the signal goes once three steps are in.
+        const QString outPath = dir.filePath("out.jsonl");
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("LC_ALL", "C");
+        e.insert("LANGUAGE", "");
+        p.setProcessEnvironment(e);
+        p.setStandardOutputFile(outPath);
+        p.start(TUNER_CLI_BINARY,
+                {"--simulate", "test", path, "--serial", "1", "--format", "jsonl"});
+        QVERIFY(p.waitForStarted());
+        QFile outFile(outPath);
+        const auto stepsIn = [&] {
+            if (!outFile.isOpen() && !outFile.open(QIODevice::ReadOnly))
+                return qsizetype{0};
+            outFile.seek(0);
+            return qsizetype(outFile.readAll().count("\"record\":\"step\""));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stepsIn() >= 3 || p.state() != QProcess::Running, 60000);
+        QCOMPARE(p.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(p.processId()), signal), 0);
+        QVERIFY(p.waitForFinished(240000));
+        outFile.seek(0);
+        const QByteArray out = outFile.readAll();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+        const QList<QJsonObject> records = ParseJsonLines(out);
+        const QStringList verdicts = StepVerdicts(records);
+        QCOMPARE(verdicts.size(), Steps);
+        QCOMPARE(verdicts.count("INCOMPLETE"), 1);
+        QVERIFY2(verdicts.count("PASS") < Steps / 2,
+                 qPrintable(QString::number(verdicts.count("PASS"))));
+        QCOMPARE(verdicts.count("PASS") + 1 + verdicts.count("NOT RUN"), Steps);
+        QCOMPARE(records.last()["verdict"].toString(), QString("INCOMPLETE"));
     }
 };
 

@@ -359,11 +359,11 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("too short") << "TS12"
                                    << "Номер «TS12» не принят: серийный номер «TS12» не подходит "
-                                      "под образец плана TS[0-9]{6}";
+                                      "под образец плана «TS[0-9]{6}»";
         QTest::newRow("letters where digits go")
             << "TSABCDEF"
             << "Номер «TSABCDEF» не принят: серийный номер «TSABCDEF» не подходит под образец "
-               "плана TS[0-9]{6}";
+               "плана «TS[0-9]{6}»";
         QTest::newRow("nothing scanned") << ""
                                          << "Номер не введен: серийный номер пуст";
     }

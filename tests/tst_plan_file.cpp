@@ -3,6 +3,7 @@
 // in English and a few in Russian, the serial number's rules, the file's SHA-256.
 #include "bus/words.h"
 #include "testrun/plan_file.h"
+#include "testrun/serial_rules.h"
 #include "testrun/sha256_hex.h"
 
 #include <QtTest>
@@ -58,6 +59,7 @@ private slots:
         const TestPlan &p = *r.plan;
         QCOMPARE(p.name, "Incoming inspection");
         QCOMPARE(p.serialPattern, "TS[0-9]{6}");
+        QCOMPARE(p.serialExample, "TS000001");
         QCOMPARE(int{p.ab}, 0xC2);
         QCOMPARE(p.receiver.ifKHz, 38000);
         QVERIFY(!p.receiver.forcedBand);
@@ -65,7 +67,7 @@ private slots:
         QCOMPARE(p.steps.size(), std::size_t{7});
         QVERIFY(!StepAs<AnswersStep>(p, 0).resetFlag);
         QCOMPARE(p.steps[1].name, "Channel 1, 49.75 MHz (LOW)");
-        QCOMPARE(p.steps[1].place.line, 28); // its [[step]]
+        QCOMPARE(p.steps[1].place.line, 29); // its [[step]]
         const TuneStep &t = StepAs<TuneStep>(p, 6);
         QCOMPARE(t.frequencyKHz, 783250);
         QCOMPARE(t.lockLimit.count(), 100000);
@@ -198,6 +200,25 @@ private slots:
             << "p.toml: the file has no [plan] table: a plan has at least its name";
         QTest::newRow("unknown key in [plan]") << Head + "title = \"x\"\n"
                                                << "p.toml:3:1: [plan]: unknown key \"title\"";
+        // The file's control characters reach no terminal: each is shown as its picture.
+        QTest::newRow("an escape sequence in a key")
+            << Head + "\"\\u001b]0;pwned\\u0007\\u001b[2J\" = 1\n"
+            << "p.toml:3:1: [plan]: unknown key \"\u241B]0;pwned\u2407\u241B[2J\"";
+        QTest::newRow("an escape sequence in a value")
+            << Head + "[receiver]\nband = \"\\u001b[2J\"\n"
+            << "p.toml:4:8: [receiver]: band = \"\u241B[2J\" is not a band: auto, low, mid or high";
+        QTest::newRow("an escape sequence in the serial pattern")
+            << Head + "serial_pattern = \"TS\\u001b\"\nserial_example = \"TS\"\n"
+            << "p.toml:4:18: [plan]: serial_example is not a serial this plan takes: the serial "
+               "number \"TS\" does not match the plan's pattern \"TS\u241B\"";
+        QTest::newRow("an example the pattern refuses")
+            << Head + "serial_pattern = \"TS[0-9]{6}\"\nserial_example = \"TS0001\"\n"
+            << "p.toml:4:18: [plan]: serial_example is not a serial this plan takes: the serial "
+               "number \"TS0001\" does not match the plan's pattern \"TS[0-9]{6}\"";
+        QTest::newRow("an empty example")
+            << Head + "serial_example = \"\"\n"
+            << "p.toml:3:18: [plan]: serial_example is not a serial this plan takes: the serial "
+               "number is empty";
         QTest::newRow("bad serial pattern")
             << Head + "serial_pattern = \"TS[0-9\"\n"
             << "p.toml:3:18: [plan]: serial_pattern is not a regular expression: a [ without "
@@ -523,7 +544,7 @@ private slots:
         QTest::newRow("the pattern matches a prefix only")
             << "TS[0-9]{6}"
             << "TS0000012"
-            << "the serial number \"TS0000012\" does not match the plan's pattern TS[0-9]{6}";
+            << "the serial number \"TS0000012\" does not match the plan's pattern \"TS[0-9]{6}\"";
         QTest::newRow("pattern with anchors") << "^TS[0-9]{6}$"
                                               << "TS123456"
                                               << "";
@@ -535,14 +556,14 @@ private slots:
         QTest::newRow("(a|a)*b, 64 characters")
             << "(a|a)*b" << QString(64, 'a')
             << "the serial number \"" + QString(64, 'a') +
-                   "\" does not match the plan's pattern (a|a)*b";
+                   "\" does not match the plan's pattern \"(a|a)*b\"";
         QTest::newRow("Cyrillic pattern") << "ТС[0-9]{6}"
                                           << "ТС000001"
                                           << "";
         QTest::newRow("does not match")
             << "^TS[0-9]{6}$"
             << "ts123456"
-            << "the serial number \"ts123456\" does not match the plan's pattern ^TS[0-9]{6}$";
+            << "the serial number \"ts123456\" does not match the plan's pattern \"^TS[0-9]{6}$\"";
     }
     void serial()
     {
@@ -552,6 +573,44 @@ private slots:
         TestPlan plan;
         plan.serialPattern = pattern.toStdString();
         QCOMPARE(QString::fromStdString(CheckSerial(plan, serial.toStdString())), refusal);
+    }
+
+    // The operator's name goes where the serial goes: the serial's rules, but no pattern.
+    void operatorName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a name") << "Иванова А. П."
+                                << "";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("blanks") << "  "
+                                << "the operator's name is blank";
+        QTest::newRow("an escape sequence")
+            << "Ivanova\x1b]0;x\x07"
+            << "the operator's name holds a control character (a tab, a line break...)";
+        QTest::newRow("a line break")
+            << "Ivanova\nPetrova"
+            << "the operator's name holds a control character (a tab, a line break...)";
+        QTest::newRow("64 characters") << QString(64, QChar(0x0416)) << "";
+        QTest::newRow("65 characters") << QString(65, QChar(0x0416))
+                                       << "the operator's name is 65 characters long: at most 64";
+    }
+    void operatorName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, refusal);
+        QCOMPARE(QString::fromStdString(CheckOperatorName(name.toStdString())), refusal);
+        QCOMPARE(CheckOperatorName("Iv\xC0\xAF"), "the operator's name is not UTF-8 text");
+    }
+
+    // A file name is shown as the messages are: its control characters as their pictures.
+    void fileNameShownPrintable()
+    {
+        const PlanReading r = ReadPlanText("[plan]\n", "p\x1b[2J.toml");
+        QVERIFY(!r.plan);
+        QVERIFY2(QString::fromStdString(r.error.Text()).startsWith("p\u241B[2J.toml:"),
+                 r.error.Text().c_str());
     }
 
     void serialNotUtf8()

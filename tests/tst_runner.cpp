@@ -4,8 +4,10 @@
 
 #include <QtTest>
 
+#include <cerrno>
 #include <deque>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(OperatorAnswer)
 
@@ -128,11 +130,12 @@ public:
         return f;
     }
     bool DeviceOpen() const override { return true; }
-    int LastError() const override { return 0; }
+    int LastError() const override { return error_; }
 
 private:
     bool Refused()
     {
+        error_ = carried_ > 0 ? 0 : EBUSY;
         if (carried_-- > 0)
             return false;
         if (!told_)
@@ -143,9 +146,71 @@ private:
 
     BusMaster &selector_;
     int carried_;
+    int error_ = 0;
     bool told_ = false;
     std::deque<std::string> faults_;
 };
+
+// A stuck adapter: from its `carried`-th transaction on nothing is acknowledged and the
+// adapter reports ETIMEDOUT, as an i2c-dev adapter whose bus is held low does; the device
+// stays open and tells no fault. The transactions before go to the simulated selector.
+class TimedOutBus final : public BusMaster
+{
+public:
+    TimedOutBus(BusMaster &selector, int carried) : selector_(selector), carried_(carried) {}
+
+    bool Write(std::uint8_t address, std::span<const std::uint8_t> data) override
+    {
+        return !Stuck() && selector_.Write(address, data);
+    }
+    ReadResult Read(std::uint8_t address) override
+    {
+        return Stuck() ? ReadResult{false, 0xFF} : selector_.Read(address);
+    }
+    std::optional<std::string> TakeFault() override { return selector_.TakeFault(); }
+    bool DeviceOpen() const override { return true; }
+    int LastError() const override { return error_; }
+
+private:
+    bool Stuck()
+    {
+        error_ = carried_-- > 0 ? 0 : ETIMEDOUT;
+        return error_ != 0;
+    }
+
+    BusMaster &selector_;
+    int carried_;
+    int error_ = 0;
+};
+
+// A plan of one step after the status read; every lock wait read after a settle time past
+// the chip's lock (7.4 ms at 100 MHz from power-on, 0.9 ms for a tune 8 MHz away and back),
+// so each wait is one write and one status read whatever the machine's speed.
+TestPlan SettledPlan(PlanStep step)
+{
+    TestPlan plan;
+    plan.name = "Settled";
+    plan.settle = 10ms;
+    plan.steps.push_back(Step("Answers", AnswersStep{false}));
+    plan.steps.push_back(std::move(step));
+    return plan;
+}
+
+SweepStep TwoPoints(int maxUnlocked)
+{
+    SweepStep sweep;
+    sweep.fromKHz = 100000;
+    sweep.toKHz = 101000;
+    sweep.stepKHz = 1000;
+    sweep.lockLimit = 50ms;
+    sweep.maxUnlocked = maxUnlocked;
+    return sweep;
+}
+
+bool Matches(const std::string &text, const char *pattern)
+{
+    return QRegularExpression(pattern).match(QString::fromStdString(text)).hasMatch();
+}
 
 UnitResult Run(BusMaster &bus, const TestPlan &plan, RunObserver &observer,
                const WaitUntil &wait = SleepUntilPlain)
@@ -169,24 +234,36 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<bool>("silent");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("none") << "" << "PASS PASS PASS PASS" << "PASS" << false << 0;
+        QTest::newRow("none") << ""
+                              << "PASS PASS PASS PASS"
+                              << "PASS" << false << 0;
         // Nothing answers: every step fails, and the unit says why with its own exit code.
-        QTest::newRow("absent") << "absent" << "FAIL FAIL FAIL FAIL" << "FAIL" << true << 2;
-        QTest::newRow("adc=5") << "adc=5" << "PASS FAIL PASS PASS" << "FAIL" << false << 3;
+        QTest::newRow("absent") << "absent"
+                                << "FAIL FAIL FAIL FAIL"
+                                << "FAIL" << true << 2;
+        QTest::newRow("adc=5") << "adc=5"
+                               << "PASS FAIL PASS PASS"
+                               << "FAIL" << false << 3;
         // 11 oscillators 150000..160000: sweep points 112000..122000 unlocked, 2 allowed.
-        QTest::newRow("unlock in the sweep")
-            << "unlock=150000-160000" << "PASS PASS FAIL PASS" << "FAIL" << false << 3;
+        QTest::newRow("unlock in the sweep") << "unlock=150000-160000"
+                                             << "PASS PASS FAIL PASS"
+                                             << "FAIL" << false << 3;
         // One point unlocked: the tune fails, the sweep allows it.
-        QTest::newRow("unlock at 100 MHz")
-            << "unlock=138000-138000" << "PASS FAIL PASS PASS" << "FAIL" << false << 3;
+        QTest::newRow("unlock at 100 MHz") << "unlock=138000-138000"
+                                           << "PASS FAIL PASS PASS"
+                                           << "FAIL" << false << 3;
         // The first lock after 148 ms (7.4 ms x 20), over the 50 ms limit; the sweep's 1 MHz
         // steps take 11 ms.
-        QTest::newRow("slow=20") << "slow=20" << "PASS FAIL PASS PASS" << "FAIL" << false << 3;
+        QTest::newRow("slow=20") << "slow=20"
+                                 << "PASS FAIL PASS PASS"
+                                 << "FAIL" << false << 3;
         // The status read answered, nothing after it.
-        QTest::newRow("mute-after=1")
-            << "mute-after=1" << "PASS FAIL FAIL FAIL" << "FAIL" << false << 3;
+        QTest::newRow("mute-after=1") << "mute-after=1"
+                                      << "PASS FAIL FAIL FAIL"
+                                      << "FAIL" << false << 3;
         // The port goes during the tune's status reads: the tune is not judged, nothing after.
-        QTest::newRow("lose-after=3") << "lose-after=3" << "PASS INCOMPLETE NOT RUN NOT RUN"
+        QTest::newRow("lose-after=3") << "lose-after=3"
+                                      << "PASS INCOMPLETE NOT RUN NOT RUN"
                                       << "INCOMPLETE" << false << 1;
         // Gone before the first transaction: nothing reached the chip, so it is not silent.
         QTest::newRow("lose-after=0") << "lose-after=0"
@@ -223,8 +300,8 @@ private slots:
             // Judged steps say what was measured; a failed one why; a passed one nothing.
             if (step.verdict == Verdict::Pass || step.verdict == Verdict::Fail)
                 QVERIFY(!step.measured.empty() && !step.limit.empty());
-            QCOMPARE(step.message.empty(), step.verdict == Verdict::Pass ||
-                                               step.verdict == Verdict::NotRun);
+            QCOMPARE(step.message.empty(),
+                     step.verdict == Verdict::Pass || step.verdict == Verdict::NotRun);
             if (step.verdict == Verdict::NotRun)
                 QVERIFY(step.points.empty() && step.measured.empty());
         }
@@ -318,7 +395,9 @@ private slots:
         QStringList expected{"S0", "F0 PASS", "S1", "P1", "F1 PASS", "S2"};
         for (int i = 0; i < 31; ++i)
             expected << "P2";
-        expected << "F2 PASS" << "S3" << "F3 PASS";
+        expected << "F2 PASS"
+                 << "S3"
+                 << "F3 PASS";
         QCOMPARE(observer.events, expected);
     }
 
@@ -328,7 +407,7 @@ private slots:
     {
         TestPlan plan = DefaultPlan();
         std::swap(plan.steps[0], plan.steps[1]); // the tune reads first
-        plan.steps.pop_back(); // left locked at the sweep's last point
+        plan.steps.pop_back();                   // left locked at the sweep's last point
         OpenSelector s = Selector("");
         Recorder observer;
         UnitResult u = Run(s.bus(), plan, observer);
@@ -364,8 +443,7 @@ private slots:
                  u.stopReason.c_str());
         QCOMPARE(sweep.message, u.stopReason);
         QCOMPARE(u.stopped, false);
-        QCOMPARE(observer.events,
-                 QStringList({"S0", "P0", "P0", "P0", "F0 INCOMPLETE"}));
+        QCOMPARE(observer.events, QStringList({"S0", "P0", "P0", "P0", "F0 INCOMPLETE"}));
         QCOMPARE(UnitExitCode(u), 1);
     }
 
@@ -415,6 +493,7 @@ private slots:
         });
         QVERIFY(stop != u.steps.end());
         QCOMPARE(stop->message, reason);
+        QCOMPARE(stop->adapterError, std::string("EBUSY: Device or resource busy"));
         QCOMPARE(stop->points.size(), std::size_t(points));
         QCOMPARE(QString::fromStdString(stop->measured), measured);
         QVERIFY(!stop->value);
@@ -467,13 +546,14 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("exitCode");
         QTest::newRow("yes") << OperatorAnswer::Yes << "PASS PASS PASS PASS"
-                             << "acknowledged, the operator answered yes" << "" << 0;
+                             << "acknowledged, the operator answered yes"
+                             << "" << 0;
         QTest::newRow("no") << OperatorAnswer::No << "PASS PASS PASS FAIL"
                             << "acknowledged, the operator answered no"
                             << "the operator answered no to \"Read the P0 voltage\"" << 3;
         QTest::newRow("stop") << OperatorAnswer::Stop << "PASS PASS PASS INCOMPLETE"
-                              << "acknowledged" << "the operator stopped the run at the prompt"
-                              << 130;
+                              << "acknowledged"
+                              << "the operator stopped the run at the prompt" << 130;
     }
     void prompt()
     {
@@ -506,6 +586,207 @@ private slots:
         const UnitResult u = Run(s.bus(), plan, observer);
         QVERIFY(observer.prompts.isEmpty());
         QCOMPARE(u.steps[3].verdict, Verdict::Fail);
+    }
+
+    // A status read that ends after the limit proves nothing of a lock it saw: the tune is
+    // tried again from where the loop was, and judged only on a read that proves it. With the
+    // settle time past the lock, the transactions are 1 the status read, 2 the tune's write,
+    // 3 its read, 4 and 5 the tune away and its read, 6 the write back, 7 its read, 8 to 11 the
+    // third try. A stall of 60 ms ends a read that began at 10 ms at 70 ms, past the 50 ms.
+    void lateRead_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("verdicts");
+        QTest::addColumn<QString>("message"); // a pattern
+        QTest::newRow("no stall") << ""
+                                  << "PASS PASS"
+                                  << "^$";
+        // The first try's read ends late; the write back stalls, its read does not.
+        QTest::newRow("the first read late") << "stall=60@3"
+                                             << "PASS PASS"
+                                             << "^$";
+        // Every read late: after three tries the step is incomplete, with what was measured.
+        QTest::newRow("every read late")
+            << "stall=60@1"
+            << "PASS INCOMPLETE"
+            << "^the lock within 50 ms is not proven after 3 tries: the first status read that "
+               "saw the lock began at [0-9]+\\.[0-9]{2} ms and ended at [0-9]+\\.[0-9]{2} ms$";
+        // A loop that locks after 148 ms is proven late by a read begun at the limit or after.
+        QTest::newRow("a slow loop")
+            << "slow=20"
+            << "PASS FAIL"
+            << "^not locked within 50 ms: the status read begun at [0-9]+\\.[0-9]{2} ms saw no "
+               "lock$";
+        // Locked 740 ms after the write: the read begun at 70 ms saw none.
+        QTest::newRow("a slow loop, every read late")
+            << "slow=100,stall=60@1"
+            << "PASS FAIL"
+            << "^not locked within 50 ms: the status read begun at [0-9]+\\.[0-9]{2} ms saw no "
+               "lock$";
+    }
+    void lateRead()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, verdicts);
+        QFETCH(QString, message);
+        OpenSelector s = Selector(fault);
+        Recorder observer;
+        const UnitResult u =
+            Run(s.bus(), SettledPlan(Step("Lock 100", TuneStep{100000, 50ms})), observer);
+        QCOMPARE(Verdicts(u), verdicts);
+        const StepResult &tune = u.steps[1];
+        QVERIFY2(Matches(tune.message, qPrintable(message)), tune.message.c_str());
+        QCOMPARE(tune.points.size(), std::size_t{1});
+        if (tune.verdict == Verdict::Pass) {
+            QVERIFY(tune.points[0].locked && tune.points[0].lockTimeMs <= 50);
+            QVERIFY(tune.value && *tune.value <= 50);
+        }
+        if (tune.verdict == Verdict::Incomplete) {
+            // Not judged, not stopped by anyone: the unit is incomplete, exit code 1.
+            QVERIFY(!tune.value);
+            QCOMPARE(u.stopReason, tune.message);
+            QCOMPARE(u.stopped, false);
+            QCOMPARE(UnitExitCode(u), 1);
+        }
+    }
+
+    // A sweep's points left unproven: the step is judged only where every way they could go
+    // gives the same verdict.
+    void lateReadInSweep_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("maxUnlocked");
+        QTest::addColumn<QString>("verdicts");
+        QTest::addColumn<QString>("message"); // a pattern
+        // Both points unproven, none allowed unlocked: either may have failed.
+        QTest::newRow("unproven, none allowed")
+            << "stall=60@1" << 0 << "PASS INCOMPLETE"
+            << "^2 points with their lock within 50 ms not proven after 3 tries, first at "
+               "100\\.000 MHz: the first status read that saw the lock began at [0-9]+\\.[0-9]{2} "
+               "ms and ended at [0-9]+\\.[0-9]{2} ms$";
+        // Even both unlocked would pass.
+        QTest::newRow("unproven, both allowed") << "stall=60@1" << 2 << "PASS PASS"
+                                                << "^$";
+        // The first point proven unlocked (a read begun at 70 ms saw none), the second
+        // unproven: one failure is proven, and fails the step whatever the other did.
+        QTest::newRow("one proven unlocked")
+            << "stall=60@1,unlock=138000-138000" << 0 << "PASS FAIL"
+            << "^1 point not locked within 50 ms \\(at most 0 allowed\\), at 100\\.000 MHz; 1 "
+               "point with its lock within 50 ms not proven after 3 tries, at 101\\.000 MHz: ";
+    }
+    void lateReadInSweep()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, maxUnlocked);
+        QFETCH(QString, verdicts);
+        QFETCH(QString, message);
+        OpenSelector s = Selector(fault);
+        Recorder observer;
+        const UnitResult u =
+            Run(s.bus(), SettledPlan(Step("Sweep", TwoPoints(maxUnlocked))), observer);
+        QCOMPARE(Verdicts(u), verdicts);
+        QCOMPARE(u.steps[1].points.size(), std::size_t{2});
+        QVERIFY2(Matches(u.steps[1].message, qPrintable(message)), u.steps[1].message.c_str());
+    }
+
+    // A point's power-on flag is kept when any of its reads saw it, though the chip clears it
+    // once read: the tune right after power-on, read until it locks (148 ms with slow=20).
+    void resetSeenInAnyRead()
+    {
+        TestPlan plan = SettledPlan(Step("Sweep", TwoPoints(2)));
+        plan.steps.erase(plan.steps.begin()); // the sweep's first read is the run's first
+        plan.settle = 0ms;
+        OpenSelector s = Selector("slow=20");
+        Recorder observer;
+        const UnitResult u = Run(s.bus(), plan, observer);
+        const auto &points = u.steps[0].points;
+        QCOMPARE(points.size(), std::size_t{2});
+        QCOMPARE(points[0].resetSeen, true);
+        QCOMPARE(points[0].sb & 0x80, 0); // the last byte no longer shows it
+        QCOMPARE(points[1].resetSeen, false);
+    }
+
+    // A stuck adapter's errno is said with the missing answer, and kept on its own.
+    void adapterError_data()
+    {
+        QTest::addColumn<int>("carried");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the status read")
+            << 0 << 0
+            << "the chip did not answer at 0xC2; the adapter said ETIMEDOUT: Connection timed out";
+        QTest::newRow("the tune") << 1 << 1
+                                  << "the chip did not answer at 100.000 MHz; the adapter said "
+                                     "ETIMEDOUT: Connection timed out";
+        QTest::newRow("the sweep") << 3 << 2
+                                   << "no answer at 31 points, first at 100.000 MHz; the "
+                                      "adapter said ETIMEDOUT: Connection timed out";
+        QTest::newRow("the write step") << 65 << 3
+                                        << "the bytes 0x0B 0xB8 0x80 0x01 were not acknowledged; "
+                                           "the adapter said ETIMEDOUT: Connection timed out";
+    }
+    void adapterError()
+    {
+        QFETCH(int, carried);
+        QFETCH(int, step);
+        QFETCH(QString, message);
+        OpenSelector s = Selector("");
+        TimedOutBus bus(s.bus(), carried);
+        Recorder observer;
+        TestPlan plan = DefaultPlan();
+        plan.settle = 10ms; // each tune one write and one read: the counts above
+        const UnitResult u = Run(bus, plan, observer);
+        const StepResult &r = u.steps[static_cast<std::size_t>(step)];
+        QCOMPARE(r.verdict, Verdict::Fail);
+        QCOMPARE(QString::fromStdString(r.message), message);
+        QCOMPARE(r.adapterError, std::string("ETIMEDOUT: Connection timed out"));
+        if (step > 0)
+            QCOMPARE(u.steps[0].adapterError, std::string());
+    }
+
+    // A stop is seen between transactions, not only inside a wait: a plan of status reads and
+    // writes, none of which waits, stops at the step after the cut.
+    void stopBetweenTransactions()
+    {
+        TestPlan plan;
+        plan.name = "Many";
+        for (int i = 0; i < 100; ++i) {
+            plan.steps.push_back(Step("Answers", AnswersStep{false}));
+            plan.steps.push_back(Step("Ports", WriteStep{{0x0B, 0xB8, 0x80, 0x01}, 0ms, {}}));
+        }
+        OpenSelector s = Selector("");
+        Recorder observer;
+        int calls = 0;
+        // Ctrl+C once the fifth wait has been asked for: every later one is cut short.
+        const WaitUntil cut = [&calls](std::chrono::steady_clock::time_point) {
+            return ++calls <= 5;
+        };
+        const UnitResult u = Run(s.bus(), plan, observer, cut);
+        QCOMPARE(u.verdict, Verdict::Incomplete);
+        QCOMPARE(u.stopped, true);
+        QCOMPARE(UnitExitCode(u), 130);
+        const auto incomplete = std::find_if(u.steps.begin(), u.steps.end(), [](const auto &r) {
+            return r.verdict == Verdict::Incomplete;
+        });
+        QVERIFY(incomplete != u.steps.end());
+        QVERIFY2(incomplete - u.steps.begin() <= 5,
+                 qPrintable(QString::number(incomplete - u.steps.begin())));
+        QCOMPARE(u.steps.back().verdict, Verdict::NotRun);
+    }
+
+    // repower=MS: the bus idle between two units powers the simulated chip up again, so each
+    // run finds the power-on flag, as each unit on a real line does (without it the second run
+    // fails "Answers": resetFlag above). Whatever idles within a run, the plan passes.
+    void freshUnitPerRun()
+    {
+        OpenSelector s = Selector("repower=200");
+        Recorder observer;
+        for (int unit = 0; unit < 2; ++unit) {
+            const UnitResult u = Run(s.bus(), DefaultPlan(), observer);
+            QCOMPARE(Verdicts(u), QString("PASS PASS PASS PASS"));
+            QCOMPARE(u.steps[0].measured, std::string("answered, status 0x82"));
+            std::this_thread::sleep_for(200ms); // the next unit put in the fixture
+        }
     }
 };
 

@@ -396,6 +396,76 @@ private slots:
         QVERIFY(!master.DeviceOpen());
         QCOMPARE(master.TakeFault(), std::nullopt);
     }
+
+    // stall=MS@N: every Nth transaction ends MS late, after its bytes: a read's status byte is
+    // the one latched before the stall, as on a busy host that runs again only later.
+    void stall_data()
+    {
+        QTest::addColumn<QString>("faults");
+        QTest::addColumn<QList<int>>("stalled"); // after which transactions, 1 the first
+        QTest::newRow("stall=25@3") << "stall=25@3" << QList<int>{3, 6};
+        QTest::newRow("stall=25, every one") << "stall=25" << QList<int>{1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("stall=25@8, none of seven") << "stall=25@8" << QList<int>{};
+    }
+    void stall()
+    {
+        QFETCH(QString, faults);
+        QFETCH(QList<int>, stalled);
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, faults), QString());
+        ManualClock clock;
+        sim.chip().SetClock(clock.Function());
+        int done = 0; // transactions ended
+        QList<int> seen;
+        sim.SetStall([&](std::chrono::milliseconds ms) {
+            QCOMPARE(ms.count(), 25);
+            seen << done + 1;
+            clock.Advance(ms);
+        });
+        LptBus bus(sim, NoBusDelay);
+        Frame(bus, 2000, 0x80, 0x01);
+        ++done;
+        for (; done < 7; ++done)
+            Read(bus, 0xC3);
+        QCOMPARE(seen, stalled);
+    }
+
+    // The stall comes after the transaction's bytes: a read's status byte is the one latched
+    // before it, so the read ends after the loop locked and still says it had not.
+    void stallAfterTheByte()
+    {
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, "stall=25@2"), QString());
+        ManualClock clock;
+        sim.chip().SetClock(clock.Function());
+        sim.SetStall([&](std::chrono::milliseconds ms) { clock.Advance(ms); });
+        LptBus bus(sim, NoBusDelay);
+        Frame(bus, 2000, 0x80, 0x01);         // locks 5.5 ms after its stop
+        QCOMPARE(int{Read(bus, 0xC3)}, 0x82); // the second transaction: stalled after its byte
+        QVERIFY(clock.now() >= sim.chip().lockTime());
+        QCOMPARE(int{Read(bus, 0xC3)}, 0x42);
+    }
+
+    // repower=MS: a bus idle that long is a unit taken off the line and the next put on: the
+    // chip powers up again, its registers and the power-on flag as after power-on.
+    void repower()
+    {
+        SimulatedSelector sim;
+        QCOMPARE(Fault(sim, "repower=1000"), QString());
+        ManualClock clock;
+        sim.chip().SetClock(clock.Function());
+        LptBus bus(sim, NoBusDelay);
+        Frame(bus, 2000, 0x80, 0x01);
+        clock.Advance(std::chrono::milliseconds(999));
+        QCOMPARE(int{Read(bus, 0xC3)}, 0xC2); // locked, the flag read once
+        clock.Advance(std::chrono::milliseconds(999));
+        QCOMPARE(int{Read(bus, 0xC3)}, 0x42); // idle less than the time: the same unit
+        QCOMPARE(int{sim.chip().divider()}, 2000);
+        clock.Advance(std::chrono::milliseconds(1000));
+        QCOMPARE(int{Read(bus, 0xC3)}, 0x82); // a fresh unit: the flag, no divider, no lock
+        QCOMPARE(int{sim.chip().divider()}, 0);
+        QCOMPARE(int{Read(bus, 0xC3)}, 0x02);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSimulatedSelector)

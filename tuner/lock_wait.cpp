@@ -54,13 +54,16 @@ LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &fra
             return r;
         }
         r.answered = true;
+        r.resetSeen |= StatusPowerOnReset(status.SB);
         if (StatusLocked(status.SB)) {
             r.locked = true;
             r.timeToLock = duration_cast<microseconds>(readAt - written_at);
             r.resolution = duration_cast<microseconds>(readAt - windowStart);
+            r.lockReadStart = duration_cast<microseconds>(readStart - written_at);
             return r;
         }
-        if (readAt >= giveUp)
+        r.unlockedReadStart = duration_cast<microseconds>(readStart - written_at);
+        if (timing.readPastTimeout ? readStart >= giveUp : readAt >= giveUp)
             return r;
         windowStart = readStart;
         next = std::min(readAt + timing.poll, giveUp);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // Tuning the selector (tune.h), then waiting for the loop to lock: the same for every program.
 
@@ -18,6 +19,10 @@ struct LockTiming
     std::chrono::microseconds settle{0};       // wait after the write before the first read
     std::chrono::microseconds poll{0};         // between the end of one status read and the next
     std::chrono::microseconds timeout{200000}; // from the end of the write; the last poll is at it
+    // Read on until a read has begun at or after the timeout, so that a "not locked" proves
+    // the loop was not locked at the timeout (the chip latches its status during the read).
+    // Without it the wait ends with the first read that ends at or after the timeout.
+    bool readPastTimeout = false;
 };
 
 struct LockResult
@@ -36,6 +41,14 @@ struct LockResult
     // The device underneath went away (BusMaster::DeviceOpen): nothing here was measured, and
     // `answered` false says nothing about the chip.
     bool deviceLost = false;
+    // What a judge of the lock against a limit needs (testrun/): from the end of the write to
+    // the start of the status read that saw the lock (when locked), and to the start of the
+    // last read that saw none (none read: unset).
+    std::chrono::microseconds lockReadStart{0};
+    std::optional<std::chrono::microseconds> unlockedReadStart;
+    // A status byte read here had the power-on flag (the chip clears it once read, so `sb`
+    // alone may not show it).
+    bool resetSeen = false;
 };
 
 // Waits until a moment on the monotonic clock; false when the wait was cut short (a program's

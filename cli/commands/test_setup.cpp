@@ -4,6 +4,7 @@
 #include "cli/commands/shared.h"
 #include "cli/i18n.h"
 #include "testrun/plan_file.h"
+#include "testrun/serial_rules.h"
 
 #include <cerrno>
 #include <cstring>
@@ -58,6 +59,11 @@ std::optional<TestPlan> PrepareTest(const CliOptions &o)
         return std::nullopt;
     }
     if (const std::string why = CheckSerial(plan, o.serial); !why.empty()) {
+        Message(Format(_("tuner-cli: test: %s. Nothing was tested."), why.c_str()));
+        return std::nullopt;
+    }
+    // The name goes into the same files and lines as the serial, with the same rules.
+    if (const std::string why = CheckOperatorName(o.operatorName); !why.empty()) {
         Message(Format(_("tuner-cli: test: %s. Nothing was tested."), why.c_str()));
         return std::nullopt;
     }

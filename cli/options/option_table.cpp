@@ -14,9 +14,9 @@
 namespace {
 
 constexpr CliCommandRow Commands[] = {
-    {CliCommand::List, "list"},   {CliCommand::Detect, "detect"}, {CliCommand::Status, "status"},
-    {CliCommand::Write, "write"}, {CliCommand::Tune, "tune"},     {CliCommand::Sweep, "sweep"},
-    {CliCommand::Test, "test"},   {CliCommand::Serve, "serve"},   {CliCommand::Plot, "plot"},
+    {CliCommand::List, "list"},     {CliCommand::Detect, "detect"}, {CliCommand::Status, "status"},
+    {CliCommand::Write, "write"},   {CliCommand::Tune, "tune"},     {CliCommand::Sweep, "sweep"},
+    {CliCommand::Test, "test"},     {CliCommand::Serve, "serve"},   {CliCommand::Plot, "plot"},
     {CliCommand::Report, "report"},
 };
 
@@ -310,8 +310,9 @@ std::string_view ConnectionHelp(const BackendOptionRow &b)
         {"trace", N_("record the SCL and SDA lines into a VCD file (PulseView, sigrok-cli)")},
         {"sim-fault", N_("a fault of the simulated selector (with --simulate only):\n"
                          "unlock=FROM-TO (oscillator, kHz), slow=K, adc=N, absent,\n"
-                         "address=AB, mute-after=N, lose-after=N, back-after=MS;\n"
-                         "several comma-separated, or the option again")},
+                         "address=AB, mute-after=N, lose-after=N, back-after=MS,\n"
+                         "stall=MS@N, repower=MS; several comma-separated,\n"
+                         "or the option again")},
     };
     for (const auto &[name, help] : Help)
         if (name == b.name)
