@@ -2,6 +2,7 @@
 #include "scpi/instrument.h"
 
 #include "bus/bus_master.h"
+#include "scpi/selector_commands.h"
 
 #include <utility>
 
@@ -27,6 +28,12 @@ void Instrument::Reset()
     settings_ = SelectorSettings{};
     written_.reset();
     band_ = BandLow;
+}
+
+bool Instrument::RunCommand(const ProgramUnit &unit, const std::vector<Mnemonic> &header,
+                            ClientLink &link, std::optional<std::string> *response)
+{
+    return RunCommandRow(SelectorCommandRows(), unit, header, response, *this, link);
 }
 
 std::uint8_t Instrument::ControlByte() const
@@ -78,6 +85,6 @@ bool Instrument::TakeFaults()
 
 void Instrument::NoAnswer(const std::string &what)
 {
-    status_.Push({HardwareMissing, "no acknowledge at " + Hex(ChipAddress7(settings_.ab)) +
-                                       " (" + what + ")"});
+    status_.Push({HardwareMissing,
+                  "no acknowledge at " + Hex(ChipAddress7(settings_.ab)) + " (" + what + ")"});
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "scpi/status_model.h"
+#include "scpi/core/device.h"
+#include "scpi/core/status_model.h"
 #include "tuner/lock_wait.h"
 #include "tuner/receiver.h"
 #include "tuner/transactions.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class BusMaster;
 
@@ -47,20 +49,27 @@ struct InstrumentIdentity
     std::string device;
 };
 
-class Instrument
+class Instrument : public ScpiDevice
 {
 public:
     using Log = std::function<void(const std::string &)>;
 
     Instrument(BusMaster &bus, InstrumentIdentity identity, Log log);
 
-    StatusModel &status() { return status_; }
+    StatusModel &status() override { return status_; }
     SelectorSettings &settings() { return settings_; }
     const InstrumentIdentity &identity() const { return identity_; }
     bool DeviceOpen() const;
 
+    // *IDN?
+    std::string Identification() const override { return identity_.idn; }
     // *RST: the panel's defaults; nothing is written to the chip.
-    void Reset();
+    void Reset() override;
+    // *TST?: whether the chip answers its status read.
+    bool SelfTest() override { return Read(true).acknowledged; }
+    // The selector's tree (scpi/selector_commands.h).
+    bool RunCommand(const ProgramUnit &unit, const std::vector<Mnemonic> &header, ClientLink &link,
+                    std::optional<std::string> *response) override;
 
     // The control byte of the fields (MakeCB) and the receiver settings with it.
     std::uint8_t ControlByte() const;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The selector's command tree. Every byte comes from tuner/ (PlanTune, MakeCB, MakeBSB,
 // MakeDividerBytes, the status fields), as on the panel's pages and in tuner-cli.
-#include "scpi/command_tree.h"
-#include "scpi/number_text.h"
+#include "scpi/selector_commands.h"
+
+#include "scpi/core/number_text.h"
 #include "scpi/sweep.h"
 
 #include <array>
@@ -10,7 +11,7 @@
 
 namespace {
 
-using C = CommandCall;
+using C = SelectorCall;
 using namespace std::chrono_literals;
 
 const char *const BandWords[] = {"LOW", "MID", "HIGH"};
@@ -131,7 +132,7 @@ template <typename Field> std::string TimingText(C &c, Field field)
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
-const CommandRow Rows[] = {
+const SelectorCommandRow Rows[] = {
     {"ADDRess",
      [](C &c) {
          WithInteger(c, 0, 255, [&](long v) {
@@ -352,4 +353,4 @@ const CommandRow Rows[] = {
 
 } // namespace
 
-std::span<const CommandRow> SelectorCommandRows() { return Rows; }
+std::span<const SelectorCommandRow> SelectorCommandRows() { return Rows; }

@@ -27,7 +27,7 @@ std::string DefiniteLengthBlock(const std::string &data)
     return "#" + std::to_string(length.size()) + length + data;
 }
 
-void RunSweep(CommandCall &c)
+void RunSweep(SelectorCall &c)
 {
     if (!c.Count(3, 3))
         return;

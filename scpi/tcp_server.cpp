@@ -3,7 +3,7 @@
 
 #include "bus/fault_text.h"
 #include "bus/words.h"
-#include "scpi/session.h"
+#include "scpi/core/session.h"
 
 #include <cerrno>
 #include <csignal>
@@ -120,7 +120,7 @@ bool SendAll(int fd, const std::string &text, const SignalWindow &signals,
     return true;
 }
 
-void Serve(int fd, Instrument &instrument, const SignalWindow &signals,
+void Serve(int fd, ScpiDevice &instrument, const SignalWindow &signals,
            const std::function<bool()> &stop, const ScpiServer::Log &log, const std::string &who)
 {
     ScpiSession session(instrument);
@@ -202,7 +202,8 @@ std::unique_ptr<ScpiServer> ScpiServer::Listen(const ListenAddress &address, std
     return server;
 }
 
-void ScpiServer::Run(Instrument &instrument, const std::function<bool()> &stop, const Log &log)
+void ScpiServer::Run(ScpiDevice &instrument, const std::function<bool()> &stop,
+                     const Log &log)
 {
     const SignalWindow signals;
     while (!stop()) {

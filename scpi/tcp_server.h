@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "scpi/instrument.h"
+#include "scpi/core/device.h"
 #include "scpi/listen_address.h"
 
 #include <chrono>
@@ -30,14 +30,15 @@ public:
     ScpiServer(const ScpiServer &) = delete;
     ScpiServer &operator=(const ScpiServer &) = delete;
 
-    // Binds and listens; nullptr and *error (for the user, in the program's language) when that fails.
+    // Binds and listens; nullptr and *error (for the user, in the program's language) when that
+    // fails.
     static std::unique_ptr<ScpiServer> Listen(const ListenAddress &address, std::string *error);
 
     // The address bound: with port 0, the port the system chose.
     const sockaddr_storage &bound() const { return bound_; }
 
     // Serves clients until `stop` is true; returns with every client socket closed.
-    void Run(Instrument &instrument, const std::function<bool()> &stop, const Log &log);
+    void Run(ScpiDevice &instrument, const std::function<bool()> &stop, const Log &log);
 
 private:
     explicit ScpiServer(int fd) : fd_(fd) {}

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "bus/lpt_bus_master.h"
-#include "scpi/client_link.h"
+#include "scpi/core/client_link.h"
 #include "scpi/instrument.h"
-#include "scpi/session.h"
+#include "scpi/core/session.h"
 #include "sim/simulated_selector.h"
 
 #include <QString>

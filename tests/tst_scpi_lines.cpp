@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes from a client into program messages: LF ends one, a CR before it goes, a line too
 // long or holding a byte that is not printable ASCII is refused whole.
-#include "scpi/line_assembler.h"
+#include "scpi/core/line_assembler.h"
 
 #include <QtTest>
 

@@ -5,8 +5,8 @@
 // every answer is one line of printable ASCII (a block's bytes aside), the error queue stays
 // bounded. Waits are cut short, so a lock wait or a sweep ends at once.
 #include "bus/bus_master.h"
-#include "scpi/line_assembler.h"
-#include "scpi/session.h"
+#include "scpi/core/line_assembler.h"
+#include "scpi/core/session.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scpi/session.h"
+#include "scpi/core/session.h"
 
-#include "scpi/command_call.h"
-#include "scpi/command_tree.h"
+#include "scpi/core/command_tree.h"
 
 namespace {
 
@@ -15,8 +14,7 @@ std::optional<std::string> Finished(std::optional<std::string> response)
 
 } // namespace
 
-std::optional<std::string> ScpiSession::Execute(const LineAssembler::Line &line,
-                                                ClientLink &link)
+std::optional<std::string> ScpiSession::Execute(const LineAssembler::Line &line, ClientLink &link)
 {
     if (line.refused) {
         in_.status().Push(*line.refused);
@@ -37,18 +35,16 @@ std::optional<std::string> ScpiSession::Execute(const std::string &text, ClientL
                 header.insert(header.begin(), path_.begin(), path_.end());
             path_.assign(header.begin(), header.end() - 1);
         }
-        const auto match = FindCommand(unit.common ? CommonCommandRows() : SelectorCommandRows(),
-                                       unit.common, header);
-        const CommandHandler handler =
-            !match ? nullptr : unit.query ? match->row->query : match->row->set;
-        if (!handler) {
+        std::optional<std::string> answer;
+        const bool ran = unit.common
+                             ? RunCommandRow(CommonCommandRows(), unit, header, &answer, in_, link)
+                             : in_.RunCommand(unit, header, link, &answer);
+        if (!ran) {
             in_.status().Push({UndefinedHeader, unit.headerText});
             return Finished(response); // a command error ends the message
         }
-        CommandCall call(in_, link, unit, match->suffixes);
-        handler(call);
-        if (unit.query && call.response())
-            response = (response ? *response + ";" : std::string()) + *call.response();
+        if (unit.query && answer)
+            response = (response ? *response + ";" : std::string()) + *answer;
     }
     if (message.error)
         in_.status().Push(*message.error);

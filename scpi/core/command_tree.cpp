@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scpi/command_tree.h"
+#include "scpi/core/command_tree.h"
 
 #include <string>
 
@@ -63,16 +63,14 @@ bool Match(const std::vector<PatternNode> &pattern, std::size_t p,
 
 } // namespace
 
-std::optional<CommandMatch> FindCommand(std::span<const CommandRow> rows, bool common,
-                                        const std::vector<Mnemonic> &header)
+std::optional<std::vector<std::optional<long>>>
+MatchCommandPattern(std::string_view pattern, bool common, const std::vector<Mnemonic> &header)
 {
-    for (const CommandRow &row : rows) {
-        if ((row.pattern.front() == '*') != common)
-            continue;
-        const std::vector<PatternNode> nodes = Nodes(row.pattern);
-        CommandMatch m{&row, std::vector<std::optional<long>>(nodes.size())};
-        if (Match(nodes, 0, header, 0, m.suffixes))
-            return m;
-    }
-    return std::nullopt;
+    if ((pattern.front() == '*') != common)
+        return std::nullopt;
+    const std::vector<PatternNode> nodes = Nodes(pattern);
+    std::vector<std::optional<long>> suffixes(nodes.size());
+    if (!Match(nodes, 0, header, 0, suffixes))
+        return std::nullopt;
+    return suffixes;
 }

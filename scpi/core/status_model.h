@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "scpi/errors.h"
+#include "scpi/core/errors.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scpi/line_assembler.h"
+#include "scpi/core/line_assembler.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scpi/number_text.h"
+#include "scpi/core/number_text.h"
 
 #include <charconv>
 #include <cmath>

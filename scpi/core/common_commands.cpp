@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// IEEE 488.2's common commands. Every command runs to its end before the next is read, so the
-// operation-complete commands have nothing to wait for.
-#include "scpi/command_tree.h"
+// IEEE 488.2's common commands, on what every instrument gives (scpi/core/device.h). Every
+// command runs to its end before the next is read, so the operation-complete commands have
+// nothing to wait for.
+#include "scpi/core/command_tree.h"
+#include "scpi/core/device.h"
 
 #include <string>
 
@@ -13,38 +15,38 @@ const CommandRow Rows[] = {
     {"*IDN", nullptr,
      [](C &c) {
          if (c.Count(0, 0))
-             c.Respond(c.in.identity().idn);
+             c.Respond(c.device.Identification());
      }},
     {"*RST",
      [](C &c) {
          if (c.Count(0, 0))
-             c.in.Reset();
+             c.device.Reset();
      },
      nullptr},
     {"*CLS",
      [](C &c) {
          if (c.Count(0, 0))
-             c.in.status().Clear();
+             c.device.status().Clear();
      },
      nullptr},
     {"*ESE",
      [](C &c) {
          if (const auto v = c.Count(1, 1) ? c.Integer(0, 0, 255) : std::nullopt)
-             c.in.status().SetEse(static_cast<std::uint8_t>(*v));
+             c.device.status().SetEse(static_cast<std::uint8_t>(*v));
      },
      [](C &c) {
          if (c.Count(0, 0))
-             c.Respond(std::to_string(c.in.status().ese()));
+             c.Respond(std::to_string(c.device.status().ese()));
      }},
     {"*ESR", nullptr,
      [](C &c) {
          if (c.Count(0, 0))
-             c.Respond(std::to_string(c.in.status().TakeEsr()));
+             c.Respond(std::to_string(c.device.status().TakeEsr()));
      }},
     {"*OPC",
      [](C &c) {
          if (c.Count(0, 0))
-             c.in.status().SetEvent(StatusModel::OperationComplete);
+             c.device.status().SetEvent(StatusModel::OperationComplete);
      },
      [](C &c) {
          if (c.Count(0, 0))
@@ -53,26 +55,24 @@ const CommandRow Rows[] = {
     {"*SRE",
      [](C &c) {
          if (const auto v = c.Count(1, 1) ? c.Integer(0, 0, 255) : std::nullopt)
-             c.in.status().SetSre(static_cast<std::uint8_t>(*v));
+             c.device.status().SetSre(static_cast<std::uint8_t>(*v));
      },
      [](C &c) {
          if (c.Count(0, 0))
-             c.Respond(std::to_string(c.in.status().sre()));
+             c.Respond(std::to_string(c.device.status().sre()));
      }},
     {"*STB", nullptr,
      [](C &c) {
          if (c.Count(0, 0))
-             c.Respond(std::to_string(c.in.status().Stb()));
+             c.Respond(std::to_string(c.device.status().Stb()));
      }},
-    // The self-test is whether the chip answers its status read: 0 passed, 1 failed.
+    // The self-test is the instrument's own: 0 passed, 1 failed.
     {"*TST", nullptr,
      [](C &c) {
          if (c.Count(0, 0))
-             c.Respond(c.in.Read(true).acknowledged ? "0" : "1");
+             c.Respond(c.device.SelfTest() ? "0" : "1");
      }},
-    {"*WAI",
-     [](C &c) { c.Count(0, 0); },
-     nullptr},
+    {"*WAI", [](C &c) { c.Count(0, 0); }, nullptr},
 };
 
 } // namespace

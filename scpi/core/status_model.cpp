@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scpi/status_model.h"
+#include "scpi/core/status_model.h"
 
 #include <utility>
 

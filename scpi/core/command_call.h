@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "scpi/client_link.h"
-#include "scpi/instrument.h"
-#include "scpi/program_message.h"
+#include "scpi/core/client_link.h"
+#include "scpi/core/program_message.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -12,16 +11,19 @@
 #include <string_view>
 #include <vector>
 
+class ScpiDevice;
+
 // One command as its handler sees it: the unit sent, the numeric suffixes of the header, and
 // ways to read its data that queue the standard error and give nothing when the data are not
-// what the command takes. A handler stops at the first nothing.
+// what the command takes. A handler stops at the first nothing. An instrument's handlers take
+// a call of their own, derived from this one, that names the instrument (scpi/selector_call.h).
 class CommandCall
 {
 public:
-    CommandCall(Instrument &instrument, ClientLink &link, const ProgramUnit &unit,
+    CommandCall(ScpiDevice &device, ClientLink &link, const ProgramUnit &unit,
                 std::vector<std::optional<long>> suffixes);
 
-    Instrument &in;
+    ScpiDevice &device;
     ClientLink &link;
 
     // The suffix of pattern node `node`; 1 when none was sent, as SCPI has it. -114 outside.

@@ -27,13 +27,38 @@ enum ScpiErrorCode
     QueueOverflow = -350,
 };
 
+// The texts, one row a number, as libscpi keeps its error list.
+struct ScpiErrorEntry
+{
+    int code;
+    std::string_view text;
+};
+inline constexpr ScpiErrorEntry ScpiErrorList[] = {
+    {NoError, "No error"},
+    {CommandError, "Command error"},
+    {SyntaxError, "Syntax error"},
+    {DataTypeError, "Data type error"},
+    {ParameterNotAllowed, "Parameter not allowed"},
+    {MissingParameter, "Missing parameter"},
+    {ProgramMnemonicTooLong, "Program mnemonic too long"},
+    {UndefinedHeader, "Undefined header"},
+    {HeaderSuffixOutOfRange, "Header suffix out of range"},
+    {CharacterDataTooLong, "Character data too long"},
+    {SettingsConflict, "Settings conflict"},
+    {DataOutOfRange, "Data out of range"},
+    {TooMuchData, "Too much data"},
+    {HardwareError, "Hardware error"},
+    {HardwareMissing, "Hardware missing"},
+    {QueueOverflow, "Queue overflow"},
+};
+
 struct ScpiError
 {
     int code = NoError;
     std::string detail; // ASCII; after the text and a ';' in SYSTem:ERRor?, empty: none
 };
 
-// "Undefined header"; empty for a number not in the list above.
+// "Undefined header"; empty for a number not in the list.
 std::string_view ScpiErrorText(int code);
 
 // The error as SYSTem:ERRor? answers it: -113,"Undefined header;FOO".

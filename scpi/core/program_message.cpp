@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scpi/program_message.h"
+#include "scpi/core/program_message.h"
 
 #include <cctype>
 #include <charconv>

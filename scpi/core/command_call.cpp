@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scpi/command_call.h"
+#include "scpi/core/command_call.h"
+
+#include "scpi/core/device.h"
 
 #include <cctype>
 #include <cmath>
 
-CommandCall::CommandCall(Instrument &instrument, ClientLink &l, const ProgramUnit &unit,
+CommandCall::CommandCall(ScpiDevice &d, ClientLink &l, const ProgramUnit &unit,
                          std::vector<std::optional<long>> suffixes)
-    : in(instrument), link(l), unit_(unit), suffixes_(std::move(suffixes))
+    : device(d), link(l), unit_(unit), suffixes_(std::move(suffixes))
 {
 }
 
 void CommandCall::Fail(int code, std::string detail)
 {
-    in.status().Push({code, std::move(detail)});
+    device.status().Push({code, std::move(detail)});
 }
 
 std::optional<long> CommandCall::Suffix(std::size_t node, long min, long max)
