@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr std::string_view ForceName = "force";
 constexpr std::string_view TraceName = "trace";
-constexpr std::string_view SimFaultName = "sim-fault";
 
 std::string ConnectionOptionList()
 {
@@ -53,20 +51,20 @@ Named Find(const std::vector<BackendOptionRow> &rows, const std::string &arg)
     return n;
 }
 
-// One --sim-fault's value: fault descriptions separated by commas.
-std::string TakeFaults(const std::string &value, SelectorFaults &faults)
+// The kind whose own option `name` is, and the option; none when it is no kind's.
+struct KindsOption
 {
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t comma = value.find(',', begin);
-        const std::string_view one = std::string_view(value).substr(
-            begin, comma == std::string::npos ? comma : comma - begin);
-        if (const std::string e = AddSelectorFault(faults, one); !e.empty())
-            return TrFormat(Tr("option --sim-fault %s"), e.c_str());
-        if (comma == std::string::npos)
-            return {};
-        begin = comma + 1;
-    }
+    const ConnectionKind *kind = nullptr;
+    const KindOption *option = nullptr;
+};
+
+KindsOption FindKindsOption(std::string_view name)
+{
+    for (const ConnectionKind &k : ConnectionKinds())
+        for (const KindOption &o : k.options)
+            if (o.name == name)
+                return {&k, &o};
+    return {};
 }
 
 } // namespace
@@ -77,16 +75,9 @@ std::vector<BackendOptionRow> BackendOptionRows()
     std::vector<BackendOptionRow> rows;
     for (const ConnectionKind &k : ConnectionKinds())
         rows.push_back({k.word, 0, k.valueName, Tr(k.help.data())});
-    // i2c-tools' -f: both of what it overrides, the bus and the address a driver holds.
-    rows.push_back({ForceName, 'f', "",
-                    Tr("use the I2C bus even when it is the computer's SMBus controller, and the "
-                       "address even when a kernel driver holds it")});
-    rows.push_back(
-        {SimFaultName, 0, "FAULT",
-         Tr("a fault of the selector model (with --simulate only): unlock=FROM-TO "
-            "(oscillator, kHz), slow=K, adc=N, absent, address=AB, mute-after=N, "
-            "lose-after=N, back-after=MS, stall=MS@N, repower=MS; several comma-separated or "
-            "the option again")});
+    for (const ConnectionKind &k : ConnectionKinds())
+        for (const KindOption &o : k.options)
+            rows.push_back({o.name, o.shortName, o.valueName, Tr(o.help.data())});
     rows.push_back({TraceName, 0, "FILE",
                     Tr("record the SCL and SDA lines into a VCD file (PulseView, sigrok-cli)")});
     return rows;
@@ -98,7 +89,7 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
     BackendOptionsParse r;
     BackendRequest &request = r.options.request;
     std::set<std::string_view> seen;
-    bool forceGiven = false;
+    std::vector<KindsOption> given; // each kind's own options, in the order given
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg == "--") {
@@ -126,20 +117,18 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
             }
             n.value = args[++i];
         }
-        if (n.row->name == SimFaultName) {
-            r.error = TakeFaults(*n.value, request.simulatedFaults);
-            if (!r.error.empty())
-                return r;
-            continue;
-        }
-        if (!seen.insert(n.row->name).second) {
+        const KindsOption own = FindKindsOption(n.row->name);
+        if (!(own.option && own.option->repeatable) && !seen.insert(n.row->name).second) {
             r.error = TrFormat(Tr("option %s is given twice"), option.c_str());
             r.problem = BackendOptionsParse::Problem::Twice;
             r.option = option;
             return r;
         }
-        if (n.row->name == ForceName) {
-            forceGiven = true;
+        if (own.option) {
+            r.error = own.option->take(request, n.value.value_or(""));
+            if (!r.error.empty())
+                return r;
+            given.push_back(own);
         } else if (n.row->name == TraceName) {
             request.tracePath = *n.value;
         } else {
@@ -155,21 +144,17 @@ BackendOptionsParse TakeBackendOptions(const std::vector<std::string> &args)
             request.device = n.value.value_or("");
         }
     }
-    if (forceGiven && !(r.options.connectionGiven && request.kind == BackendRequest::Kind::I2c)) {
-        r.error = Tr("option --force applies to an I2C bus only (--i2c)");
-        r.problem = BackendOptionsParse::Problem::ForceWithoutI2c;
-        r.option = "--force";
-        return r;
-    }
-    request.force = forceGiven;
-    if (request.simulatedFaults.any() &&
-        !(r.options.connectionGiven && request.kind == BackendRequest::Kind::Simulated)) {
-        r.error = Tr("option --sim-fault applies to the simulated selector only (--simulate)");
-        r.problem = BackendOptionsParse::Problem::SimFaultWithoutSimulate;
-        r.option = "--sim-fault";
-        return r;
-    }
-    if (const std::string e = CheckSelectorFaults(request.simulatedFaults); !e.empty())
-        r.error = TrFormat(Tr("option --sim-fault: %s"), e.c_str());
+    // A kind's own options go with that kind only; then their values together.
+    for (const KindsOption &own : given)
+        if (!(r.options.connectionGiven && request.kind == own.kind->kind)) {
+            r.error = Tr(own.option->withoutKind.data());
+            r.problem = BackendOptionsParse::Problem::WithoutItsKind;
+            r.option = "--" + std::string(own.option->name);
+            return r;
+        }
+    for (const KindsOption &own : given)
+        if (own.option->check)
+            if (r.error = own.option->check(request); !r.error.empty())
+                return r;
     return r;
 }

@@ -9,9 +9,11 @@
 
 // The connection options both programs take, parsed by one set of rules:
 //   --simulate | --port DEVICE | --i2c BUS   at most one of them, once;
-//   -f, --force                              only together with --i2c;
-//   --sim-fault FAULT[,FAULT...]             only together with --simulate; repeatable;
-//   --trace FILE                             once.
+//   --trace FILE                             once;
+// and each kind's own options, from its row (backend/connection_kinds.h), only together with
+// that kind:
+//   -f, --force                              with --i2c;
+//   --sim-fault FAULT[,FAULT...]             with --simulate; repeatable.
 // A value goes after the option or after '=' (--i2c=7). Everything else on the line is left to
 // the program's own parser, in its order; "--" ends the options.
 
@@ -23,8 +25,8 @@ struct BackendOptionRow
     std::string_view help;
 };
 
-// --simulate, --port, --i2c (from the table of connection kinds), then --force, --sim-fault and
-// --trace.
+// --port, --i2c, --simulate, then each kind's own options (--force, --sim-fault), all from the
+// table of connection kinds; then --trace.
 std::vector<BackendOptionRow> BackendOptionRows();
 
 struct BackendOptions
@@ -45,12 +47,11 @@ struct BackendOptionsParse
     enum class Problem
     {
         None,
-        NoValue,         // option needs a value
-        UnwantedValue,   // a switch given a value
-        Twice,           // option given twice
-        Exclusive,       // more than one of the connection kinds (option: the second)
-        ForceWithoutI2c, // --force without --i2c
-        SimFaultWithoutSimulate, // --sim-fault without --simulate
+        NoValue,        // option needs a value
+        UnwantedValue,  // a switch given a value
+        Twice,          // option given twice
+        Exclusive,      // more than one of the connection kinds (option: the second)
+        WithoutItsKind, // a kind's own option without that kind (--force without --i2c)
     };
     Problem problem = Problem::None;
     std::string option; // "--port": the option it is about

@@ -136,15 +136,61 @@ BackendParts OpenSimulated(const BackendRequest &request)
     return parts;
 }
 
+// One --sim-fault's value: fault descriptions separated by commas.
+std::string TakeSimulatedFaults(BackendRequest &request, const std::string &value)
+{
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t comma = value.find(',', begin);
+        const std::string_view one = std::string_view(value).substr(
+            begin, comma == std::string::npos ? comma : comma - begin);
+        if (const std::string e = AddSelectorFault(request.simulatedFaults, one); !e.empty())
+            return TrFormat(Tr("option --sim-fault %s"), e.c_str());
+        if (comma == std::string::npos)
+            return {};
+        begin = comma + 1;
+    }
+}
+
+std::string CheckSimulatedFaults(const BackendRequest &request)
+{
+    if (const std::string e = CheckSelectorFaults(request.simulatedFaults); !e.empty())
+        return TrFormat(Tr("option --sim-fault: %s"), e.c_str());
+    return {};
+}
+
+// i2c-tools' -f: both of what it overrides, the bus and the address a driver holds.
+constexpr KindOption I2cOptions[] = {
+    {"force", 'f', "",
+     TR_NOOP("use the I2C bus even when it is the computer's SMBus controller, and the "
+             "address even when a kernel driver holds it"),
+     false, TR_NOOP("option --force applies to an I2C bus only (--i2c)"),
+     [](BackendRequest &request, const std::string &) {
+         request.force = true;
+         return std::string();
+     }},
+};
+
+constexpr KindOption SimulatedOptions[] = {
+    {"sim-fault", 0, "FAULT",
+     TR_NOOP("a fault of the selector model (with --simulate only): unlock=FROM-TO "
+             "(oscillator, kHz), slow=K, adc=N, absent, address=AB, mute-after=N, "
+             "lose-after=N, back-after=MS, stall=MS@N, repower=MS; several comma-separated or "
+             "the option again"),
+     true, TR_NOOP("option --sim-fault applies to the simulated selector only (--simulate)"),
+     TakeSimulatedFaults, CheckSimulatedFaults},
+};
+
 constexpr ConnectionKind Rows[] = {
     {Kind::ParallelPort, "port", "/dev/parportN",
      TR_NOOP("parallel port /dev/parportN (the port at 378h by default)"), FindPorts, PortLabel,
      Never, ResolvePort, DescribePort, OpenPort, "parport", nullptr},
-    {Kind::I2c, "i2c", "BUS", TR_NOOP("I2C bus: number N (/dev/i2c-N), adapter name or device path"),
-     FindI2cBuses, I2cLabel, IsPcSmbus, ResolveI2c, I2cBusDescription, OpenI2cBus, "i2c",
-     I2cTransferWord},
-    {Kind::Simulated, "simulate", "", TR_NOOP("the simulated selector instead of hardware"), nullptr,
-     SimulatedLabel, Never, NoDevice, DescribeSimulated, OpenSimulated, "simulate", nullptr},
+    {Kind::I2c, "i2c", "BUS",
+     TR_NOOP("I2C bus: number N (/dev/i2c-N), adapter name or device path"), FindI2cBuses, I2cLabel,
+     IsPcSmbus, ResolveI2c, I2cBusDescription, OpenI2cBus, "i2c", I2cTransferWord, I2cOptions},
+    {Kind::Simulated, "simulate", "", TR_NOOP("the simulated selector instead of hardware"),
+     nullptr, SimulatedLabel, Never, NoDevice, DescribeSimulated, OpenSimulated, "simulate",
+     nullptr, SimulatedOptions},
 };
 
 } // namespace

@@ -9,9 +9,28 @@
 #include <string_view>
 #include <vector>
 
+// An option that belongs to one kind of connection and is given only with it (--force with
+// --i2c, --sim-fault with --simulate), kept in its kind's row as flashrom keeps a programmer's
+// parameters with the programmer. Both programs' command lines and help read it from there.
+struct KindOption
+{
+    std::string_view name;      // long form, without "--"
+    char shortName = 0;         // 0: none
+    std::string_view valueName; // empty: a switch
+    std::string_view help;      // English (TR_NOOP): Tr(help) where it is said
+    bool repeatable = false;    // given again, its values add up
+    // Said when it is given without its kind, in English (TR_NOOP).
+    std::string_view withoutKind;
+    // Takes the option (a switch: an empty value) into the request; a usage error in the
+    // program's language, empty when good.
+    std::string (*take)(BackendRequest &request, const std::string &value) = nullptr;
+    // The values together, once the whole line is read; nullptr: nothing more to check.
+    std::string (*check)(const BackendRequest &request) = nullptr;
+};
+
 // The kinds of connection the programs can use, one row a kind, as flashrom's programmer table
 // or libsigrok's driver structs are: every place that lists, names, offers or opens connections
-// reads this table, so a new kind is a row here and a BusMaster in bus/.
+// reads this table, so a new kind is a row here (its options too) and a BusMaster in bus/.
 struct ConnectionKind
 {
     BackendRequest::Kind kind;
@@ -26,8 +45,8 @@ struct ConnectionKind
     // devices (the simulated selector): lists show its one line after every device found.
     std::vector<FoundDevice> (*find)(const DeviceRoots &roots);
     // A device's line in lists: "LPT: /dev/parport0 (378h)", "I2C: /dev/i2c-7 — CP2112 SMBus
-    // Bridge on hidraw0", "Selector model" (bus/words.h: in the program's language). Without its base address or adapter name (a
-    // device that has gone), the line names the device only.
+    // Bridge on hidraw0", "Selector model" (bus/words.h: in the program's language). Without its
+    // base address or adapter name (a device that has gone), the line names the device only.
     std::string (*label)(const FoundDevice &device);
     // Whether the user must confirm a device before it is used: the PC's own SMBus controller.
     bool (*needsConfirmation)(const FoundDevice &device);
@@ -52,6 +71,8 @@ struct ConnectionKind
         int error = 0; // errno of the failed open or query behind a "?"
     };
     Transfer (*transfer)(const FoundDevice &device);
+    // Its own options, given only together with its option.
+    std::span<const KindOption> options = {};
 
     bool hasDevices() const { return find != nullptr; }
 };

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The connection options both programs take: what each line gives, and the usage errors.
 #include "backend/backend_options.h"
+#include "backend/connection_kinds.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -152,6 +155,52 @@ private slots:
         for (const BackendOptionRow &r : BackendOptionRows())
             names << QString::fromUtf8(r.name.data(), qsizetype(r.name.size()));
         QCOMPARE(names, (QStringList{"port", "i2c", "simulate", "force", "sim-fault", "trace"}));
+    }
+
+    // A kind's own options are in its row (backend/connection_kinds.cpp): the parser and the
+    // help take them from there, and they go with that kind only, refused without it in the
+    // row's words. A new kind with options of its own is a row and nothing more.
+    void kindOptionsGoWithTheirKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QString>("without");
+        QTest::newRow("--force") << "i2c" << QStringList{"--force"}
+                                 << "ключ --force относится только к шине I2C (--i2c)";
+        QTest::newRow("--sim-fault")
+            << "simulate" << QStringList{"--sim-fault", "adc=5"}
+            << "ключ --sim-fault относится только к модели селектора (--simulate)";
+    }
+    void kindOptionsGoWithTheirKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, given);
+        QFETCH(QString, without);
+        const QString name = given.first().mid(2);
+        const ConnectionKind *row = KindRowByWord(kind.toStdString());
+        QVERIFY(row);
+        QVERIFY(std::any_of(row->options.begin(), row->options.end(), [&](const KindOption &o) {
+            return QString::fromUtf8(o.name.data(), qsizetype(o.name.size())) == name;
+        }));
+        for (const ConnectionKind &other : ConnectionKinds()) {
+            QStringList line = given;
+            if (other.valueName.empty())
+                line.prepend("--" +
+                             QString::fromUtf8(other.word.data(), qsizetype(other.word.size())));
+            else
+                line << "--" + QString::fromUtf8(other.word.data(), qsizetype(other.word.size()))
+                     << "1";
+            const BackendOptionsParse p = TakeBackendOptions(ToStd(line));
+            if (&other == row) {
+                QVERIFY2(p.error.empty(), p.error.c_str());
+                continue;
+            }
+            QCOMPARE(QString::fromStdString(p.error), without);
+            QCOMPARE(p.problem, BackendOptionsParse::Problem::WithoutItsKind);
+            QCOMPARE(QString::fromStdString(p.option), given.first());
+        }
+        const BackendOptionsParse alone = TakeBackendOptions(ToStd(given));
+        QCOMPARE(QString::fromStdString(alone.error), without);
     }
 
     // --sim-fault: fault descriptions, comma-separated or the option again, with --simulate.

@@ -48,10 +48,7 @@ std::string ConnectionError(const BackendOptionsParse &p)
         return Format(_("option %s is given twice"), p.option.c_str());
     case P::Exclusive:
         return Format(_("options %s exclude each other"), ConnectionKindNames().c_str());
-    case P::ForceWithoutI2c:
-        return _("option --force applies to an I2C bus only (--i2c)");
-    case P::SimFaultWithoutSimulate:
-        return _("option --sim-fault applies to the simulated selector only (--simulate)");
+    case P::WithoutItsKind: // its words are in its kind's row, already in the user's language
     case P::None:
         break;
     }
