@@ -8,11 +8,11 @@
 #include "cli/bus_words.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
-#include "cli/commands/test_setup.h"
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
 #include "cli/interrupt.h"
 #include "cli/options/cli_options.h"
+#include "cli/options/command_table.h"
 #include "cli/options/help_text.h"
 #include "cli/transaction_log.h"
 #include "report/file_size_signal.h"
@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -49,17 +48,14 @@ int main(int argc, char *argv[])
     // test writes lines for people unless asked for JSON Lines (test_setup.h refuses CSV).
     const OutputFormat format = o.format.value_or(
         isatty(STDOUT_FILENO) || o.command == "test" ? OutputFormat::Table : OutputFormat::Csv);
-    if (o.command == "list")
-        return RunList(o, format);
-    if (o.command == "plot")
-        return RunPlot(o);
-    if (o.command == "report")
-        return RunReport(o);
-    // A plan with an error, a bad serial or a report folder that cannot be written never
-    // reaches the bus.
-    std::optional<TestPlan> plan;
-    if (o.command == "test" && !(plan = PrepareTest(o)))
+    // What the command was given is checked before anything is opened: a usage error leaves
+    // no trace file behind, empties none, and is said for the one reason that applies.
+    const CliCommandRow &command = *CliCommandByName(o.command);
+    CheckedArguments checked;
+    if (command.check && !command.check(o, checked))
         return ExitUsageOrDevice;
+    if (command.runWithoutDevice)
+        return command.runWithoutDevice(o, format);
 
     const auto backend = OpenBackend(o.backend);
     if (!o.quiet)
@@ -76,19 +72,7 @@ int main(int argc, char *argv[])
     }
     BusMaster &bus = logged ? *logged : backend->master();
 
-    CommandContext c{o, format, bus, !o.quiet && isatty(STDERR_FILENO) == 1,
-                     backend->description()};
-    if (o.command == "detect")
-        return RunDetect(c);
-    if (o.command == "status")
-        return RunStatus(c);
-    if (o.command == "write")
-        return RunWrite(c);
-    if (o.command == "tune")
-        return RunTune(c);
-    if (o.command == "serve")
-        return RunServe(c);
-    if (o.command == "test")
-        return RunTest(c, *plan);
-    return RunSweep(c);
+    CommandContext c{
+        o, format, bus, !o.quiet && isatty(STDERR_FILENO) == 1, backend->description(), checked};
+    return command.run(c);
 }

@@ -3,6 +3,7 @@
 // checks written in shell (tests/bash_completion.sh):
 //   command NAME
 //   option  --NAME  VALUE-NAME or -  COMMANDS (space-separated)
+#include "cli/options/command_table.h"
 #include "cli/options/option_table.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/i18n.h"
 #include "cli/options/cli_options.h"
+#include "cli/options/command_table.h"
 #include "cli/options/option_table.h"
 #include "tuner/chip_address.h"
 

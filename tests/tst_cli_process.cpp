@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/options/command_table.h"
 #include "cli/options/option_table.h"
 #include "tests/cli_run.h"
 
@@ -286,12 +287,11 @@ private slots:
         QTest::newRow("usage: sweep step 30")
             << sim + QStringList{"sweep", "100000", "101000", "30"} << 1 << "кратным 50 кГц";
         QTest::newRow("usage: sweep step 0")
-            << sim + QStringList{"sweep", "100000", "101000", "0"} << 1 << "кратным 50 кГц";
+            << sim + QStringList{"sweep", "100000", "101000", "0"} << 1 << "больше нуля";
         // The receiver page's warning on one line, then what tuner-cli asks for besides.
         QTest::newRow("usage: sweep step 75, the whole message")
             << sim + QStringList{"sweep", "100000", "101000", "75"} << 1
-            << "tuner-cli: sweep: Внимание! Указан неверный шаг. Шаг должен быть кратным 50 кГц. "
-               "Шаг должен быть больше нуля.\n";
+            << "tuner-cli: sweep: Внимание! Указан неверный шаг. Шаг должен быть кратным 50 кГц.\n";
         // The cause, then what tuner-cli does about it: nothing.
         QTest::newRow("trace file that cannot be created")
             << sim + QStringList{"--trace", "/nonexistent/bus.vcd", "status"} << 1
@@ -905,6 +905,78 @@ private slots:
         QVERIFY2(!r.err.contains("Точек"), qPrintable(r.err));
         QCOMPARE(r.out, QByteArray());
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
+    }
+
+    // What a command was given is checked before the device and its trace are opened: a bad
+    // argument leaves no trace file behind and empties none, and the one reason that applies
+    // is said, alone.
+    void usageErrorsOpenNothing_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("traceThere"); // a trace file of an earlier run is in the folder
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("notSaid");
+
+        QTest::newRow("sweep 1 2 3, a step of 3 kHz")
+            << QStringList{"sweep", "1", "2", "3"} << false
+            << "tuner-cli: sweep: Warning! The step is not valid. The step must be a multiple of "
+               "50 kHz.\n"
+            << "greater than zero";
+        QTest::newRow("sweep, a step of 0")
+            << QStringList{"sweep", "100000", "101000", "0"} << true
+            << "tuner-cli: sweep: the step, kHz, is a whole number greater than zero\n"
+            << "multiple of 50";
+        QTest::newRow("sweep --plot x.bmp")
+            << QStringList{"sweep", "100000", "100100", "50", "--plot", "%1/x.bmp"} << true
+            << "tuner-cli: Could not save the sweep plot to the file \"%1/x.bmp\": the "
+               "extension \".bmp\" is not supported. Give a name with the extension .png, .svg "
+               "or .pdf. The command was not carried out.\n"
+            << "Warning";
+        QTest::newRow("tune 2000000")
+            << QStringList{"tune", "2000000"} << true
+            << "tuner-cli: tune: the receiving frequency, kHz, is a whole number from 0 to "
+               "999999\n"
+            << "Warning";
+        QTest::newRow("write, a byte of 300")
+            << QStringList{"write", "0xC2", "1", "2", "3", "300"} << true
+            << "tuner-cli: write: byte \"300\" must be a number from 0 to 255 (decimal, $FF or "
+               "0xFF)\n"
+            << "write address";
+        QTest::newRow("write --divider 40000")
+            << QStringList{"write", "--divider", "40000"} << false
+            << "tuner-cli: Warning! The divider value is not valid! The divider must be from 1 "
+               "to 32767.\n"
+            << "byte";
+    }
+    void usageErrorsOpenNothing()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, traceThere);
+        QFETCH(QString, says);
+        QFETCH(QString, notSaid);
+        args.replaceInStrings("%1", dir_->path()); // a picture lands there if one is drawn
+        says.replace("%1", dir_->path());
+        const QString trace = dir_->filePath("t.vcd");
+        const QByteArray earlier = "$comment an earlier run's trace $end\n";
+        if (traceThere) {
+            QFile f(trace);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(earlier), earlier.size());
+        }
+        const ProgramRun r = Cli(QStringList{"--simulate", "--trace", trace} + args, English);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.endsWith(says), qPrintable(r.err));
+        QCOMPARE(r.err.count("tuner-cli:"), 1); // no connection line, no second reason
+        QVERIFY2(!r.err.contains(notSaid), qPrintable(r.err));
+        QCOMPARE(r.out, QByteArray());
+        if (traceThere) {
+            QFile f(trace);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), earlier);
+        }
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
+                 traceThere ? QStringList{"t.vcd"} : QStringList{});
     }
 
     // An output that fills up: said once, naming the file and the cause, exit code 1, and the
@@ -1540,9 +1612,8 @@ private slots:
         QTest::newRow("sweep step")
             << sim + QStringList{"sweep", "100000", "101000", "70"} << 1
             << "tuner-cli: sweep: Warning! The step is not valid. The step must be a multiple of "
-               "50 kHz. The step must be greater than zero.\n"
-            << "tuner-cli: sweep: Внимание! Указан неверный шаг. Шаг должен быть кратным 50 кГц. "
-               "Шаг должен быть больше нуля.\n";
+               "50 kHz.\n"
+            << "tuner-cli: sweep: Внимание! Указан неверный шаг. Шаг должен быть кратным 50 кГц.\n";
         // 100020 kHz at IF 38000 wants the oscillator at 138020 kHz; the grid gives 138000.
         QTest::newRow("rounding note")
             << sim + QStringList{"tune", "100020"} << 0
@@ -1588,6 +1659,37 @@ private slots:
             if (args.contains("status") && exitCode == 0)
                 QVERIFY2(r.out.startsWith("time,address,answered,"), r.out.constData());
         }
+    }
+
+    // detect's table, for people, words the AS pin in the user's language; CSV and JSON Lines
+    // keep the panel's own words as the value, the same in every language (docs/translation.md).
+    void detectWordsTheAsPinForPeople_data()
+    {
+        QTest::addColumn<QStringList>("language");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("asPin");
+        QTest::addColumn<QString>("notThere");
+        QTest::newRow("English, table")
+            << English << "table" << "(0.2 - 0.3) Vcc or not connected" << "подключен";
+        QTest::newRow("Russian, table")
+            << Russian << "table" << "(0,2 - 0,3)Vcc или не подключен" << "not connected";
+        QTest::newRow("English, CSV")
+            << English << "csv" << "(0,2 - 0,3)Vcc или не подключен" << "not connected";
+        QTest::newRow("English, JSON Lines")
+            << English << "jsonl" << "(0,2 - 0,3)Vcc или не подключен" << "not connected";
+    }
+    void detectWordsTheAsPinForPeople()
+    {
+        QFETCH(QStringList, language);
+        QFETCH(QString, format);
+        QFETCH(QString, asPin);
+        QFETCH(QString, notThere);
+        const ProgramRun r = Cli({"--simulate", "detect", "--format", format}, language);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY2(out.contains(asPin), qPrintable(out));
+        QVERIFY2(!out.contains(notThere), qPrintable(out));
     }
 
     // A user's real Russian locale, when this machine has one (tools/install-deps.sh makes it).

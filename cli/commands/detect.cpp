@@ -11,6 +11,16 @@
 
 #include <array>
 
+namespace {
+
+// The AS pin's voltage for people, in the user's language (its Russian is the panel's caption).
+// CSV and JSON Lines keep the panel's own words (tuner/rule_texts.h) as the value, the same in
+// every language, to compare with what the panel shows (docs/translation.md).
+const char *const AsPinCaptions[] = {N_("0 V - 0.1 Vcc"), N_("(0.2 - 0.3) Vcc or not connected"),
+                                     N_("(0.4 - 0.6) Vcc"), N_("(0.9 - 1.0) Vcc")};
+
+} // namespace
+
 int RunDetect(CommandContext &c)
 {
     RecordWriter out(stdout, c.format, {{"address", 4}, {"ab", 4}, {"as_pin", 31}, {"status", 8}});
@@ -24,8 +34,10 @@ int RunDetect(CommandContext &c)
             continue;
         }
         ++found;
-        out.Write({Address7(ab), Value::Hex(ab),
-                   Value::Text(std::string(AsPinTexts[static_cast<std::size_t>(index)])),
+        const auto i = static_cast<std::size_t>(index);
+        const std::string asPin =
+            c.format == OutputFormat::Table ? _(AsPinCaptions[i]) : std::string(AsPinTexts[i]);
+        out.Write({Address7(ab), Value::Hex(ab), Value::Text(asPin),
                    Value::Text(ByteToBinaryText(r.SB))});
     }
     if (ReportFault(c.bus))

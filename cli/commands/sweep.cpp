@@ -19,34 +19,45 @@
 #include <cstdio>
 #include <optional>
 
-int RunSweep(CommandContext &c)
+bool CheckSweep(const CliOptions &o, CheckedArguments &)
 {
-    const CliOptions &o = c.options;
-    const auto from = Frequency(o.args[0], 0);
-    const auto to = Frequency(o.args[1], 0);
-    const auto step = TryStrToInt(o.args[2]);
-    if (!from || !to) {
+    if (!Frequency(o.args[0], 0) || !Frequency(o.args[1], 0)) {
         Message(_("tuner-cli: sweep: the receiving frequencies, kHz, are whole numbers from 0 to "
                   "999999"));
-        return ExitUsageOrDevice;
+        return false;
     }
-    if (!step || *step <= 0 || !IsValidReceiverStep(*step)) {
-        // The panel's warning (tuner/rule_texts.h) in the user's language, and the sweep's own
-        // rule.
+    const auto step = TryStrToInt(o.args[2]);
+    if (!step || *step <= 0) {
+        Message(_("tuner-cli: sweep: the step, kHz, is a whole number greater than zero"));
+        return false;
+    }
+    if (!IsValidReceiverStep(*step)) {
+        // The panel's warning (tuner/rule_texts.h) in the user's language.
         Message(_("tuner-cli: sweep: Warning! The step is not valid. The step must be a multiple "
-                  "of 50 kHz. The step must be greater than zero."));
-        return ExitUsageOrDevice;
+                  "of 50 kHz."));
+        return false;
     }
-    const std::vector<std::int32_t> frequencies = SweepFrequencies(*from, *to, *step);
-    const ReceiverSettings settings = Receiver(o);
-    const LockTiming timing = Timing(o);
-
-    // Every output is checked before the first transaction.
+    // Every output is checked before the device, its trace and the first transaction.
     std::string error;
     if (!o.plot.empty() && !CheckRunsPlotPath(o.plot, &error)) {
         Message("tuner-cli: " + error + " " + _("The command was not carried out."));
-        return ExitUsageOrDevice;
+        return false;
     }
+    return true;
+}
+
+int RunSweep(CommandContext &c)
+{
+    const CliOptions &o = c.options;
+    // CheckSweep has found them good.
+    const std::int32_t from = *Frequency(o.args[0], 0);
+    const std::int32_t to = *Frequency(o.args[1], 0);
+    const std::int32_t step = *TryStrToInt(o.args[2]);
+    const std::vector<std::int32_t> frequencies = SweepFrequencies(from, to, step);
+    const ReceiverSettings settings = Receiver(o);
+    const LockTiming timing = Timing(o);
+
+    std::string error;
     RecordWriter out(stdout, c.format, PointColumns());
     RunLog run(c, out);
     if (!out.Begin()) {

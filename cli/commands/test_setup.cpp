@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands/test_setup.h"
 
+#include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/i18n.h"
 #include "testrun/plan_file.h"
@@ -83,4 +84,10 @@ std::optional<TestPlan> PrepareTest(const CliOptions &o)
         return std::nullopt;
     }
     return std::move(plan);
+}
+
+bool CheckTest(const CliOptions &o, CheckedArguments &checked)
+{
+    checked.plan = PrepareTest(o);
+    return checked.plan.has_value();
 }

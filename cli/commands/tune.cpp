@@ -9,15 +9,20 @@
 #include "cli/interrupt.h"
 #include "tuner/receiver.h"
 
-int RunTune(CommandContext &c)
+bool CheckTune(const CliOptions &o, CheckedArguments &)
 {
-    const auto f = Frequency(c.options.args[0], 0);
-    if (!f) {
+    if (!Frequency(o.args[0], 0)) {
         Message(_("tuner-cli: tune: the receiving frequency, kHz, is a whole number from 0 to "
                   "999999"));
-        return ExitUsageOrDevice;
+        return false;
     }
-    const TunePlan plan = PlanTune(*f, Receiver(c.options), BandLow);
+    return true;
+}
+
+int RunTune(CommandContext &c)
+{
+    const std::int32_t f = *Frequency(c.options.args[0], 0); // CheckTune has found it good
+    const TunePlan plan = PlanTune(f, Receiver(c.options), BandLow);
     RecordWriter out(stdout, c.format, PointColumns());
     RunLog run(c, out);
     if (!out.Begin()) {

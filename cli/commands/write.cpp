@@ -14,6 +14,40 @@
 #include <array>
 #include <cstdio>
 
+bool CheckWrite(const CliOptions &o, CheckedArguments &)
+{
+    if (!o.args.empty()) {
+        for (const std::string &arg : o.args) {
+            const auto v = TryStrToInt(arg);
+            if (!v || *v < 0 || *v > 255) {
+                char text[256];
+                std::snprintf(text, sizeof text,
+                              _("tuner-cli: write: byte \"%s\" must be a number from 0 to 255 "
+                                "(decimal, $FF or 0xFF)"),
+                              arg.c_str());
+                Message(text);
+                return false;
+            }
+        }
+        const auto ab = static_cast<std::uint8_t>(*TryStrToInt(o.args[0]));
+        if (ChipAddressByte(ab) != ab) {
+            Message(_("tuner-cli: write: the first byte is the chip's write address: 0xC0, "
+                      "0xC2, 0xC4 or 0xC6"));
+            return false;
+        }
+    } else if (!IsValidDivider(*o.divider)) {
+        // The panel's warning (tuner/rule_texts.h) in the user's language, then the range.
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      _("tuner-cli: Warning! The divider value is not valid! The divider must "
+                        "be from 1 to %d."),
+                      static_cast<int>(MaxDivider));
+        Message(text);
+        return false;
+    }
+    return true;
+}
+
 int RunWrite(CommandContext &c)
 {
     const CliOptions &o = c.options;
@@ -21,36 +55,10 @@ int RunWrite(CommandContext &c)
     std::optional<std::uint32_t> divider;
     double oscillatorMHz = 0;
     if (!o.args.empty()) {
-        for (std::size_t i = 0; i < 5; ++i) {
-            const auto v = TryStrToInt(o.args[i]);
-            if (!v || *v < 0 || *v > 255) {
-                char text[256];
-                std::snprintf(text, sizeof text,
-                              _("tuner-cli: write: byte \"%s\" must be a number from 0 to 255 "
-                                "(decimal, $FF or 0xFF)"),
-                              o.args[i].c_str());
-                Message(text);
-                return ExitUsageOrDevice;
-            }
-            bytes[i] = static_cast<std::uint8_t>(*v);
-        }
-        if (ChipAddressByte(bytes[0]) != bytes[0]) {
-            Message(_("tuner-cli: write: the first byte is the chip's write address: 0xC0, "
-                      "0xC2, 0xC4 or 0xC6"));
-            return ExitUsageOrDevice;
-        }
+        for (std::size_t i = 0; i < 5; ++i) // CheckWrite has found them good
+            bytes[i] = static_cast<std::uint8_t>(*TryStrToInt(o.args[i]));
     } else {
         divider = *o.divider;
-        if (!IsValidDivider(*divider)) {
-            // The panel's warning (tuner/rule_texts.h) in the user's language, then the range.
-            char text[256];
-            std::snprintf(text, sizeof text,
-                          _("tuner-cli: Warning! The divider value is not valid! The divider must "
-                            "be from 1 to %d."),
-                          static_cast<int>(MaxDivider));
-            Message(text);
-            return ExitUsageOrDevice;
-        }
         const DividerBytes d = MakeDividerBytes(*divider);
         const ControlByte cb = MakeCB(o.cpIndex, o.t2, o.t1, o.t0, o.rsIndex, o.booster);
         bytes = {o.ab, d.DB1, d.DB2, cb.CB,

@@ -170,43 +170,15 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
                          shaping.c_str());
         return r;
     }
-    switch (command->command) {
-    case CliCommand::List:
-    case CliCommand::Detect:
-    case CliCommand::Status:
-    case CliCommand::Serve:
-        if (n != 0)
-            r.error = Format(_("%s: too many arguments"), o.command.c_str());
-        break;
-    case CliCommand::Write:
-        if (n != 0 && n != 5)
-            r.error = _("write: five bytes are needed: AB DB1 DB2 CB BSB");
-        else if (n == 0 && !o.divider)
-            r.error = _("write: give five bytes (AB DB1 DB2 CB BSB) or a divider (--divider N)");
-        break;
-    case CliCommand::Tune:
-        if (n != 1)
-            r.error = _("tune: one receiving frequency is needed, kHz");
-        break;
-    case CliCommand::Sweep:
-        if (n != 3)
-            r.error = _("sweep: the first and last frequencies and the step are needed, kHz: "
-                        "FROM TO STEP");
-        break;
-    case CliCommand::Report:
-        if (n != 1)
-            r.error = _("report: one report folder is needed: report DIR");
-        break;
-    case CliCommand::Test:
-        if (n != 1)
-            r.error = _("test: one plan file is needed (docs/test-plans.md)");
-        break;
-    case CliCommand::Plot:
-        if (n == 0)
-            r.error = _("plot: give the files of saved sweeps (CSV or JSON Lines)");
-        else if (o.output.empty())
-            r.error = _("plot: give the picture's file: -o FILE (.png, .svg or .pdf)");
-        break;
-    }
+    const bool countGood =
+        (n >= command->minArgs && n <= command->maxArgs) || (n == 0 && command->orNone);
+    if (!countGood)
+        r.error = command->countError ? std::string(_(command->countError))
+                                      : Format(_("%s: too many arguments"), o.command.c_str());
+    // The options a command cannot go without.
+    else if (command->command == CliCommand::Write && n == 0 && !o.divider)
+        r.error = _("write: give five bytes (AB DB1 DB2 CB BSB) or a divider (--divider N)");
+    else if (command->command == CliCommand::Plot && o.output.empty())
+        r.error = _("plot: give the picture's file: -o FILE (.png, .svg or .pdf)");
     return r;
 }

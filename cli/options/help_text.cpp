@@ -6,7 +6,7 @@
 
 namespace {
 
-// Translated whole: a translation may rewrap its lines.
+// Translated whole: a translation may rewrap its lines. The commands follow, from their table.
 const char *const Intro = N_(
     "Usage: tuner-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
     "\n"
@@ -14,26 +14,7 @@ const char *const Intro = N_(
     "status byte, writes the control bytes, tunes to a frequency and sweeps a range. Data go to\n"
     "standard output, messages to standard error, in the language of the locale.\n"
     "\n"
-    "Commands:\n"
-    "  list                    the parallel ports and I2C buses of this computer; \"?\" in the\n"
-    "                          transfer column: the bus cannot be opened (the cause is on\n"
-    "                          standard error)\n"
-    "  detect                  a status read at each of the four addresses (0x60-0x63)\n"
-    "  status                  read the status byte once\n"
-    "  write AB DB1 DB2 CB BSB write five bytes as they are (decimal, $FF or 0xFF)\n"
-    "  write --divider N ...   write the bytes made from the fields, as on the \"Main\" page\n"
-    "  tune KHZ                tune to a receiving frequency (kHz), as the \"Radio receiver\"\n"
-    "                          page does, and wait for the PLL to lock\n"
-    "  sweep FROM TO STEP      sweep: tune to each frequency from FROM to TO in steps of STEP\n"
-    "                          (kHz, a multiple of 50) and wait for the lock at each\n"
-    "  test PLAN --serial SN   run a production test plan on one unit: each step judged\n"
-    "                          against its limits, then PASS or FAIL (docs/test-runner.md)\n"
-    "  serve                   a SCPI instrument over TCP (PyVISA): holds the connection and\n"
-    "                          answers one client at a time (docs/scpi.md)\n"
-    "  plot FILE... -o PICTURE draw saved sweeps (tuner-cli's CSV or JSON Lines) again; several\n"
-    "                          on one picture, to compare them\n"
-    "  report DIR              the yield of a test station's report folder from its day logs:\n"
-    "                          units tested, passed, failed, the steps that failed most\n");
+    "Commands:\n");
 
 const char *const Outro = N_(
     "\n"
@@ -111,6 +92,10 @@ std::string CliHelpText()
 {
     const std::vector<CliOptionRow> &table = CliOptionTable();
     std::string text = _(Intro);
+    for (const CliCommandRow &c : CliCommands())
+        text += Item("  " + std::string(c.name) +
+                         (c.arguments.empty() ? "" : " " + std::string(c.arguments)),
+                     _(c.help));
     for (const Group &g : Groups) {
         text += "\n";
         if (g.title)

@@ -13,13 +13,6 @@
 
 namespace {
 
-constexpr CliCommandRow Commands[] = {
-    {CliCommand::List, "list"},     {CliCommand::Detect, "detect"}, {CliCommand::Status, "status"},
-    {CliCommand::Write, "write"},   {CliCommand::Tune, "tune"},     {CliCommand::Sweep, "sweep"},
-    {CliCommand::Test, "test"},     {CliCommand::Serve, "serve"},   {CliCommand::Plot, "plot"},
-    {CliCommand::Report, "report"},
-};
-
 constexpr CommandSet List = CommandBit(CliCommand::List);
 constexpr CommandSet Status = CommandBit(CliCommand::Status);
 constexpr CommandSet Write = CommandBit(CliCommand::Write);
@@ -332,23 +325,6 @@ std::vector<CliOptionRow> MakeTable()
 }
 
 } // namespace
-
-std::span<const CliCommandRow> CliCommands() { return Commands; }
-
-const CliCommandRow *CliCommandByName(std::string_view name)
-{
-    const auto row = std::find_if(std::begin(Commands), std::end(Commands),
-                                  [name](const CliCommandRow &r) { return r.name == name; });
-    return row == std::end(Commands) ? nullptr : row;
-}
-
-std::string CliCommandNames()
-{
-    std::string names;
-    for (const CliCommandRow &c : Commands)
-        names += (names.empty() ? "" : ", ") + std::string(c.name);
-    return names;
-}
 
 const std::vector<CliOptionRow> &CliOptionTable()
 {

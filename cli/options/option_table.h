@@ -2,47 +2,17 @@
 #pragma once
 
 #include "cli/options/cli_options.h"
+#include "cli/options/command_table.h"
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// tuner-cli's commands and options as data, one row each. The parser, the check that an option
-// belongs to the command, --help's option lists and the tests all read these rows; the manual
-// page and the bash completion are checked against them (docs/cli-options.md).
-
-enum class CliCommand
-{
-    List,
-    Detect,
-    Status,
-    Write,
-    Tune,
-    Sweep,
-    Serve,
-    Plot,
-    Test,
-    Report
-};
-
-// A set of commands, one bit each.
-using CommandSet = unsigned;
-constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
-constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Report) << 1) - 1;
-
-struct CliCommandRow
-{
-    CliCommand command;
-    std::string_view name;
-};
-
-// In the order the help lists them.
-std::span<const CliCommandRow> CliCommands();
-// The row named `name`; nullptr when there is none.
-const CliCommandRow *CliCommandByName(std::string_view name);
-// "list, detect, status, write, tune, sweep, test, serve, plot".
-std::string CliCommandNames();
+// tuner-cli's options as data, one row each (its commands: cli/options/command_table.h). The
+// parser, the check that an option belongs to the command, --help's option lists and the tests
+// all read these rows; the manual page and the bash completion are checked against them
+// (docs/cli-options.md).
 
 // Where --help lists an option.
 enum class HelpGroup
