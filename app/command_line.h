@@ -46,8 +46,9 @@ private:
     int argc_ = 0;
 };
 
-// Answers --help and -V/--version (printing, then exiting) and refuses an unknown option (a
-// message on standard error, exit code 1), as QCommandLineParser does. The help lists the
+// Answers --help, --help-all and -V/--version (printing, then exiting) and refuses an unknown
+// option (a message on standard error, exit code 1), wholly in Russian: the help is written
+// here, not by QCommandLineParser, whose words would be Qt's English. The help lists the
 // connection options too, from BackendOptionRows().
 void ProcessCommandLine(const QCoreApplication &app);
 // The same for another window on the same options (tuner-test), `description` heading its help.

@@ -121,7 +121,62 @@ private slots:
         const Run r = RunPanel({"-v"}, true);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QString());
-        QVERIFY2(r.err.contains("'v'"), qPrintable(r.err));
+        QVERIFY2(
+            r.err.endsWith("tuner-panel: неизвестный ключ «-v»\nСправка: tuner-panel --help\n"),
+            qPrintable(r.err));
+    }
+
+    // Both windows answer their command line wholly in Russian, as they speak: none of
+    // QCommandLineParser's English ("Usage:", "Options:", "Unknown option"), in any locale.
+    void commandLineInRussian_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says"); // on standard output, or standard error for 1
+        QTest::newRow("tuner-panel --help")
+            << TUNER_PANEL_BINARY << QStringList{"--help"} << 0
+            << "Использование: tuner-panel [КЛЮЧИ]\nПанель управления селектором каналов ТВ на "
+               "базе TDA6508(9)\n\nКлючи:\n  -h, --help";
+        QTest::newRow("tuner-panel --help-all")
+            << TUNER_PANEL_BINARY << QStringList{"--help-all"} << 0 << "\nОбщие ключи Qt:\n";
+        QTest::newRow("tuner-panel --loud")
+            << TUNER_PANEL_BINARY << QStringList{"--loud"} << 1
+            << "tuner-panel: неизвестный ключ «--loud»\nСправка: tuner-panel --help\n";
+        QTest::newRow("tuner-panel --help=yes")
+            << TUNER_PANEL_BINARY << QStringList{"--help=yes"} << 1
+            << "tuner-panel: ключ «--help» не принимает значения\n";
+        QTest::newRow("tuner-test --help")
+            << TUNER_TEST_BINARY << QStringList{"--help"} << 0
+            << "Использование: tuner-test [КЛЮЧИ]\nПроверка селекторов каналов ТВ";
+        QTest::newRow("tuner-test -x")
+            << TUNER_TEST_BINARY << QStringList{"-x"} << 1
+            << "tuner-test: неизвестный ключ «-x»\nСправка: tuner-test --help\n";
+    }
+    void commandLineInRussian()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        for (const QString &language : {QStringLiteral("en_US.UTF-8"), QStringLiteral("C")}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("LC_ALL", language);
+            env.insert("LANGUAGE", "en");
+            p.setProcessEnvironment(env);
+            p.start(program, arguments);
+            QVERIFY(p.waitForFinished(20000));
+            QCOMPARE(p.exitCode(), exitCode);
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            const QString said = exitCode == 0 ? out : err;
+            QVERIFY2(said.contains(says), qPrintable(said));
+            for (const char *english :
+                 {"Usage", "Options", "Unknown option", "Displays", "help on"})
+                QVERIFY2(!said.contains(QLatin1String(english)), qPrintable(said));
+        }
     }
 
     // The help lists the connection options as tuner-cli's does, with no display.
