@@ -7,6 +7,7 @@
 #include "bus/bus_master.h"
 #include "scpi/core/line_assembler.h"
 #include "scpi/core/session.h"
+#include "scpi/instrument.h"
 
 #include <cstdio>
 #include <cstdlib>
