@@ -1669,14 +1669,18 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("asPin");
         QTest::addColumn<QString>("notThere");
-        QTest::newRow("English, table")
-            << English << "table" << "(0.2 - 0.3) Vcc or not connected" << "подключен";
-        QTest::newRow("Russian, table")
-            << Russian << "table" << "(0,2 - 0,3)Vcc или не подключен" << "not connected";
-        QTest::newRow("English, CSV")
-            << English << "csv" << "(0,2 - 0,3)Vcc или не подключен" << "not connected";
-        QTest::newRow("English, JSON Lines")
-            << English << "jsonl" << "(0,2 - 0,3)Vcc или не подключен" << "not connected";
+        QTest::newRow("English, table") << English << "table"
+                                        << "(0.2 - 0.3) Vcc or not connected"
+                                        << "подключен";
+        QTest::newRow("Russian, table") << Russian << "table"
+                                        << "(0,2 - 0,3)Vcc или не подключен"
+                                        << "not connected";
+        QTest::newRow("English, CSV") << English << "csv"
+                                      << "(0,2 - 0,3)Vcc или не подключен"
+                                      << "not connected";
+        QTest::newRow("English, JSON Lines") << English << "jsonl"
+                                             << "(0,2 - 0,3)Vcc или не подключен"
+                                             << "not connected";
     }
     void detectWordsTheAsPinForPeople()
     {
