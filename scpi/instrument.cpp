@@ -32,7 +32,7 @@ void Instrument::Reset()
 std::uint8_t Instrument::ControlByte() const
 {
     const SelectorSettings &s = settings_;
-    return MakeCB(s.cpIndex, s.t2, s.t1, s.t0, s.rsIndex, s.booster).CB;
+    return s.fields.MakeCB().CB;
 }
 
 ReceiverSettings Instrument::Receiver() const
@@ -78,6 +78,6 @@ bool Instrument::TakeFaults()
 
 void Instrument::NoAnswer(const std::string &what)
 {
-    status_.Push({HardwareMissing, "no acknowledge at " + Hex(ChipAddress7(settings_.ab)) +
-                                       " (" + what + ")"});
+    status_.Push({HardwareMissing,
+                  "no acknowledge at " + Hex(ChipAddress7(settings_.ab)) + " (" + what + ")"});
 }

@@ -7,6 +7,7 @@
 #include "testrun/step_texts.h"
 #include "tuner/lock_wait.h"
 #include "tuner/receiver.h"
+#include "tuner/sweep_walk.h"
 #include "tuner/tune.h"
 #include "tuner/tuner_bytes.h"
 
@@ -151,19 +152,6 @@ bool Allowed(const SweepStep &step, std::int32_t kHz)
                        });
 }
 
-// From the first frequency to the last, both included, as tuner-cli's sweep takes them.
-std::vector<std::int32_t> SweepPoints(const SweepStep &step)
-{
-    std::vector<std::int32_t> out;
-    if (step.stepKHz <= 0)
-        return out;
-    const std::int64_t direction = step.toKHz >= step.fromKHz ? 1 : -1;
-    for (std::int64_t f = step.fromKHz; direction > 0 ? f <= step.toKHz : f >= step.toKHz;
-         f += direction * step.stepKHz)
-        out.push_back(static_cast<std::int32_t>(f));
-    return out;
-}
-
 } // namespace
 
 StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
@@ -236,7 +224,9 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
                            "lock ≤ %s ms, at most %d points unlocked outside %s", most),
                        limitMs.c_str(), step.maxUnlocked, RangesText(step.allowedUnlocked).c_str());
 
-    const std::vector<std::int32_t> frequencies = SweepPoints(step);
+    // From the first frequency to the last, both included, as tuner-cli's sweep takes them.
+    SweepWalk walk(step.fromKHz, step.toKHz, step.stepKHz);
+    const std::vector<std::int32_t> &frequencies = walk.frequencies();
     const int total = static_cast<int>(frequencies.size());
     // counted: unlocked outside the allowed ranges; unproven: outside them, neither way proven
     int locked = 0, unanswered = 0, counted = 0, unproven = 0;
@@ -244,19 +234,18 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
     std::optional<PointLock> firstUnproven;
     std::string adapterError;
     double slowestMs = 0;
-    int band = BandLow; // the receiver page starts at LOW; each point keeps the last one's band
     for (const std::int32_t f : frequencies) {
         PointLock m;
         // A point in an allowed range counts neither way: no reason to try it again.
         const bool counts = !Allowed(step, f);
-        if (auto end = MeasurePoint(run, f, band, step.lockLimit, counts, m)) {
+        if (auto end = MeasurePoint(run, f, walk.band(), step.lockLimit, counts, m)) {
             // The points measured stay in the result; the step is judged on none of them.
             result.measured = TrFormat(TrN("%d of %d point measured", "%d of %d points measured",
                                            static_cast<unsigned long>(total)),
                                        static_cast<int>(result.points.size()), total);
             return *end;
         }
-        band = m.plan.band;
+        walk.Keep(m.plan);
         const MeasuredPoint point = PointOf(m, run.plan.receiver.ifKHz);
         result.points.push_back(point);
         run.observer.PointMeasured(run.index, point);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tuner/chip_fields.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -62,7 +64,7 @@ struct UnitResult
     std::string planName, planPath, planSha256;
     std::string program;    // "tuner-cli 2.0.0.0"
     std::string connection; // the backend's description
-    std::uint8_t ab = 0xC2;
+    std::uint8_t ab = ChipFields().defaultAddress;
     std::chrono::system_clock::time_point start, end;
     Verdict verdict = Verdict::NotRun; // Pass, Fail or Incomplete once the run has ended
     // Not one transaction of the run was acknowledged: nothing there answers at the address.

@@ -4,6 +4,7 @@
 #include "bus/bus_master.h"
 #include "cli/i18n.h"
 #include "cli/transaction_log.h"
+#include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
 #include "tuner/transactions.h"
@@ -11,17 +12,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-const char *const BandNames[] = {"LOW", "MID", "HIGH"};
-
-std::uint8_t MainPageCB(const CliOptions &o)
-{
-    return MakeCB(o.cpIndex, o.t2, o.t1, o.t0, o.rsIndex, o.booster).CB;
-}
-
-} // namespace
 
 void Message(const std::string &text)
 {
@@ -56,7 +46,7 @@ ReceiverSettings Receiver(const CliOptions &o)
     s.lowMaxKHz = o.lowMaxKHz;
     s.midMaxKHz = o.midMaxKHz;
     s.forcedBand = o.band;
-    s.cb = MainPageCB(o);
+    s.cb = o.fields.MakeCB().CB;
     return s;
 }
 
@@ -65,7 +55,7 @@ LockTiming Timing(const CliOptions &o) { return {o.settle, o.poll, o.timeout}; }
 std::optional<std::int32_t> Frequency(const std::string &text, std::int32_t min)
 {
     const auto v = TryStrToInt(text);
-    if (!v || *v < min || *v > 999999)
+    if (!v || *v < min || *v > MaxFrequencyEditKHz)
         return std::nullopt;
     return v;
 }
@@ -125,7 +115,7 @@ std::vector<Value> PointValues(const std::string &time, std::uint8_t ab, const T
             Value::Hex(p.frame.DB2),
             Value::Hex(p.frame.CB),
             Value::Hex(p.frame.BSB),
-            Value::Text(BandNames[p.band]),
+            Value::Text(std::string(BandWord(p.band))),
             Value::Bool(r.answered),
             Value::Bool(r.locked),
             r.locked ? ms(r.timeToLock) : Value::Null(),

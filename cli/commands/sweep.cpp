@@ -13,6 +13,7 @@
 #include "cli/interrupt.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
+#include "tuner/sweep_walk.h"
 #include "tuner/tuner_bytes.h"
 
 #include <chrono>
@@ -37,7 +38,8 @@ int RunSweep(CommandContext &c)
                   "of 50 kHz. The step must be greater than zero."));
         return ExitUsageOrDevice;
     }
-    const std::vector<std::int32_t> frequencies = SweepFrequencies(*from, *to, *step);
+    SweepWalk walk(*from, *to, *step);
+    const std::vector<std::int32_t> &frequencies = walk.frequencies();
     const ReceiverSettings settings = Receiver(o);
     const LockTiming timing = Timing(o);
 
@@ -64,9 +66,8 @@ int RunSweep(CommandContext &c)
     // Why the sweep ended before its last point, and the first point it did not measure.
     RunLog::Stop stop = RunLog::Stop::None;
     std::optional<std::int32_t> stoppedAt;
-    int band = BandLow; // the receiver page starts at LOW
     for (std::size_t i = 0; i < frequencies.size(); ++i) {
-        const TunePlan p = PlanTune(frequencies[i], settings, band);
+        const TunePlan p = walk.Plan(frequencies[i], settings);
         const std::int32_t tunedKHz = Tuned(p, o.ifKHz).receiverKHz;
         stoppedAt = tunedKHz;
         if (Interrupted()) {
@@ -102,7 +103,7 @@ int RunSweep(CommandContext &c)
             faulted = true;
             break;
         }
-        band = p.band;
+        walk.Keep(p);
         if (!roundingTold && !RoundingNote(p, o.ifKHz).empty()) {
             progress.Clear();
             Message(RoundingNote(p, o.ifKHz));
