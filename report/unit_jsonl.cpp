@@ -3,7 +3,9 @@
 // the records of its measured points, an "end" record. Keys are English identifiers; values
 // that were never measured are null, not zero.
 #include "report/report_text.h"
+#include "report/step_numbers.h"
 #include "report/unit_reports.h"
+#include "tuner/chip_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,12 +29,26 @@ Json Time(std::chrono::system_clock::time_point t)
 
 Json TextOrNull(const std::string &text) { return text.empty() ? Json(nullptr) : Json(text); }
 
-const char *const BandIds[] = {"LOW", "MID", "HIGH"};
-
-Json Band(int band) { return band >= 0 && band <= 2 ? Json(BandIds[band]) : Json(band); }
+Json Band(int band)
+{
+    return band >= 0 && band < static_cast<int>(ChipFields().bands.size())
+               ? Json(std::string(BandWord(band)))
+               : Json(band);
+}
 
 // A serial or step name from a scanner may hold bytes that are not UTF-8: they are written
 // as U+FFFD rather than the line being lost.
+// The step's numbers as an object: a whole one as an integer, null where there is none.
+Json Numbers(const std::vector<StepNumber> &numbers)
+{
+    Json out = Json::object();
+    for (const StepNumber &n : numbers)
+        out[n.key] = !n.value  ? Json(nullptr)
+                     : n.whole ? Json(static_cast<long long>(*n.value))
+                               : Json(*n.value);
+    return out;
+}
+
 std::string Line(const Json &record)
 {
     return record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -50,6 +66,8 @@ std::string StepJsonLine(const StepResult &s, std::size_t index)
                      {"measured", TextOrNull(s.measured)},
                      {"limit", TextOrNull(s.limit)},
                      {"value", s.value ? Json(*s.value) : Json(nullptr)},
+                     {"limits", Numbers(StepLimitNumbers(s))},
+                     {"measurements", Numbers(StepMeasuredNumbers(s))},
                      {"message", TextOrNull(s.message)},
                      {"adapter_error", TextOrNull(s.adapterError)},
                      {"start_time", Time(s.start)},

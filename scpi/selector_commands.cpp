@@ -24,7 +24,7 @@ const ChipFieldTable &Chip = ChipFields();
 
 std::string Bool(bool b) { return b ? "1" : "0"; }
 
-// "20 or 100", "62.5, 50 or 31.25": a field's choices in an error's text.
+// A field's choices in an error's text: "a, b or c".
 template <typename T> std::string Choices(std::span<const T> values, std::string (*word)(const T &))
 {
     std::string out;

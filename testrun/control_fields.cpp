@@ -56,8 +56,8 @@ int ReadReferenceStep(const PlanTable &table)
     const toml::node *n = table.Node("step_khz");
     if (n == nullptr)
         return chip.defaultReferenceStep;
-    // The one number of a plan with a fraction: the reference divider's steps are 62.5 and
-    // 31.25 kHz, so an integer and a float are both taken here.
+    // The one number of a plan with a fraction: some reference steps are not whole kHz, so an
+    // integer and a float are both taken here.
     const auto value = n->value<double>();
     if (const auto rs = value ? ReferenceStepIndex(chip, *value) : std::nullopt)
         return *rs;

@@ -3,6 +3,7 @@
 // within the step's limit. A point costs its write and its status reads, nothing more: the
 // lock is read back to back unless the plan sets a settle or poll time.
 #include "bus/words.h"
+#include "testrun/step_limits.h"
 #include "testrun/step_run.h"
 #include "testrun/step_texts.h"
 #include "tuner/lock_wait.h"
@@ -118,31 +119,6 @@ std::string UnprovenReads(const LockResult &r, std::chrono::microseconds limit)
                     MsText(Ms(r.timeToLock)).c_str());
 }
 
-// The readings allowed: "1..4", "≥ 1", "≤ 4"; empty when the ADC is not judged.
-std::string AdcRange(const TuneStep &step)
-{
-    if (step.adcMin && step.adcMax)
-        return TrFormat("%d..%d", *step.adcMin, *step.adcMax);
-    if (step.adcMin)
-        return TrFormat("\u2265 %d", *step.adcMin);
-    if (step.adcMax)
-        return TrFormat("\u2264 %d", *step.adcMax);
-    return {};
-}
-
-// "400.000-450.000 MHz, 600.000 MHz"
-std::string RangesText(const std::vector<SweepStep::KHzRange> &ranges)
-{
-    std::string text;
-    for (const auto &r : ranges) {
-        if (!text.empty())
-            text += ", ";
-        text +=
-            r.fromKHz == r.toKHz ? MHzText(r.fromKHz) : MHzText(r.fromKHz) + "-" + MHzText(r.toKHz);
-    }
-    return TrFormat(Tr("%s MHz"), text.c_str());
-}
-
 bool Allowed(const SweepStep &step, std::int32_t kHz)
 {
     return std::any_of(step.allowedUnlocked.begin(), step.allowedUnlocked.end(),
@@ -157,10 +133,7 @@ bool Allowed(const SweepStep &step, std::int32_t kHz)
 StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
 {
     const std::string limitMs = LimitMsText(step.lockLimit);
-    const std::string adcRange = AdcRange(step);
-    result.limit = adcRange.empty()
-                       ? TrFormat(Tr("lock ≤ %s ms"), limitMs.c_str())
-                       : TrFormat(Tr("lock ≤ %s ms, ADC %s"), limitMs.c_str(), adcRange.c_str());
+    const std::string adcRange = AdcRangeText(step.adcMin, step.adcMax);
     PointLock m;
     if (auto end = MeasurePoint(run, step.frequencyKHz, BandLow, step.lockLimit, true, m))
         return *end;
@@ -169,6 +142,7 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
     result.points.push_back(point);
     run.observer.PointMeasured(run.index, point);
 
+    result.measurements.frequencyKHz = point.frequencyKHz;
     result.verdict = Verdict::Fail;
     if (!r.answered) {
         result.measured = Tr("no answer");
@@ -179,6 +153,9 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
             result.message += TrFormat(Tr("; the adapter said %s"), result.adapterError.c_str());
         return {};
     }
+    result.measurements.adc = point.adc;
+    if (r.locked)
+        result.measurements.lockTimeMs = point.lockTimeMs;
     const std::string lockMs = MsText(point.lockTimeMs);
     result.measured = r.locked ? TrFormat(Tr("locked in %s ms, ADC %d"), lockMs.c_str(), point.adc)
                                : TrFormat(Tr("not locked, ADC %d"), point.adc);
@@ -214,15 +191,6 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
 StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
 {
     const std::string limitMs = LimitMsText(step.lockLimit);
-    const auto most = static_cast<unsigned long>(step.maxUnlocked);
-    result.limit =
-        step.allowedUnlocked.empty()
-            ? TrFormat(TrN("lock ≤ %s ms, at most %d point unlocked",
-                           "lock ≤ %s ms, at most %d points unlocked", most),
-                       limitMs.c_str(), step.maxUnlocked)
-            : TrFormat(TrN("lock ≤ %s ms, at most %d point unlocked outside %s",
-                           "lock ≤ %s ms, at most %d points unlocked outside %s", most),
-                       limitMs.c_str(), step.maxUnlocked, RangesText(step.allowedUnlocked).c_str());
 
     // From the first frequency to the last, both included, as tuner-cli's sweep takes them.
     SweepWalk walk(step.fromKHz, step.toKHz, step.stepKHz);
@@ -271,6 +239,9 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
         }
     }
 
+    result.measurements.lockedPoints = locked;
+    if (locked > 0)
+        result.measurements.slowestLockMs = slowestMs;
     result.measured = locked > 0 ? TrFormat(Tr("%d of %d locked, slowest %s ms"), locked, total,
                                             MsText(slowestMs).c_str())
                                  : TrFormat(Tr("%d of %d locked"), locked, total);
@@ -308,6 +279,7 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
     if (why.empty() && counted + unproven > step.maxUnlocked)
         return {StepEnd::Unproven, unprovenText};
     result.value = counted;
+    result.measurements.unlockedPoints = counted;
     result.verdict = why.empty() ? Verdict::Pass : Verdict::Fail;
     result.message = why;
     if (!why.empty() && !unprovenText.empty())

@@ -4,6 +4,7 @@
 #include "bus/fault_text.h"
 #include "cli/i18n.h"
 #include "testrun/unit_result.h"
+#include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 
 #include <nlohmann/json.hpp>
@@ -64,8 +65,9 @@ std::optional<std::string> ToPoint(const std::map<std::string, std::string> &f, 
     };
     const std::string &freq = f.at("frequency_khz");
     const auto kHz = Integer(freq);
-    if (!kHz || *kHz < 0 || *kHz > 999999)
-        return bad("frequency_khz", freq, _("a frequency, kHz, from 0 to 999999"));
+    if (!kHz || *kHz < 0 || *kHz > MaxFrequencyEditKHz)
+        return bad("frequency_khz", freq,
+                   Format(_("a frequency, kHz, from 0 to %d"), MaxFrequencyEditKHz).c_str());
     p->frequencyKHz = static_cast<std::int32_t>(*kHz);
     if (auto e = flag("answered", &p->answered))
         return e;
@@ -87,11 +89,16 @@ std::optional<std::string> ToPoint(const std::map<std::string, std::string> &f, 
             return bad("adc", adc, _("a number from 0 to 7 or nothing"));
         p->adc = static_cast<int>(*a);
     }
+    // The band as the records write it, in capitals (BandWord).
     const std::string &band = f.at("band");
-    if (band == "LOW" || band == "MID" || band == "HIGH")
-        p->band = band == "LOW" ? 0 : band == "MID" ? 1 : 2;
-    else
-        return bad("band", band, _("LOW, MID or HIGH"));
+    const auto &bands = ChipFields().bands;
+    const auto b = std::find(bands.begin(), bands.end(), band);
+    if (b == bands.end())
+        return bad("band", band,
+                   Format(_("%s, %s or %s"), std::string(bands[0]).c_str(),
+                          std::string(bands[1]).c_str(), std::string(bands[2]).c_str())
+                       .c_str());
+    p->band = static_cast<int>(b - bands.begin());
     p->oscillatorKHz = 0;
     if (const auto it = f.find("oscillator_khz"); it != f.end() && !it->second.empty()) {
         const auto osc = Integer(it->second);

@@ -11,6 +11,7 @@
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
 #include "cli/interrupt.h"
+#include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
 #include "tuner/sweep_walk.h"
@@ -27,8 +28,9 @@ int RunSweep(CommandContext &c)
     const auto to = Frequency(o.args[1], 0);
     const auto step = TryStrToInt(o.args[2]);
     if (!from || !to) {
-        Message(_("tuner-cli: sweep: the receiving frequencies, kHz, are whole numbers from 0 to "
-                  "999999"));
+        Message(Format(_("tuner-cli: sweep: the receiving frequencies, kHz, are whole numbers from "
+                         "0 to %d"),
+                       MaxFrequencyEditKHz));
         return ExitUsageOrDevice;
     }
     if (!step || *step <= 0 || !IsValidReceiverStep(*step)) {

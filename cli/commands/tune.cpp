@@ -7,14 +7,16 @@
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
 #include "cli/interrupt.h"
+#include "tuner/chip_fields.h"
 #include "tuner/receiver.h"
 
 int RunTune(CommandContext &c)
 {
     const auto f = Frequency(c.options.args[0], 0);
     if (!f) {
-        Message(_("tuner-cli: tune: the receiving frequency, kHz, is a whole number from 0 to "
-                  "999999"));
+        Message(Format(_("tuner-cli: tune: the receiving frequency, kHz, is a whole number from 0 "
+                         "to %d"),
+                       MaxFrequencyEditKHz));
         return ExitUsageOrDevice;
     }
     const TunePlan plan = PlanTune(*f, Receiver(c.options), BandLow);
