@@ -2,6 +2,7 @@
 // The run as JSON Lines (docs/test-reports.md): a "run" record, each step's record followed by
 // the records of its measured points, an "end" record. Keys are English identifiers; values
 // that were never measured are null, not zero.
+#include "report/point_record.h"
 #include "report/report_text.h"
 #include "report/step_numbers.h"
 #include "report/unit_reports.h"
@@ -94,21 +95,21 @@ std::string UnitJsonLines(const UnitResult &r)
         for (const MeasuredPoint &p : s.points) {
             // What the chip never said stays unknown: no lock time without a lock, no ADC or
             // status byte without an answer.
-            out += Line(
-                Json{{"record", "point"},
-                     {"step", s.name},
-                     {"step_index", i + 1},
-                     {"frequency_khz", p.frequencyKHz},
-                     {"oscillator_khz", p.oscillatorKHz},
-                     {"band", Band(p.band)},
-                     {"answered", p.answered},
-                     {"locked", p.answered && p.locked},
-                     {"lock_time_ms", p.answered && p.locked ? Json(p.lockTimeMs) : Json(nullptr)},
-                     {"lock_resolution_ms",
-                      p.answered && p.locked ? Json(p.lockResolutionMs) : Json(nullptr)},
-                     {"adc", p.answered ? Json(p.adc) : Json(nullptr)},
-                     {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)},
-                     {"reset", p.answered ? Json(p.resetSeen) : Json(nullptr)}});
+            out += Line(Json{
+                {PointKey::Record, PointKey::RecordPoint},
+                {"step", s.name},
+                {"step_index", i + 1},
+                {PointKey::FrequencyKHz, p.frequencyKHz},
+                {PointKey::OscillatorKHz, p.oscillatorKHz},
+                {PointKey::Band, Band(p.band)},
+                {PointKey::Answered, p.answered},
+                {PointKey::Locked, p.answered && p.locked},
+                {PointKey::LockTimeMs, p.answered && p.locked ? Json(p.lockTimeMs) : Json(nullptr)},
+                {PointKey::LockResolutionMs,
+                 p.answered && p.locked ? Json(p.lockResolutionMs) : Json(nullptr)},
+                {PointKey::Adc, p.answered ? Json(p.adc) : Json(nullptr)},
+                {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)},
+                {"reset", p.answered ? Json(p.resetSeen) : Json(nullptr)}});
         }
     }
     out += Line(Json{{"record", "end"},

@@ -96,7 +96,7 @@ MeasuredPoint PointOf(const PointLock &m, std::int32_t ifKHz)
 {
     const TunePlan &p = m.plan;
     const LockResult &r = m.r;
-    const std::int32_t oscillatorKHz = p.divider * ReceiverStepKHz;
+    const std::int32_t oscillatorKHz = p.TunedOscillatorKHz();
     return {oscillatorKHz - ifKHz, oscillatorKHz,    p.band,          r.answered, r.locked,
             Ms(r.timeToLock),      Ms(r.resolution), StatusAdc(r.sb), r.sb,       m.resetSeen};
 }

@@ -4,6 +4,7 @@
 #include "bus/bus_master.h"
 #include "cli/i18n.h"
 #include "cli/transaction_log.h"
+#include "report/point_record.h"
 #include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
@@ -62,7 +63,7 @@ std::optional<std::int32_t> Frequency(const std::string &text, std::int32_t min)
 
 TunedFrequency Tuned(const TunePlan &p, std::int32_t ifKHz)
 {
-    const std::int32_t oscillator = p.divider * ReceiverStepKHz;
+    const std::int32_t oscillator = p.TunedOscillatorKHz();
     return {oscillator, oscillator - ifKHz};
 }
 
@@ -82,20 +83,20 @@ std::vector<RecordWriter::Column> PointColumns()
 {
     return {{"time", 24},
             {"requested_khz", 6},
-            {"frequency_khz", 6},
-            {"oscillator_khz", 7},
+            {PointKey::FrequencyKHz, 6},
+            {PointKey::OscillatorKHz, 7},
             {"divider", 5},
             {"ab", 4},
             {"db1", 4},
             {"db2", 4},
             {"cb", 4},
             {"bsb", 4},
-            {"band", 4},
-            {"answered", 1},
-            {"locked", 1},
-            {"lock_time_ms", 7},
-            {"lock_resolution_ms", 6},
-            {"adc", 1},
+            {PointKey::Band, 4},
+            {PointKey::Answered, 1},
+            {PointKey::Locked, 1},
+            {PointKey::LockTimeMs, 7},
+            {PointKey::LockResolutionMs, 6},
+            {PointKey::Adc, 1},
             {"power_on_reset", 1}};
 }
 

@@ -111,6 +111,13 @@ std::string StepChoices(const char *format)
                   std::string(s[2].word).c_str());
 }
 
+// The limit between a band and the next, and its default.
+std::string BandChange(const char *format, int band, std::int32_t defaultKHz)
+{
+    return Format(format, std::string(BandWord(band)).c_str(),
+                  std::string(BandWord(band + 1)).c_str(), static_cast<int>(defaultKHz));
+}
+
 std::string BandChoices(const char *format)
 {
     return Format(format, std::string(Chip.bands[0]).c_str(), std::string(Chip.bands[1]).c_str(),
@@ -229,15 +236,17 @@ const CliOptionRow OwnRows[] = {
          return nullptr;
      },
      [](const char *help) { return Format(help, Words(Chip.ports, ",").c_str()); }},
-    {"if", 0, "KHZ", Tuning, HelpGroup::Receiver,
-     N_("intermediate frequency, kHz (38000 by default)"),
-     [](O &o, V v) { return KHz(o.ifKHz, v, MaxIfEditKHz); }},
+    {"if", 0, "KHZ", Tuning, HelpGroup::Receiver, N_("intermediate frequency, kHz (%d by default)"),
+     [](O &o, V v) { return KHz(o.ifKHz, v, MaxIfEditKHz); },
+     [](const char *help) { return Format(help, static_cast<int>(DefaultIfKHz)); }},
     {"low-max", 0, "KHZ", Tuning, HelpGroup::Receiver,
-     N_("oscillator frequency of the LOW/MID change, kHz (184000 by default)"),
-     [](O &o, V v) { return KHz(o.lowMaxKHz, v, MaxFrequencyEditKHz); }},
+     N_("oscillator frequency of the %s/%s change, kHz (%d by default)"),
+     [](O &o, V v) { return KHz(o.lowMaxKHz, v, MaxFrequencyEditKHz); },
+     [](const char *help) { return BandChange(help, BandLow, DefaultLowMaxKHz); }},
     {"mid-max", 0, "KHZ", Tuning, HelpGroup::Receiver,
-     N_("oscillator frequency of the MID/HIGH change, kHz (478000 by default)"),
-     [](O &o, V v) { return KHz(o.midMaxKHz, v, MaxFrequencyEditKHz); }},
+     N_("oscillator frequency of the %s/%s change, kHz (%d by default)"),
+     [](O &o, V v) { return KHz(o.midMaxKHz, v, MaxFrequencyEditKHz); },
+     [](const char *help) { return BandChange(help, BandMid, DefaultMidMaxKHz); }},
     {"band", 0, "BAND", Tuning, HelpGroup::Receiver,
      N_("%s, %s or %s instead of choosing the band by the limits"),
      [](O &o, V v) -> const char * {
