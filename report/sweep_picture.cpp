@@ -3,6 +3,7 @@
 
 #include "bus/words.h"
 #include "report/report_text.h"
+#include "tuner/chip_fields.h"
 
 std::vector<PlotRun> SweepRuns(const UnitResult &result)
 {
@@ -45,8 +46,7 @@ PlotLabels SweepLabels()
     l.legendUnlocked = Tr("not locked");
     l.legendNoAnswer = Tr("the chip did not answer");
     l.emptyNote = Tr("No measured points: nothing to draw");
-    l.bandNames[0] = "LOW";
-    l.bandNames[1] = "MID";
-    l.bandNames[2] = "HIGH";
+    for (int band = 0; band < 3; ++band)
+        l.bandNames[band] = BandWord(band);
     return l;
 }

@@ -2,8 +2,11 @@
 // The run as JSON Lines (docs/test-reports.md): a "run" record, each step's record followed by
 // the records of its measured points, an "end" record. Keys are English identifiers; values
 // that were never measured are null, not zero.
+#include "report/point_record.h"
 #include "report/report_text.h"
+#include "report/step_numbers.h"
 #include "report/unit_reports.h"
+#include "tuner/chip_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,12 +30,26 @@ Json Time(std::chrono::system_clock::time_point t)
 
 Json TextOrNull(const std::string &text) { return text.empty() ? Json(nullptr) : Json(text); }
 
-const char *const BandIds[] = {"LOW", "MID", "HIGH"};
-
-Json Band(int band) { return band >= 0 && band <= 2 ? Json(BandIds[band]) : Json(band); }
+Json Band(int band)
+{
+    return band >= 0 && band < static_cast<int>(ChipFields().bands.size())
+               ? Json(std::string(BandWord(band)))
+               : Json(band);
+}
 
 // A serial or step name from a scanner may hold bytes that are not UTF-8: they are written
 // as U+FFFD rather than the line being lost.
+// The step's numbers as an object: a whole one as an integer, null where there is none.
+Json Numbers(const std::vector<StepNumber> &numbers)
+{
+    Json out = Json::object();
+    for (const StepNumber &n : numbers)
+        out[n.key] = !n.value  ? Json(nullptr)
+                     : n.whole ? Json(static_cast<long long>(*n.value))
+                               : Json(*n.value);
+    return out;
+}
+
 std::string Line(const Json &record)
 {
     return record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -50,6 +67,8 @@ std::string StepJsonLine(const StepResult &s, std::size_t index)
                      {"measured", TextOrNull(s.measured)},
                      {"limit", TextOrNull(s.limit)},
                      {"value", s.value ? Json(*s.value) : Json(nullptr)},
+                     {"limits", Numbers(StepLimitNumbers(s))},
+                     {"measurements", Numbers(StepMeasuredNumbers(s))},
                      {"message", TextOrNull(s.message)},
                      {"adapter_error", TextOrNull(s.adapterError)},
                      {"start_time", Time(s.start)},
@@ -76,21 +95,21 @@ std::string UnitJsonLines(const UnitResult &r)
         for (const MeasuredPoint &p : s.points) {
             // What the chip never said stays unknown: no lock time without a lock, no ADC or
             // status byte without an answer.
-            out += Line(
-                Json{{"record", "point"},
-                     {"step", s.name},
-                     {"step_index", i + 1},
-                     {"frequency_khz", p.frequencyKHz},
-                     {"oscillator_khz", p.oscillatorKHz},
-                     {"band", Band(p.band)},
-                     {"answered", p.answered},
-                     {"locked", p.answered && p.locked},
-                     {"lock_time_ms", p.answered && p.locked ? Json(p.lockTimeMs) : Json(nullptr)},
-                     {"lock_resolution_ms",
-                      p.answered && p.locked ? Json(p.lockResolutionMs) : Json(nullptr)},
-                     {"adc", p.answered ? Json(p.adc) : Json(nullptr)},
-                     {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)},
-                     {"reset", p.answered ? Json(p.resetSeen) : Json(nullptr)}});
+            out += Line(Json{
+                {PointKey::Record, PointKey::RecordPoint},
+                {"step", s.name},
+                {"step_index", i + 1},
+                {PointKey::FrequencyKHz, p.frequencyKHz},
+                {PointKey::OscillatorKHz, p.oscillatorKHz},
+                {PointKey::Band, Band(p.band)},
+                {PointKey::Answered, p.answered},
+                {PointKey::Locked, p.answered && p.locked},
+                {PointKey::LockTimeMs, p.answered && p.locked ? Json(p.lockTimeMs) : Json(nullptr)},
+                {PointKey::LockResolutionMs,
+                 p.answered && p.locked ? Json(p.lockResolutionMs) : Json(nullptr)},
+                {PointKey::Adc, p.answered ? Json(p.adc) : Json(nullptr)},
+                {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)},
+                {"reset", p.answered ? Json(p.resetSeen) : Json(nullptr)}});
         }
     }
     out += Line(Json{{"record", "end"},

@@ -4,6 +4,7 @@
 // The words around the values are English, as the keys are; the values (measured, limit, the
 // runner's messages) are as the runner wrote them.
 #include "report/report_text.h"
+#include "report/step_numbers.h"
 #include "report/unit_reports.h"
 #include "report/xml_text.h"
 
@@ -123,6 +124,15 @@ std::string UnitJUnitXml(const UnitResult &r)
     if (!r.stopReason.empty())
         out += Property("stop_reason", r.stopReason);
     out += Property("chip_silent", r.chipSilent ? "true" : "false");
+    // A testcase may hold no properties in the schema CI servers read: each step's numbers
+    // are the suite's, named by the step's place in the plan ("step2.lock_limit_ms").
+    for (std::size_t i = 0; i < r.steps.size(); ++i) {
+        const std::string step = "step" + std::to_string(i + 1) + ".";
+        for (const auto &numbers : {StepLimitNumbers(r.steps[i]), StepMeasuredNumbers(r.steps[i])})
+            for (const StepNumber &n : numbers)
+                if (n.value)
+                    out += Property((step + n.key).c_str(), StepNumberText(n));
+    }
     out += "    </properties>\n";
     for (const StepResult &s : r.steps)
         out += TestCase(r, s);

@@ -39,7 +39,7 @@ bool Instrument::RunCommand(const ProgramUnit &unit, const std::vector<Mnemonic>
 std::uint8_t Instrument::ControlByte() const
 {
     const SelectorSettings &s = settings_;
-    return MakeCB(s.cpIndex, s.t2, s.t1, s.t0, s.rsIndex, s.booster).CB;
+    return s.fields.MakeCB().CB;
 }
 
 ReceiverSettings Instrument::Receiver() const

@@ -3,6 +3,7 @@
 
 #include "scpi/core/device.h"
 #include "scpi/core/status_model.h"
+#include "tuner/chip_fields.h"
 #include "tuner/lock_wait.h"
 #include "tuner/receiver.h"
 #include "tuner/transactions.h"
@@ -24,14 +25,10 @@ class BusMaster;
 // transactions and turns what the bus reports into errors.
 struct SelectorSettings
 {
-    std::uint8_t ab = MakeAB(1); // the panel's default AS choice: 0xC2
-    ReceiverSettings receiver;   // IF, the two limits, the forced band; its cb is made per use
-    int cpIndex = 0;             // 0: 20 uA, 1: 100 uA
-    bool t0 = false, t1 = false, t2 = false;
-    bool booster = false;
-    int rsIndex = 1; // 0: 62.5 kHz, 1: 50 kHz, 2: 31.25 kHz (DIVider frames)
-    bool ports[5] = {false, false, false, false, false};
-    LockTiming timing; // LOCK:WAIT? and SWEep?
+    std::uint8_t ab = ChipFields().defaultAddress; // the panel's default AS choice
+    ReceiverSettings receiver; // IF, the two limits, the forced band; its cb is made per use
+    MainPageFields fields;     // the reference step and ports are DIVider frames' only
+    LockTiming timing;         // LOCK:WAIT? and SWEep?
     bool blockFormat = false;
 };
 

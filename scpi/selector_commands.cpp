@@ -5,8 +5,11 @@
 
 #include "scpi/core/number_text.h"
 #include "scpi/sweep.h"
+#include "tuner/chip_fields.h"
+#include "tuner/lock_wait.h"
 
 #include <array>
+#include <span>
 #include <string>
 
 namespace {
@@ -14,14 +17,31 @@ namespace {
 using C = SelectorCall;
 using namespace std::chrono_literals;
 
-const char *const BandWords[] = {"LOW", "MID", "HIGH"};
-
 // The receiver page's edits: six digits for frequencies and limits, five for the IF.
-constexpr long MaxKHz = 999999;
-constexpr long MaxIfKHz = 99999;
-constexpr long MaxMs = 60000;
+constexpr long MaxKHz = MaxFrequencyEditKHz;
+constexpr long MaxIfKHz = MaxIfEditKHz;
+constexpr long MaxMs = MaxWaitMs;
+const ChipFieldTable &Chip = ChipFields();
 
 std::string Bool(bool b) { return b ? "1" : "0"; }
+
+// A field's choices in an error's text: "a, b or c".
+template <typename T> std::string Choices(std::span<const T> values, std::string (*word)(const T &))
+{
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == values.size() ? " or " : ", ") + word(values[i]);
+    return out;
+}
+std::string Choices(std::span<const int> values)
+{
+    return Choices<int>(values, [](const int &v) { return std::to_string(v); });
+}
+std::string StepChoices()
+{
+    return Choices<ReferenceStepChoice>(
+        Chip.referenceSteps, [](const ReferenceStepChoice &c) { return std::string(c.word); });
+}
 
 // Runs `set` with the one integer the command takes, in [min, max].
 template <typename F> void WithInteger(C &c, long min, long max, F set)
@@ -42,18 +62,10 @@ template <typename F> void Answer(C &c, F value)
         c.Respond(value());
 }
 
-// The reference step of a control byte, in kHz, read back through MakeCB: the choice whose
-// reference bits it carries; none (the 50 kHz of an unlisted pattern) otherwise.
+// The reference step of a control byte, in kHz.
 double StepKHz(std::uint8_t cb)
 {
-    const std::uint8_t bits = MakeCB(0, false, false, false, 0, false).CB ^
-                              MakeCB(0, false, false, false, -1, false).CB;
-    for (int rs = 0; rs < 3; ++rs) {
-        const ControlByte made = MakeCB(0, false, false, false, rs, false);
-        if ((made.CB & bits) == (cb & bits))
-            return made.ControlStep * 1000;
-    }
-    return MakeCB(0, false, false, false, -1, false).ControlStep * 1000;
+    return Chip.referenceSteps[static_cast<std::size_t>(ReferenceStepOfCB(Chip, cb))].kHz;
 }
 
 // The write address byte an address names: 0x60..0x63 or the byte itself.
@@ -74,7 +86,7 @@ std::optional<WrittenFrame> Written(C &c)
 
 std::int32_t WrittenDivider(const WrittenFrame &w)
 {
-    return ((w.db1 & 0x7F) << 8) | w.db2; // the inverse of MakeDividerBytes
+    return static_cast<std::int32_t>(DividerOfBytes(w.db1, w.db2));
 }
 
 void Tune(C &c, long kHz)
@@ -96,34 +108,23 @@ void WaitForLock(C &c)
             return;
         timeout = std::chrono::milliseconds(*ms);
     }
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point from = c.in.written() ? c.in.written()->at : start;
-    const Clock::time_point giveUp = start + timeout;
-    Clock::time_point next = std::max(start, from + s.timing.settle);
-    for (;;) {
-        if (!c.link.WaitUntil(next))
-            return; // nobody to answer
-        const StatusRead r = c.in.Read();
-        const Clock::time_point readAt = Clock::now();
-        if (r.acknowledged && StatusLocked(r.SB)) {
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(readAt - from);
-            c.Respond("1," + std::to_string(us.count()));
-            return;
-        }
-        if (!r.acknowledged || readAt >= giveUp) {
-            c.Respond("0,-1");
-            return;
-        }
-        next = std::min(readAt + s.timing.poll, giveUp);
-    }
+    // From the frame written last (the query's start when none was): its time to lock.
+    const auto start = std::chrono::steady_clock::now();
+    const auto from = c.in.written() ? c.in.written()->at : start;
+    const LockResult r =
+        WaitForLock(c.in.bus(), s.ab, from, start + timeout, s.timing,
+                    [&](std::chrono::steady_clock::time_point t) { return c.link.WaitUntil(t); });
+    if (r.interrupted)
+        return; // nobody to answer
+    if (!c.in.TakeFaults() && !r.answered)
+        c.in.NoAnswer("status read");
+    c.Respond(r.locked ? "1," + std::to_string(r.timeToLock.count()) : std::string("0,-1"));
 }
 
 template <typename Field> void Timing(C &c, Field field, long min)
 {
-    WithInteger(c, min, MaxMs, [&](long v) {
-        c.in.settings().timing.*field = std::chrono::milliseconds(v);
-    });
+    WithInteger(c, min, MaxMs,
+                [&](long v) { c.in.settings().timing.*field = std::chrono::milliseconds(v); });
 }
 
 template <typename Field> std::string TimingText(C &c, Field field)
@@ -150,7 +151,8 @@ const SelectorCommandRow Rows[] = {
              return;
          if (const auto w = Written(c)) {
              const double osc = OscillatorMHz(static_cast<std::uint32_t>(WrittenDivider(*w)),
-                                              StepKHz(w->cb) / 1000) * 1000;
+                                              StepKHz(w->cb) / 1000) *
+                                1000;
              c.Respond(DecimalText(osc - c.in.settings().receiver.ifKHz));
          }
      }},
@@ -159,8 +161,7 @@ const SelectorCommandRow Rows[] = {
          WithInteger(c, 1, static_cast<long>(MaxDivider), [&](long n) {
              const SelectorSettings &s = c.in.settings();
              const DividerBytes d = MakeDividerBytes(static_cast<std::uint32_t>(n));
-             c.in.Write(s.ab, d.DB1, d.DB2, c.in.ControlByte(),
-                        MakeBSB(s.ports[0], s.ports[1], s.ports[2], s.ports[3], s.ports[4]));
+             c.in.Write(s.ab, d.DB1, d.DB2, c.in.ControlByte(), s.fields.MakeBSB());
          });
      },
      [](C &c) {
@@ -236,12 +237,15 @@ const SelectorCommandRow Rows[] = {
          if (const auto v = c.Count(1, 1) ? c.Choice(0, {"ASCii", "INTeger"}) : std::nullopt)
              c.in.settings().blockFormat = *v == 1;
      },
-     [](C &c) { Answer(c, [&] { return std::string(c.in.settings().blockFormat ? "INT" : "ASC"); }); }},
+     [](C &c) {
+         Answer(c, [&] { return std::string(c.in.settings().blockFormat ? "INT" : "ASC"); });
+     }},
 
     {"RECeiver:IF",
      [](C &c) {
-         WithInteger(c, 0, MaxIfKHz,
-                     [&](long v) { c.in.settings().receiver.ifKHz = static_cast<std::int32_t>(v); });
+         WithInteger(c, 0, MaxIfKHz, [&](long v) {
+             c.in.settings().receiver.ifKHz = static_cast<std::int32_t>(v);
+         });
      },
      [](C &c) { Answer(c, [&] { return std::to_string(c.in.settings().receiver.ifKHz); }); }},
     {"RECeiver:LIMit:LOW",
@@ -260,7 +264,8 @@ const SelectorCommandRow Rows[] = {
      [](C &c) { Answer(c, [&] { return std::to_string(c.in.settings().receiver.midMaxKHz); }); }},
     {"RECeiver:BAND",
      [](C &c) {
-         const auto v = c.Count(1, 1) ? c.Choice(0, {"AUTO", "LOW", "MID", "HIGH"}) : std::nullopt;
+         const auto &b = Chip.bands;
+         const auto v = c.Count(1, 1) ? c.Choice(0, {"AUTO", b[0], b[1], b[2]}) : std::nullopt;
          if (!v)
              return;
          auto &forced = c.in.settings().receiver.forcedBand;
@@ -272,68 +277,71 @@ const SelectorCommandRow Rows[] = {
      [](C &c) {
          Answer(c, [&] {
              const auto &forced = c.in.settings().receiver.forcedBand;
-             return std::string(forced ? BandWords[*forced] : "AUTO");
+             return std::string(forced ? BandWord(*forced) : "AUTO");
          });
      }},
     {"RECeiver:BAND:ACTual", nullptr,
-     [](C &c) { Answer(c, [&] { return std::string(BandWords[c.in.band()]); }); }},
+     [](C &c) { Answer(c, [&] { return std::string(BandWord(c.in.band())); }); }},
 
     {"CONTrol[:BYTE]", nullptr,
      [](C &c) { Answer(c, [&] { return std::to_string(c.in.ControlByte()); }); }},
     {"CONTrol:CPUMp",
      [](C &c) {
          WithInteger(c, 0, 1000, [&](long ua) {
-             if (ua == 20 || ua == 100)
-                 c.in.settings().cpIndex = ua == 100 ? 1 : 0;
+             if (const auto cp = ChargePumpIndex(Chip, ua))
+                 c.in.settings().fields.cpIndex = *cp;
              else
-                 c.Fail(DataOutOfRange, "charge pump: 20 or 100 uA");
+                 c.Fail(DataOutOfRange, "charge pump: " + Choices(Chip.chargePumpUA) + " uA");
          });
      },
-     [](C &c) { Answer(c, [&] { return std::string(c.in.settings().cpIndex ? "100" : "20"); }); }},
+     [](C &c) {
+         Answer(c, [&] {
+             const auto cp = static_cast<std::size_t>(c.in.settings().fields.cpIndex);
+             return std::to_string(Chip.chargePumpUA[cp]);
+         });
+     }},
     {"CONTrol:TEST#[:STATe]",
      [](C &c) {
          if (const auto n = c.Suffix(1, 0, 2))
              WithBoolean(c, [&](bool on) {
-                 SelectorSettings &s = c.in.settings();
+                 MainPageFields &s = c.in.settings().fields;
                  (*n == 0 ? s.t0 : *n == 1 ? s.t1 : s.t2) = on;
              });
      },
      [](C &c) {
          if (const auto n = c.Suffix(1, 0, 2))
              Answer(c, [&] {
-                 const SelectorSettings &s = c.in.settings();
+                 const MainPageFields &s = c.in.settings().fields;
                  return Bool(*n == 0 ? s.t0 : *n == 1 ? s.t1 : s.t2);
              });
      }},
     {"CONTrol:BOOSter[:STATe]",
-     [](C &c) { WithBoolean(c, [&](bool on) { c.in.settings().booster = on; }); },
-     [](C &c) { Answer(c, [&] { return Bool(c.in.settings().booster); }); }},
+     [](C &c) { WithBoolean(c, [&](bool on) { c.in.settings().fields.booster = on; }); },
+     [](C &c) { Answer(c, [&] { return Bool(c.in.settings().fields.booster); }); }},
     {"CONTrol:STEP",
      [](C &c) {
          const auto v = c.Count(1, 1) ? c.Number(0, 0, MaxKHz) : std::nullopt;
          if (!v)
              return;
-         for (int rs = 0; rs < 3; ++rs)
-             if (MakeCB(0, false, false, false, rs, false).ControlStep * 1000 == *v) {
-                 c.in.settings().rsIndex = rs;
-                 return;
-             }
-         c.Fail(DataOutOfRange, "reference step: 62.5, 50 or 31.25 kHz");
+         if (const auto rs = ReferenceStepIndex(Chip, *v))
+             c.in.settings().fields.rsIndex = *rs;
+         else
+             c.Fail(DataOutOfRange, "reference step: " + StepChoices() + " kHz");
      },
      [](C &c) {
          Answer(c, [&] {
-             const SelectorSettings &s = c.in.settings();
-             return DecimalText(MakeCB(0, false, false, false, s.rsIndex, false).ControlStep * 1000);
+             const auto rs = static_cast<std::size_t>(c.in.settings().fields.rsIndex);
+             return DecimalText(Chip.referenceSteps[rs].kHz);
          });
      }},
     {"PORT#[:STATe]",
      [](C &c) {
          if (const auto n = c.Suffix(0, 0, 4))
-             WithBoolean(c, [&](bool on) { c.in.settings().ports[*n] = on; });
+             WithBoolean(c, [&](bool on) { c.in.settings().fields.ports[*n] = on; });
      },
      [](C &c) {
          if (const auto n = c.Suffix(0, 0, 4))
-             Answer(c, [&] { return Bool(c.in.settings().ports[*n]); });
+             Answer(c, [&] { return Bool(c.in.settings().fields.ports[*n]); });
      }},
 
     {"SYSTem:ERRor[:NEXT]", nullptr,

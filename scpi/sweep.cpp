@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scpi/sweep.h"
 
+#include "tuner/chip_fields.h"
+#include "tuner/sweep_walk.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-constexpr long MaxKHz = 999999;
 
 void Append(std::string &out, bool block, std::int32_t v)
 {
@@ -31,9 +32,9 @@ void RunSweep(SelectorCall &c)
 {
     if (!c.Count(3, 3))
         return;
-    const auto from = c.Integer(0, 0, MaxKHz);
-    const auto to = from ? c.Integer(1, 0, MaxKHz) : std::nullopt;
-    const auto step = to ? c.Integer(2, ReceiverStepKHz, MaxKHz) : std::nullopt;
+    const auto from = c.Integer(0, 0, MaxFrequencyEditKHz);
+    const auto to = from ? c.Integer(1, 0, MaxFrequencyEditKHz) : std::nullopt;
+    const auto step = to ? c.Integer(2, ReceiverStepKHz, MaxFrequencyEditKHz) : std::nullopt;
     if (!step)
         return;
     if (!IsValidReceiverStep(static_cast<std::int32_t>(*step))) {
@@ -43,13 +44,15 @@ void RunSweep(SelectorCall &c)
     const SelectorSettings &s = c.in.settings();
     const ReceiverSettings receiver = c.in.Receiver();
     const bool block = s.blockFormat;
-    const long direction = *to >= *from ? 1 : -1;
+    SweepWalk walk(static_cast<std::int32_t>(*from), static_cast<std::int32_t>(*to),
+                   static_cast<std::int32_t>(*step), c.in.band());
     std::string out;
     int silent = 0;
-    for (long f = *from; direction > 0 ? f <= *to : f >= *to; f += direction * *step) {
+    for (const std::int32_t f : walk.frequencies()) {
         if (!c.link.StillThere())
             return;
-        const TunePlan p = PlanTune(static_cast<std::int32_t>(f), receiver, c.in.band());
+        const TunePlan p = walk.Plan(f, receiver);
+        walk.Keep(p);
         c.in.SetBand(p.band);
         const LockResult r = TuneAndWait(
             c.in.bus(), s.ab, p.frame, s.timing,

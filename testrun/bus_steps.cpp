@@ -22,8 +22,6 @@ void AddAdapterError(const RunBus &bus, StepResult &result)
 StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
 {
     const std::string ab = HexByte(run.plan.ab);
-    result.limit = step.resetFlag ? TrFormat(Tr("answers at %s, power-on flag set"), ab.c_str())
-                                  : TrFormat(Tr("answers at %s"), ab.c_str());
     if (!Going(run))
         return StoppedEnd();
     const StatusRead status = ReadStatus(run.bus, run.plan.ab);
@@ -57,7 +55,6 @@ StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result)
 
 StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result)
 {
-    result.limit = Tr("acknowledged");
     if (!Going(run))
         return StoppedEnd();
     const bool acknowledged = run.bus.Write(ChipAddress7(run.plan.ab), step.bytes);

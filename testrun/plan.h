@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tuner/chip_fields.h"
 #include "tuner/tune.h"
 
 #include <chrono>
@@ -74,7 +75,7 @@ struct TestPlan
     std::string description; // may be empty
     std::string path;        // the file it was read from
     std::string sha256;      // of the file's bytes, lower-case hex: which plan a report used
-    std::uint8_t ab = 0xC2;  // the chip's write address byte
+    std::uint8_t ab = ChipFields().defaultAddress; // the chip's write address byte
     ReceiverSettings receiver;
     // The lock is read back to back (tuner/lock_wait.h); a step's limit bounds the wait.
     std::chrono::microseconds settle{0};

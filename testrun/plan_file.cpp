@@ -11,6 +11,7 @@
 #include "testrun/serial_rules.h"
 #include "testrun/sha256_hex.h"
 #include "tuner/chip_address.h"
+#include "tuner/chip_fields.h"
 #include "tuner/receiver.h"
 #include "tuner/tuner_bytes.h"
 
@@ -37,6 +38,18 @@ constexpr std::int64_t MaxSettleOrPollMs = MaxLockMs;
 // Arrays and inline tables stop at TOML_MAX_NESTED_VALUES (256) levels, and a key cannot span
 // lines.
 constexpr std::size_t MaxLineCharacters = 4096;
+
+// A plan's band: one of the table's, or the automatic choice.
+constexpr std::string_view AutoBand[] = {"auto"};
+
+// The plan's words are lower case: "low".
+std::string Lower(std::string_view word)
+{
+    std::string out(word);
+    for (char &ch : out)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
 
 constexpr std::array TopKeys{"plan"sv, "chip"sv, "receiver"sv, "step"sv};
 constexpr std::array PlanKeys{"name"sv, "description"sv, "serial_pattern"sv, "serial_example"sv};
@@ -108,35 +121,28 @@ void ReadReceiverTable(const toml::table &table, TestPlan &plan)
     r.CheckKeys(ReceiverKeys);
     ReceiverSettings &s = plan.receiver;
     // The receiver page's edits: five digits for the IF, six for the limits.
-    s.ifKHz = static_cast<std::int32_t>(r.Integer("if_khz", 0, 99999).value_or(DefaultIfKHz));
-    s.lowMaxKHz =
-        static_cast<std::int32_t>(r.Integer("low_max_khz", 0, 999999).value_or(DefaultLowMaxKHz));
-    s.midMaxKHz =
-        static_cast<std::int32_t>(r.Integer("mid_max_khz", 0, 999999).value_or(DefaultMidMaxKHz));
-    if (s.lowMaxKHz >= s.midMaxKHz)
-        r.Fail(r.PlaceOfKey(r.Has("mid_max_khz") ? "mid_max_khz" : "low_max_khz"),
-               TrFormat(Tr("low_max_khz = %d is not below mid_max_khz = %d: the LOW band ends "
-                           "where MID begins"),
-                        s.lowMaxKHz, s.midMaxKHz));
+    s.ifKHz =
+        static_cast<std::int32_t>(r.Integer("if_khz", 0, MaxIfEditKHz).value_or(DefaultIfKHz));
+    s.lowMaxKHz = static_cast<std::int32_t>(
+        r.Integer("low_max_khz", 0, MaxFrequencyEditKHz).value_or(DefaultLowMaxKHz));
+    s.midMaxKHz = static_cast<std::int32_t>(
+        r.Integer("mid_max_khz", 0, MaxFrequencyEditKHz).value_or(DefaultMidMaxKHz));
+    // Limits in any order, as the panel takes them: the band tests decide (tuner/receiver.h).
     if (auto band = r.String("band")) {
-        std::string b = *band;
-        for (char &ch : b)
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (b == "low")
-            s.forcedBand = BandLow;
-        else if (b == "mid")
-            s.forcedBand = BandMid;
-        else if (b == "high")
-            s.forcedBand = BandHigh;
-        else if (b != "auto")
-            r.Fail(
-                r.PlaceOfKey("band"),
-                TrFormat(Tr("band = \"%s\" is not a band: auto, low, mid or high"), band->c_str()));
+        const ChipFieldTable &chip = ChipFields();
+        if (const auto b = WordIndex(chip.bands, *band))
+            s.forcedBand = *b;
+        else if (!WordIndex(AutoBand, *band))
+            r.Fail(r.PlaceOfKey("band"),
+                   TrFormat(Tr("band = \"%s\" is not a band: auto, %s, %s or %s"), band->c_str(),
+                            Lower(chip.bands[0]).c_str(), Lower(chip.bands[1]).c_str(),
+                            Lower(chip.bands[2]).c_str()));
     }
     // The control byte as tuner-cli makes it for tune and sweep: the main page's fields, the
     // step forced to 50 kHz by the receiver.
-    const ControlFields c = ReadControlFields(r);
-    s.cb = MakeCB(c.cpIndex, c.t2, c.t1, c.t0, 1, c.booster).CB;
+    MainPageFields c;
+    ReadControlFields(r, c);
+    s.cb = c.MakeCB().CB;
     plan.settle =
         std::chrono::milliseconds(r.Integer("settle_ms", 0, MaxSettleOrPollMs).value_or(0));
     plan.poll = std::chrono::milliseconds(r.Integer("poll_ms", 0, MaxSettleOrPollMs).value_or(0));

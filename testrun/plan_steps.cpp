@@ -210,13 +210,12 @@ WriteStep ReadWrite(const PlanTable &s)
             s.Fail(s.place(), Tr("a write step needs either bytes or the frame's fields, "
                                  "divider first"));
         const auto divider = s.RequiredInteger("divider", 1, MaxDivider);
-        const int rsIndex = ReadReferenceStep(s);
-        const ControlFields c = ReadControlFields(s);
-        bool ports[5];
-        ReadFlagList(s, "ports", 'P', ports);
+        MainPageFields f;
+        f.rsIndex = ReadReferenceStep(s);
+        ReadControlFields(s, f);
+        ReadFlagList(s, "ports", ChipFields().ports, f.ports);
         const DividerBytes d = MakeDividerBytes(static_cast<std::uint32_t>(divider));
-        w.bytes = {d.DB1, d.DB2, MakeCB(c.cpIndex, c.t2, c.t1, c.t0, rsIndex, c.booster).CB,
-                   MakeBSB(ports[0], ports[1], ports[2], ports[3], ports[4])};
+        w.bytes = {d.DB1, d.DB2, f.MakeCB().CB, f.MakeBSB()};
     }
     w.pause = milliseconds(s.Integer("pause_ms", 0, MaxPauseMs).value_or(0));
     w.prompt = s.String("prompt").value_or("");

@@ -3,6 +3,7 @@
 
 #include "bus/fault_text.h"
 #include "bus/words.h"
+#include "testrun/step_limits.h"
 #include "testrun/step_run.h"
 
 #include <type_traits>
@@ -28,6 +29,8 @@ const char *KindId(const PlanStep &step)
 
 StepEnd RunStep(StepRun &run, const PlanStep &step, StepResult &result)
 {
+    result.limits = StepLimitsOf(step);
+    result.limit = StepLimitText(step, run.plan.ab);
     return std::visit(
         [&](const auto &s) -> StepEnd {
             using S = std::decay_t<decltype(s)>;
@@ -111,6 +114,7 @@ UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &uni
                 end = *fault;
                 s.measured.clear();
                 s.value.reset();
+                s.measurements = {};
             }
         if (end.how != StepEnd::Judged) {
             s.verdict = Verdict::Incomplete;

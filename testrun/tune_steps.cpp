@@ -3,10 +3,12 @@
 // within the step's limit. A point costs its write and its status reads, nothing more: the
 // lock is read back to back unless the plan sets a settle or poll time.
 #include "bus/words.h"
+#include "testrun/step_limits.h"
 #include "testrun/step_run.h"
 #include "testrun/step_texts.h"
 #include "tuner/lock_wait.h"
 #include "tuner/receiver.h"
+#include "tuner/sweep_walk.h"
 #include "tuner/tune.h"
 #include "tuner/tuner_bytes.h"
 
@@ -94,7 +96,7 @@ MeasuredPoint PointOf(const PointLock &m, std::int32_t ifKHz)
 {
     const TunePlan &p = m.plan;
     const LockResult &r = m.r;
-    const std::int32_t oscillatorKHz = p.divider * ReceiverStepKHz;
+    const std::int32_t oscillatorKHz = p.TunedOscillatorKHz();
     return {oscillatorKHz - ifKHz, oscillatorKHz,    p.band,          r.answered, r.locked,
             Ms(r.timeToLock),      Ms(r.resolution), StatusAdc(r.sb), r.sb,       m.resetSeen};
 }
@@ -117,31 +119,6 @@ std::string UnprovenReads(const LockResult &r, std::chrono::microseconds limit)
                     MsText(Ms(r.timeToLock)).c_str());
 }
 
-// The readings allowed: "1..4", "≥ 1", "≤ 4"; empty when the ADC is not judged.
-std::string AdcRange(const TuneStep &step)
-{
-    if (step.adcMin && step.adcMax)
-        return TrFormat("%d..%d", *step.adcMin, *step.adcMax);
-    if (step.adcMin)
-        return TrFormat("\u2265 %d", *step.adcMin);
-    if (step.adcMax)
-        return TrFormat("\u2264 %d", *step.adcMax);
-    return {};
-}
-
-// "400.000-450.000 MHz, 600.000 MHz"
-std::string RangesText(const std::vector<SweepStep::KHzRange> &ranges)
-{
-    std::string text;
-    for (const auto &r : ranges) {
-        if (!text.empty())
-            text += ", ";
-        text +=
-            r.fromKHz == r.toKHz ? MHzText(r.fromKHz) : MHzText(r.fromKHz) + "-" + MHzText(r.toKHz);
-    }
-    return TrFormat(Tr("%s MHz"), text.c_str());
-}
-
 bool Allowed(const SweepStep &step, std::int32_t kHz)
 {
     return std::any_of(step.allowedUnlocked.begin(), step.allowedUnlocked.end(),
@@ -151,28 +128,12 @@ bool Allowed(const SweepStep &step, std::int32_t kHz)
                        });
 }
 
-// From the first frequency to the last, both included, as tuner-cli's sweep takes them.
-std::vector<std::int32_t> SweepPoints(const SweepStep &step)
-{
-    std::vector<std::int32_t> out;
-    if (step.stepKHz <= 0)
-        return out;
-    const std::int64_t direction = step.toKHz >= step.fromKHz ? 1 : -1;
-    for (std::int64_t f = step.fromKHz; direction > 0 ? f <= step.toKHz : f >= step.toKHz;
-         f += direction * step.stepKHz)
-        out.push_back(static_cast<std::int32_t>(f));
-    return out;
-}
-
 } // namespace
 
 StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
 {
     const std::string limitMs = LimitMsText(step.lockLimit);
-    const std::string adcRange = AdcRange(step);
-    result.limit = adcRange.empty()
-                       ? TrFormat(Tr("lock ≤ %s ms"), limitMs.c_str())
-                       : TrFormat(Tr("lock ≤ %s ms, ADC %s"), limitMs.c_str(), adcRange.c_str());
+    const std::string adcRange = AdcRangeText(step.adcMin, step.adcMax);
     PointLock m;
     if (auto end = MeasurePoint(run, step.frequencyKHz, BandLow, step.lockLimit, true, m))
         return *end;
@@ -181,6 +142,7 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
     result.points.push_back(point);
     run.observer.PointMeasured(run.index, point);
 
+    result.measurements.frequencyKHz = point.frequencyKHz;
     result.verdict = Verdict::Fail;
     if (!r.answered) {
         result.measured = Tr("no answer");
@@ -191,6 +153,9 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
             result.message += TrFormat(Tr("; the adapter said %s"), result.adapterError.c_str());
         return {};
     }
+    result.measurements.adc = point.adc;
+    if (r.locked)
+        result.measurements.lockTimeMs = point.lockTimeMs;
     const std::string lockMs = MsText(point.lockTimeMs);
     result.measured = r.locked ? TrFormat(Tr("locked in %s ms, ADC %d"), lockMs.c_str(), point.adc)
                                : TrFormat(Tr("not locked, ADC %d"), point.adc);
@@ -226,17 +191,10 @@ StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result)
 StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
 {
     const std::string limitMs = LimitMsText(step.lockLimit);
-    const auto most = static_cast<unsigned long>(step.maxUnlocked);
-    result.limit =
-        step.allowedUnlocked.empty()
-            ? TrFormat(TrN("lock ≤ %s ms, at most %d point unlocked",
-                           "lock ≤ %s ms, at most %d points unlocked", most),
-                       limitMs.c_str(), step.maxUnlocked)
-            : TrFormat(TrN("lock ≤ %s ms, at most %d point unlocked outside %s",
-                           "lock ≤ %s ms, at most %d points unlocked outside %s", most),
-                       limitMs.c_str(), step.maxUnlocked, RangesText(step.allowedUnlocked).c_str());
 
-    const std::vector<std::int32_t> frequencies = SweepPoints(step);
+    // From the first frequency to the last, both included, as tuner-cli's sweep takes them.
+    SweepWalk walk(step.fromKHz, step.toKHz, step.stepKHz);
+    const std::vector<std::int32_t> &frequencies = walk.frequencies();
     const int total = static_cast<int>(frequencies.size());
     // counted: unlocked outside the allowed ranges; unproven: outside them, neither way proven
     int locked = 0, unanswered = 0, counted = 0, unproven = 0;
@@ -244,19 +202,18 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
     std::optional<PointLock> firstUnproven;
     std::string adapterError;
     double slowestMs = 0;
-    int band = BandLow; // the receiver page starts at LOW; each point keeps the last one's band
     for (const std::int32_t f : frequencies) {
         PointLock m;
         // A point in an allowed range counts neither way: no reason to try it again.
         const bool counts = !Allowed(step, f);
-        if (auto end = MeasurePoint(run, f, band, step.lockLimit, counts, m)) {
+        if (auto end = MeasurePoint(run, f, walk.band(), step.lockLimit, counts, m)) {
             // The points measured stay in the result; the step is judged on none of them.
             result.measured = TrFormat(TrN("%d of %d point measured", "%d of %d points measured",
                                            static_cast<unsigned long>(total)),
                                        static_cast<int>(result.points.size()), total);
             return *end;
         }
-        band = m.plan.band;
+        walk.Keep(m.plan);
         const MeasuredPoint point = PointOf(m, run.plan.receiver.ifKHz);
         result.points.push_back(point);
         run.observer.PointMeasured(run.index, point);
@@ -282,6 +239,9 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
         }
     }
 
+    result.measurements.lockedPoints = locked;
+    if (locked > 0)
+        result.measurements.slowestLockMs = slowestMs;
     result.measured = locked > 0 ? TrFormat(Tr("%d of %d locked, slowest %s ms"), locked, total,
                                             MsText(slowestMs).c_str())
                                  : TrFormat(Tr("%d of %d locked"), locked, total);
@@ -319,6 +279,7 @@ StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result)
     if (why.empty() && counted + unproven > step.maxUnlocked)
         return {StepEnd::Unproven, unprovenText};
     result.value = counted;
+    result.measurements.unlockedPoints = counted;
     result.verdict = why.empty() ? Verdict::Pass : Verdict::Fail;
     result.message = why;
     if (!why.empty() && !unprovenText.empty())

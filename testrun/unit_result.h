@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tuner/chip_fields.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -38,6 +40,26 @@ struct MeasuredPoint
     bool resetSeen = false;
 };
 
+// A step's limits and what it measured, as numbers with their units: the reports carry them
+// as numbers and each output words them (measured, limit and message below are worded once,
+// by the runner, in the program's language). Unset: not a limit of this step, or not measured.
+struct StepLimits
+{
+    std::optional<double> lockMs;      // tune, sweep: the longest time to lock
+    std::optional<int> adcMin, adcMax; // tune: the ADC readings allowed, both ends included
+    std::optional<int> maxUnlocked;    // sweep: points allowed unlocked outside the ranges
+};
+
+struct StepMeasurements
+{
+    std::optional<std::int32_t> frequencyKHz; // tune: the receiver frequency the divider gives
+    std::optional<double> lockTimeMs;         // tune: upper bound, when locked
+    std::optional<int> adc;                   // tune: the reading, when the chip answered
+    std::optional<int> lockedPoints;          // sweep: points locked within the limit
+    std::optional<int> unlockedPoints;        // sweep: proven unlocked, outside the ranges
+    std::optional<double> slowestLockMs;      // sweep: of the points locked within the limit
+};
+
 struct StepResult
 {
     std::string name;
@@ -50,7 +72,9 @@ struct StepResult
     // out"), so that a stuck bus is never reported as a chip that did not answer; empty when
     // the adapter reported none.
     std::string adapterError;
-    std::optional<double> value; // the measured number the limit judges (ms, points...), if one
+    std::optional<double> value;   // the measured number the limit judges (ms, points...), if one
+    StepLimits limits;             // from the plan step (testrun/step_limits.h)
+    StepMeasurements measurements; // empty when nothing was measured
     std::chrono::system_clock::time_point start, end;
     std::vector<MeasuredPoint> points; // tune: one; sweep: every point measured, in order
 };
@@ -62,7 +86,7 @@ struct UnitResult
     std::string planName, planPath, planSha256;
     std::string program;    // "tuner-cli 2.0.0.0"
     std::string connection; // the backend's description
-    std::uint8_t ab = 0xC2;
+    std::uint8_t ab = ChipFields().defaultAddress;
     std::chrono::system_clock::time_point start, end;
     Verdict verdict = Verdict::NotRun; // Pass, Fail or Incomplete once the run has ended
     // Not one transaction of the run was acknowledged: nothing there answers at the address.

@@ -542,15 +542,21 @@ private slots:
         QTest::addColumn<int>("firstLockedMHz");
         QTest::addColumn<int>("lastLockedMHz");
         QTest::addColumn<QString>("unlocked"); // the summary's line
+        QTest::addColumn<QString>("bands");    // the points' bands in runs: "LOW×6 MID×15"
 
         QTest::newRow("LOW") << "LOW" << 50 << 150
-                             << "Без захвата: 30.000 МГц, 170.000–990.000 МГц.";
+                             << "Без захвата: 30.000 МГц, 170.000–990.000 МГц."
+                             << "LOW×49";
         QTest::newRow("MID") << "MID" << 150 << 450
-                             << "Без захвата: 30.000–130.000 МГц, 470.000–990.000 МГц.";
+                             << "Без захвата: 30.000–130.000 МГц, 470.000–990.000 МГц."
+                             << "MID×49";
         QTest::newRow("HIGH") << "HIGH" << 430 << 950
-                              << "Без захвата: 30.000–410.000 МГц, 970.000–990.000 МГц.";
+                              << "Без захвата: 30.000–410.000 МГц, 970.000–990.000 МГц."
+                              << "HIGH×49";
+        // Oscillators 68-168 MHz below 184 MHz, 188-468 MHz up to 478 MHz, 488-1028 MHz above.
         QTest::newRow("automatic")
-            << "" << 50 << 950 << "Без захвата: 30.000 МГц, 970.000–990.000 МГц.";
+            << "" << 50 << 950 << "Без захвата: 30.000 МГц, 970.000–990.000 МГц."
+            << "LOW×6 MID×15 HIGH×28";
     }
     void sweepLocksWhereTheBandCovers()
     {
@@ -558,6 +564,7 @@ private slots:
         QFETCH(int, firstLockedMHz);
         QFETCH(int, lastLockedMHz);
         QFETCH(QString, unlocked);
+        QFETCH(QString, bands);
 
         constexpr int TimeoutMs = 50; // many times the 1.5 ms a 20 MHz step needs
         QStringList args{"--simulate",
@@ -581,22 +588,37 @@ private slots:
         const QList<QJsonObject> points = ParseJsonLines(r.out);
         QCOMPARE(points.size(), 49);
 
+        // The first, a middle and the last point: oscillator 38 MHz above, 50 kHz a divider unit.
+        const struct
+        {
+            qsizetype index;
+            int frequencyKHz, oscillatorKHz, divider;
+        } figures[] = {
+            {0, 30000, 68000, 1360}, {24, 510000, 548000, 10960}, {48, 990000, 1028000, 20560}};
+        for (const auto &f : figures) {
+            QCOMPARE(points[f.index].value("frequency_khz").toInt(), f.frequencyKHz);
+            QCOMPARE(points[f.index].value("oscillator_khz").toInt(), f.oscillatorKHz);
+            QCOMPARE(points[f.index].value("divider").toInt(), f.divider);
+        }
+        QString runs;
+        for (qsizetype i = 0, n = 0; i < points.size(); ++i) {
+            const QString b = points[i].value("band").toString();
+            ++n;
+            if (i + 1 == points.size() || points[i + 1].value("band").toString() != b) {
+                runs += (runs.isEmpty() ? "" : " ") + b + "×" + QString::number(n);
+                n = 0;
+            }
+        }
+        QCOMPARE(runs, bands);
+
+        const QMap<QString, QString> bsbOfBand{{"LOW", "0x01"}, {"MID", "0x02"}, {"HIGH", "0x04"}};
         int locked = 0;
         for (qsizetype i = 0; i < points.size(); ++i) {
             const QJsonObject &p = points[i];
             const int mhz = 30 + 20 * static_cast<int>(i);
             QCOMPARE(p.value("frequency_khz").toInt(), mhz * 1000);
-            QCOMPARE(p.value("oscillator_khz").toInt(), (mhz + 38) * 1000);
-            QCOMPARE(p.value("divider").toInt(), (mhz + 38) * 20); // 50 kHz a unit
             QCOMPARE(p.value("answered").toBool(), true);
-            const QString expectedBand = !band.isEmpty()   ? band
-                                         : mhz + 38 < 184  ? "LOW"
-                                         : mhz + 38 <= 478 ? "MID"
-                                                           : "HIGH";
-            QCOMPARE(p.value("band").toString(), expectedBand);
-            QCOMPARE(p.value("bsb").toString(), expectedBand == "LOW"   ? "0x01"
-                                                : expectedBand == "MID" ? "0x02"
-                                                                        : "0x04");
+            QCOMPARE(p.value("bsb").toString(), bsbOfBand.value(p.value("band").toString()));
             const bool shouldLock = mhz >= firstLockedMHz && mhz <= lastLockedMHz;
             QVERIFY2(p.value("locked").toBool() == shouldLock, qPrintable(QString::number(mhz)));
             if (shouldLock) {

@@ -127,6 +127,18 @@ private slots:
         QCOMPARE(p.sha256, "dfcd10cd2b38ff29bcf811a206e2cb3492411a6d3ce424a8f080de86da859c47");
     }
 
+    // The panel takes band limits in any order and its band tests decide (tuner/receiver.h);
+    // tuner-cli and SCPI do the same, and so does a plan: it once refused low >= mid.
+    void bandLimitsInAnyOrder()
+    {
+        const PlanReading r =
+            Read(Head + "[receiver]\nlow_max_khz = 500000\n[[step]]\nname = \"A\"\n"
+                        "type = \"answers\"\n");
+        QVERIFY2(r.plan, r.error.Text().c_str());
+        QCOMPARE(r.plan->receiver.lowMaxKHz, 500000);
+        QCOMPARE(r.plan->receiver.midMaxKHz, 478000);
+    }
+
     void goodValues_data()
     {
         QTest::addColumn<QString>("text");
@@ -262,10 +274,6 @@ private slots:
         QTest::newRow("band uhf")
             << Head + "[receiver]\nband = \"uhf\"\n"
             << "p.toml:4:8: [receiver]: band = \"uhf\" is not a band: auto, low, mid or high";
-        QTest::newRow("band limits crossed")
-            << Head + "[receiver]\nlow_max_khz = 500000\n"
-            << "p.toml:4:15: [receiver]: low_max_khz = 500000 is not below mid_max_khz = "
-               "478000: the LOW band ends where MID begins";
         QTest::newRow("test bit T3")
             << Head + "[receiver]\ntest_bits = [\"T3\"]\n"
             << "p.toml:4:14: [receiver]: test_bits[0] = \"T3\": the choices are T0, T1, T2";

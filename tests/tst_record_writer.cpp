@@ -2,6 +2,7 @@
 #include "cli/commands/sweep_summary.h"
 #include "cli/output/record_writer.h"
 #include "tests/cli_language.h"
+#include "tuner/sweep_walk.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -243,18 +244,20 @@ private slots:
         QTest::addColumn<QString>("summary");
 
         const int ru = CliLanguage::Russian, en = CliLanguage::English;
-        QTest::newRow("no points") << ru << Outcomes{} << 0 << "Точек: 0, захват: 0, без захвата: 0.";
-        QTest::newRow("all locked") << ru << Outcomes{{100000, true, true}, {100050, true, true}} << 0
-                                    << "Точек: 2, захват: 2, без захвата: 0.";
+        QTest::newRow("no points")
+            << ru << Outcomes{} << 0 << "Точек: 0, захват: 0, без захвата: 0.";
+        QTest::newRow("all locked") << ru << Outcomes{{100000, true, true}, {100050, true, true}}
+                                    << 0 << "Точек: 2, захват: 2, без захвата: 0.";
         QTest::newRow("one unlocked point")
-            << ru << Outcomes{{100000, true, true}, {100050, true, false}, {100100, true, true}} << 0
+            << ru << Outcomes{{100000, true, true}, {100050, true, false}, {100100, true, true}}
+            << 0
             << "Точек: 3, захват: 2, без захвата: 1.\n"
                "Без захвата: 100.050 МГц.";
         QTest::newRow("two unlocked runs and a silent one")
-            << ru
-            << Outcomes{{30000, true, false},  {40000, true, false},  {50000, true, true},
-                        {60000, false, false}, {70000, false, false}, {80000, true, true},
-                        {990000, true, false}} << 0
+            << ru << Outcomes{{30000, true, false},  {40000, true, false},  {50000, true, true},
+                              {60000, false, false}, {70000, false, false}, {80000, true, true},
+                              {990000, true, false}}
+            << 0
             << "Точек: 7, захват: 2, без захвата: 3, без ответа: 2.\n"
                "Без захвата: 30.000–40.000 МГц, 990.000 МГц.\n"
                "Нет ответа: 60.000–70.000 МГц.";
@@ -266,10 +269,10 @@ private slots:
             << en << Outcomes{{100000, true, true}, {100050, true, true}} << 0
             << "Points: 2, locked: 2, not locked: 0.";
         QTest::newRow("English: two unlocked runs and a silent one")
-            << en
-            << Outcomes{{30000, true, false},  {40000, true, false},  {50000, true, true},
-                        {60000, false, false}, {70000, false, false}, {80000, true, true},
-                        {990000, true, false}} << 0
+            << en << Outcomes{{30000, true, false},  {40000, true, false},  {50000, true, true},
+                              {60000, false, false}, {70000, false, false}, {80000, true, true},
+                              {990000, true, false}}
+            << 0
             << "Points: 7, locked: 2, not locked: 3, no answer: 2.\n"
                "Not locked: 30.000–40.000 MHz, 990.000 MHz.\n"
                "No answer: 60.000–70.000 MHz.";

@@ -358,6 +358,32 @@ private slots:
         }
     }
 
+    // The limits and what was measured as numbers with units, beside their words.
+    void numbersBesideTheWords()
+    {
+        OpenSelector s = Selector("adc=5,unlock=150000-160000");
+        Recorder observer;
+        const UnitResult u = Run(s.bus(), DefaultPlan(), observer);
+        const StepResult &tune = u.steps[1];
+        QCOMPARE(tune.limits.lockMs, std::optional<double>(50));
+        QCOMPARE(tune.limits.adcMin, std::optional<int>(2));
+        QCOMPARE(tune.limits.adcMax, std::optional<int>(4));
+        QVERIFY(!tune.limits.maxUnlocked);
+        QCOMPARE(tune.measurements.frequencyKHz, std::optional<std::int32_t>(100000));
+        QCOMPARE(tune.measurements.adc, std::optional<int>(5));
+        QVERIFY(tune.measurements.lockTimeMs && *tune.measurements.lockTimeMs > 0);
+        const StepResult &sweep = u.steps[2];
+        QCOMPARE(sweep.limits.lockMs, std::optional<double>(50));
+        QCOMPARE(sweep.limits.maxUnlocked, std::optional<int>(2));
+        QVERIFY(!sweep.limits.adcMin && !sweep.limits.adcMax);
+        QCOMPARE(sweep.measurements.lockedPoints, std::optional<int>(20));
+        QCOMPARE(sweep.measurements.unlockedPoints, std::optional<int>(11));
+        QVERIFY(sweep.measurements.slowestLockMs);
+        QVERIFY(!sweep.measurements.adc);
+        const StepResult &answers = u.steps[0];
+        QVERIFY(!answers.limits.lockMs && !answers.measurements.frequencyKHz);
+    }
+
     // The allowed ranges take the unlocked points out of the count; the same points outside
     // them fail the step.
     void allowedRanges()

@@ -150,6 +150,18 @@ private slots:
         QCOMPARE(properties["program"], "tuner-cli 2.0.0.0");
         QCOMPARE(properties["connection"], "I2C bus /dev/i2c-7 (CP2112 SMBus Bridge on i2c-7)");
         QCOMPARE(properties["verdict"], "FAIL");
+        // Each step's numbers: a testcase holds no properties in the schema, so the suite does.
+        QCOMPARE(properties["step2.lock_limit_ms"], "50");
+        QCOMPARE(properties["step2.adc_min"], "2");
+        QCOMPARE(properties["step2.adc_max"], "5");
+        QCOMPARE(properties["step2.frequency_khz"], "100000");
+        QCOMPARE(properties["step2.lock_time_ms"], "1.200");
+        QCOMPARE(properties["step2.adc"], "4");
+        QCOMPARE(properties["step3.max_unlocked"], "0");
+        QCOMPARE(properties["step3.unlocked_points"], "2");
+        QCOMPARE(properties["step3.slowest_lock_ms"], "1.100");
+        QVERIFY(!properties.contains("step4.unlocked_points")); // not in the sample
+        QVERIFY(!properties.contains("step1.lock_limit_ms"));   // an answers step has none
 
         const QList<JUnitElement> cases = Named(all, "testcase");
         QCOMPARE(cases.size(), 5);
@@ -343,6 +355,12 @@ private slots:
         QCOMPARE(S(tune["verdict"]), "PASS");
         QCOMPARE(tune["value"].get<double>(), 1.2);
         QCOMPARE(S(tune["limit"]), "lock ≤ 50 ms, ADC 2..5");
+        // The limit and the measurement as numbers, beside their words.
+        // (The reader sorts the keys.)
+        QCOMPARE(Q(tune["limits"].dump()), R"({"adc_max":5,"adc_min":2,"lock_limit_ms":50.0})");
+        QCOMPARE(Q(tune["measurements"].dump()),
+                 R"({"adc":4,"frequency_khz":100000,"lock_time_ms":1.2})");
+        QCOMPARE(Q(records[1]["limits"].dump()), "{}");
         QVERIFY(tune["message"].is_null());
         QCOMPARE(S(tune["start_time"]), "2026-12-14T14:12:17.260Z");
         QCOMPARE(S(tune["end_time"]), "2026-12-14T14:12:17.262Z");
@@ -362,6 +380,12 @@ private slots:
         // lock time.
         QCOMPARE(S(records[4]["name"]), "sweep VHF");
         QCOMPARE(S(records[4]["verdict"]), "FAIL");
+        QCOMPARE(Q(records[4]["limits"].dump()), R"({"lock_limit_ms":50.0,"max_unlocked":0})");
+        QCOMPARE(Q(records[4]["measurements"].dump()),
+                 R"({"locked_points":38,"slowest_lock_ms":1.1,"unlocked_points":2})");
+        // A sweep step with no numbers of its own (a sample without them) says so with nulls.
+        QCOMPARE(Q(records[5 + 40]["measurements"].dump()),
+                 R"({"locked_points":null,"slowest_lock_ms":null,"unlocked_points":null})");
         QCOMPARE(S(records[4]["message"]),
                  "2 points not locked within 50 ms (at most 0 allowed), first at 175.000 MHz");
         const nlohmann::json &unlocked = records[5 + 25];

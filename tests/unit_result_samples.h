@@ -46,8 +46,8 @@ inline void Sweep(StepResult &s, int fromKHz, int toKHz, int stepKHz,
         const bool locked = std::find(unlocked.begin(), unlocked.end(), f) == unlocked.end();
         const int band = osc <= 184000 ? 0 : osc <= 478000 ? 1 : 2;
         const int adc = 2 + i % 3;
-        s.points.push_back({f, osc, band, true, locked, locked ? 0.8 + 0.05 * (i % 7) : 0,
-                            0.05, adc, static_cast<std::uint8_t>((locked ? 0x40 : 0) | adc)});
+        s.points.push_back({f, osc, band, true, locked, locked ? 0.8 + 0.05 * (i % 7) : 0, 0.05,
+                            adc, static_cast<std::uint8_t>((locked ? 0x40 : 0) | adc)});
     }
 }
 
@@ -71,11 +71,19 @@ inline UnitResult FailedUnit()
     StepResult tune = Step("lock 100 MHz", "tune", Verdict::Pass, "locked in 1.20 ms, ADC 4",
                            "lock ≤ 50 ms, ADC 2..5", Start() + 10ms, 2ms);
     tune.value = 1.2;
+    tune.limits = {50.0, 2, 5, std::nullopt};
+    tune.measurements.frequencyKHz = 100000;
+    tune.measurements.lockTimeMs = 1.2;
+    tune.measurements.adc = 4;
     tune.points.push_back({100000, 138000, 0, true, true, 1.2, 0.05, 4, 0x44});
     r.steps.push_back(tune);
     StepResult vhf = Step("sweep VHF", "sweep", Verdict::Fail, "38 of 40 locked, slowest 1.10 ms",
                           "lock ≤ 50 ms, at most 0 points unlocked", Start() + 20ms, 20s);
     vhf.value = 2;
+    vhf.limits = {50.0, std::nullopt, std::nullopt, 0};
+    vhf.measurements.lockedPoints = 38;
+    vhf.measurements.unlockedPoints = 2;
+    vhf.measurements.slowestLockMs = 1.1;
     vhf.message = "2 points not locked within 50 ms (at most 0 allowed), first at 175.000 MHz";
     Sweep(vhf, 50000, 245000, 5000, {175000, 180000});
     r.steps.push_back(vhf);

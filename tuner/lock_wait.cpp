@@ -16,8 +16,6 @@ LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &fra
                        const LockTiming &timing, const WaitUntil &waitUntil)
 {
     using Clock = std::chrono::steady_clock;
-    using std::chrono::duration_cast;
-    using std::chrono::microseconds;
     LockResult r;
     const bool written = WriteFrame(bus, ab, frame.DB1, frame.DB2, frame.CB, frame.BSB);
     const Clock::time_point written_at = Clock::now();
@@ -27,7 +25,18 @@ LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &fra
     }
     if (!written)
         return r;
-    const Clock::time_point giveUp = written_at + timing.timeout;
+    return WaitForLock(bus, ab, written_at, written_at + timing.timeout, timing, waitUntil);
+}
+
+LockResult WaitForLock(BusMaster &bus, std::uint8_t ab,
+                       std::chrono::steady_clock::time_point written_at,
+                       std::chrono::steady_clock::time_point giveUp, const LockTiming &timing,
+                       const WaitUntil &waitUntil)
+{
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::duration_cast;
+    using std::chrono::microseconds;
+    LockResult r;
     Clock::time_point next = written_at + timing.settle;
     // Where the window the lock lies in starts: the start of the read before the last.
     Clock::time_point windowStart = written_at;

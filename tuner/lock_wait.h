@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bus/bus_master.h"
+#include "tuner/chip_fields.h"
 #include "tuner/tuner_bytes.h"
 
 #include <chrono>
@@ -16,9 +17,10 @@ struct LockTiming
     // The status is read back to back from the end of the write: a point then costs its write,
     // the loop's settling and at most two status reads, and the lock time resolves what the
     // chip does rather than the waits. A settle or poll time only coarsens both.
-    std::chrono::microseconds settle{0};       // wait after the write before the first read
-    std::chrono::microseconds poll{0};         // between the end of one status read and the next
-    std::chrono::microseconds timeout{200000}; // from the end of the write; the last poll is at it
+    std::chrono::microseconds settle{0}; // wait after the write before the first read
+    std::chrono::microseconds poll{0};   // between the end of one status read and the next
+    std::chrono::microseconds timeout =
+        DefaultLockTimeout; // from the end of the write; the last poll is at it
     // Read on until a read has begun at or after the timeout, so that a "not locked" proves
     // the loop was not locked at the timeout (the chip latches its status during the read).
     // Without it the wait ends with the first read that ends at or after the timeout.
@@ -63,3 +65,13 @@ bool SleepUntilPlain(std::chrono::steady_clock::time_point deadline);
 // wait is cut short, and `deviceLost` when the device underneath goes.
 LockResult TuneAndWait(BusMaster &bus, std::uint8_t ab, const ReceiverFrame &frame,
                        const LockTiming &timing, const WaitUntil &waitUntil = SleepUntilPlain);
+
+// The wait alone, after a write made earlier that ended at `writtenAt`: the first read at
+// writtenAt + settle (at once when that is past), then one every poll interval until the lock
+// bit is set or a read ends at or after `giveUp` (begins, with readPastTimeout). The times in
+// the result are from writtenAt; timing.timeout is not read. TuneAndWait waits with it, giving
+// up at writtenAt + timeout; SCPI's LOCK:WAIT? from a frame written before the query.
+LockResult WaitForLock(BusMaster &bus, std::uint8_t ab,
+                       std::chrono::steady_clock::time_point writtenAt,
+                       std::chrono::steady_clock::time_point giveUp, const LockTiming &timing,
+                       const WaitUntil &waitUntil = SleepUntilPlain);

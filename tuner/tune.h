@@ -22,10 +22,14 @@ struct ReceiverSettings
 struct TunePlan
 {
     std::int32_t frequencyKHz;
-    std::int32_t oscillatorKHz;
+    std::int32_t oscillatorKHz; // asked for
     std::int32_t divider;
     int band;
     ReceiverFrame frame;
+
+    // The oscillator the divider really tunes: whole selector steps, the one asked for rounded
+    // down.
+    std::int32_t TunedOscillatorKHz() const { return divider * ReceiverStepKHz; }
 };
 
 // previousBand is what the band stays at when no limit test picks one (the page's radio group).

@@ -4,13 +4,12 @@
 #include "backend/connection_kinds.h"
 #include "cli/commands/shared.h"
 #include "cli/interrupt.h"
+#include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 
 #include <algorithm>
 
 namespace {
-
-const char *const BandNames[] = {"LOW", "MID", "HIGH"};
 
 Value TextOrNull(const std::string &text)
 {
@@ -43,10 +42,10 @@ RunFields Connection(const CommandContext &c)
 std::string TestBits(const CliOptions &o)
 {
     std::string bits;
-    const bool set[] = {o.t0, o.t1, o.t2};
-    for (int i = 0; i < 3; ++i)
+    const bool set[] = {o.fields.t0, o.fields.t1, o.fields.t2};
+    for (std::size_t i = 0; i < ChipFields().testBits.size(); ++i)
         if (set[i])
-            bits += (bits.empty() ? "T" : ",T") + std::to_string(i);
+            bits += (bits.empty() ? "" : ",") + std::string(ChipFields().testBits[i]);
     return bits.empty() ? "none" : bits;
 }
 
@@ -71,10 +70,11 @@ RunFields Details(const CommandContext &c)
         {"if_khz", Value::Int(o.ifKHz)},
         {"low_max_khz", Value::Int(o.lowMaxKHz)},
         {"mid_max_khz", Value::Int(o.midMaxKHz)},
-        {"forced_band", o.band ? Value::Text(BandNames[*o.band]) : Value::Null()},
-        {"charge_pump_ua", Value::Int(o.cpIndex == 0 ? 20 : 100)},
+        {"forced_band", o.band ? Value::Text(std::string(BandWord(*o.band))) : Value::Null()},
+        {"charge_pump_ua",
+         Value::Int(ChipFields().chargePumpUA[static_cast<std::size_t>(o.fields.cpIndex)])},
         {"test_bits", Value::Text(TestBits(o))},
-        {"booster", Value::Bool(o.booster)},
+        {"booster", Value::Bool(o.fields.booster)},
         {"settle_ms", Value::Int(o.settle.count())},
         {"poll_ms", Value::Int(o.poll.count())},
         {"timeout_ms", Value::Int(o.timeout.count())}};

@@ -6,7 +6,9 @@
 #include "cli/i18n.h"
 #include "cli/output/record_writer.h"
 #include "report/sweep_picture.h"
+#include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
+#include "tuner/receiver.h"
 #include "tuner/tuner_bytes.h"
 
 #include <algorithm>
@@ -56,8 +58,11 @@ std::vector<std::string> Phrases(const Details &d)
         out.push_back(Format(_("band %s given"), band.c_str()));
     else if (const std::string low = MHzOf(d, "low_max_khz"), mid = MHzOf(d, "mid_max_khz");
              !low.empty() && !mid.empty())
-        out.push_back(
-            Format(_("oscillator LOW/MID %s MHz, MID/HIGH %s MHz"), low.c_str(), mid.c_str()));
+        out.push_back(Format(_("oscillator %s/%s %s MHz, %s/%s %s MHz"),
+                             std::string(BandWord(BandLow)).c_str(),
+                             std::string(BandWord(BandMid)).c_str(), low.c_str(),
+                             std::string(BandWord(BandMid)).c_str(),
+                             std::string(BandWord(BandHigh)).c_str(), mid.c_str()));
     add("charge_pump_ua", _("charge pump %s uA"));
     if (const std::string bits = Get(d, "test_bits"); !bits.empty())
         out.push_back(bits == "none" ? _("no test bits") : Format(_("test bits %s"), bits.c_str()));

@@ -3,7 +3,9 @@
 
 #include "bus/fault_text.h"
 #include "cli/i18n.h"
+#include "report/point_record.h"
 #include "testrun/unit_result.h"
+#include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 
 #include <nlohmann/json.hpp>
@@ -28,7 +30,7 @@ struct Problem
 };
 
 // The columns a point needs; oscillator_khz is drawn when there.
-const char *const Needed[] = {"frequency_khz", "answered", "locked", "lock_time_ms", "adc", "band"};
+const auto &Needed = PointKeysNeeded;
 
 std::optional<long long> Integer(const std::string &text)
 {
@@ -62,41 +64,47 @@ std::optional<std::string> ToPoint(const std::map<std::string, std::string> &f, 
         *out = v == "1";
         return std::nullopt;
     };
-    const std::string &freq = f.at("frequency_khz");
+    const std::string &freq = f.at(PointKey::FrequencyKHz);
     const auto kHz = Integer(freq);
-    if (!kHz || *kHz < 0 || *kHz > 999999)
-        return bad("frequency_khz", freq, _("a frequency, kHz, from 0 to 999999"));
+    if (!kHz || *kHz < 0 || *kHz > MaxFrequencyEditKHz)
+        return bad(PointKey::FrequencyKHz, freq,
+                   Format(_("a frequency, kHz, from 0 to %d"), MaxFrequencyEditKHz).c_str());
     p->frequencyKHz = static_cast<std::int32_t>(*kHz);
-    if (auto e = flag("answered", &p->answered))
+    if (auto e = flag(PointKey::Answered, &p->answered))
         return e;
-    if (auto e = flag("locked", &p->locked))
+    if (auto e = flag(PointKey::Locked, &p->locked))
         return e;
-    const std::string &time = f.at("lock_time_ms");
+    const std::string &time = f.at(PointKey::LockTimeMs);
     p->lockTimeMs = std::nan("");
     if (!time.empty()) {
         const auto t = Real(time);
         if (!t || *t < 0)
-            return bad("lock_time_ms", time, _("a time, ms, or nothing"));
+            return bad(PointKey::LockTimeMs, time, _("a time, ms, or nothing"));
         p->lockTimeMs = *t;
     }
-    const std::string &adc = f.at("adc");
+    const std::string &adc = f.at(PointKey::Adc);
     p->adc = 0;
     if (!adc.empty()) {
         const auto a = Integer(adc);
         if (!a || *a < 0 || *a > 7)
-            return bad("adc", adc, _("a number from 0 to 7 or nothing"));
+            return bad(PointKey::Adc, adc, _("a number from 0 to 7 or nothing"));
         p->adc = static_cast<int>(*a);
     }
-    const std::string &band = f.at("band");
-    if (band == "LOW" || band == "MID" || band == "HIGH")
-        p->band = band == "LOW" ? 0 : band == "MID" ? 1 : 2;
-    else
-        return bad("band", band, _("LOW, MID or HIGH"));
+    // The band as the records write it, in capitals (BandWord).
+    const std::string &band = f.at(PointKey::Band);
+    const auto &bands = ChipFields().bands;
+    const auto b = std::find(bands.begin(), bands.end(), band);
+    if (b == bands.end())
+        return bad(PointKey::Band, band,
+                   Format(_("%s, %s or %s"), std::string(bands[0]).c_str(),
+                          std::string(bands[1]).c_str(), std::string(bands[2]).c_str())
+                       .c_str());
+    p->band = static_cast<int>(b - bands.begin());
     p->oscillatorKHz = 0;
-    if (const auto it = f.find("oscillator_khz"); it != f.end() && !it->second.empty()) {
+    if (const auto it = f.find(PointKey::OscillatorKHz); it != f.end() && !it->second.empty()) {
         const auto osc = Integer(it->second);
         if (!osc || *osc <= 0 || *osc > 2'000'000)
-            return bad("oscillator_khz", it->second, _("a frequency, kHz"));
+            return bad(PointKey::OscillatorKHz, it->second, _("a frequency, kHz"));
         p->oscillatorKHz = static_cast<std::int32_t>(*osc);
     }
     return std::nullopt;
@@ -259,8 +267,8 @@ std::optional<Problem> ReadJsonLines(const std::vector<std::string> &lines, RunT
                                Format(_("the field %s is neither a number nor a string"), need)};
             fields[need] = *text;
         }
-        if (j.contains("oscillator_khz"))
-            fields["oscillator_khz"] = AsCsvText(j["oscillator_khz"]).value_or("x");
+        if (j.contains(PointKey::OscillatorKHz))
+            fields[PointKey::OscillatorKHz] = AsCsvText(j[PointKey::OscillatorKHz]).value_or("x");
         PlotPoint p{};
         if (auto what = ToPoint(fields, &p))
             return Problem{n + 1, *what};

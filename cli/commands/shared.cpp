@@ -4,6 +4,8 @@
 #include "bus/bus_master.h"
 #include "cli/i18n.h"
 #include "cli/transaction_log.h"
+#include "report/point_record.h"
+#include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
 #include "tuner/transactions.h"
@@ -11,17 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-const char *const BandNames[] = {"LOW", "MID", "HIGH"};
-
-std::uint8_t MainPageCB(const CliOptions &o)
-{
-    return MakeCB(o.cpIndex, o.t2, o.t1, o.t0, o.rsIndex, o.booster).CB;
-}
-
-} // namespace
 
 void Message(const std::string &text)
 {
@@ -56,7 +47,7 @@ ReceiverSettings Receiver(const CliOptions &o)
     s.lowMaxKHz = o.lowMaxKHz;
     s.midMaxKHz = o.midMaxKHz;
     s.forcedBand = o.band;
-    s.cb = MainPageCB(o);
+    s.cb = o.fields.MakeCB().CB;
     return s;
 }
 
@@ -65,14 +56,14 @@ LockTiming Timing(const CliOptions &o) { return {o.settle, o.poll, o.timeout}; }
 std::optional<std::int32_t> Frequency(const std::string &text, std::int32_t min)
 {
     const auto v = TryStrToInt(text);
-    if (!v || *v < min || *v > 999999)
+    if (!v || *v < min || *v > MaxFrequencyEditKHz)
         return std::nullopt;
     return v;
 }
 
 TunedFrequency Tuned(const TunePlan &p, std::int32_t ifKHz)
 {
-    const std::int32_t oscillator = p.divider * ReceiverStepKHz;
+    const std::int32_t oscillator = p.TunedOscillatorKHz();
     return {oscillator, oscillator - ifKHz};
 }
 
@@ -92,20 +83,20 @@ std::vector<RecordWriter::Column> PointColumns()
 {
     return {{"time", 24},
             {"requested_khz", 6},
-            {"frequency_khz", 6},
-            {"oscillator_khz", 7},
+            {PointKey::FrequencyKHz, 6},
+            {PointKey::OscillatorKHz, 7},
             {"divider", 5},
             {"ab", 4},
             {"db1", 4},
             {"db2", 4},
             {"cb", 4},
             {"bsb", 4},
-            {"band", 4},
-            {"answered", 1},
-            {"locked", 1},
-            {"lock_time_ms", 7},
-            {"lock_resolution_ms", 6},
-            {"adc", 1},
+            {PointKey::Band, 4},
+            {PointKey::Answered, 1},
+            {PointKey::Locked, 1},
+            {PointKey::LockTimeMs, 7},
+            {PointKey::LockResolutionMs, 6},
+            {PointKey::Adc, 1},
             {"power_on_reset", 1}};
 }
 
@@ -125,7 +116,7 @@ std::vector<Value> PointValues(const std::string &time, std::uint8_t ab, const T
             Value::Hex(p.frame.DB2),
             Value::Hex(p.frame.CB),
             Value::Hex(p.frame.BSB),
-            Value::Text(BandNames[p.band]),
+            Value::Text(std::string(BandWord(p.band))),
             Value::Bool(r.answered),
             Value::Bool(r.locked),
             r.locked ? ms(r.timeToLock) : Value::Null(),

@@ -11,8 +11,10 @@
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
 #include "cli/interrupt.h"
+#include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
+#include "tuner/sweep_walk.h"
 #include "tuner/tuner_bytes.h"
 
 #include <chrono>
@@ -22,8 +24,9 @@
 bool CheckSweep(const CliOptions &o, CheckedArguments &)
 {
     if (!Frequency(o.args[0], 0) || !Frequency(o.args[1], 0)) {
-        Message(_("tuner-cli: sweep: the receiving frequencies, kHz, are whole numbers from 0 to "
-                  "999999"));
+        Message(Format(_("tuner-cli: sweep: the receiving frequencies, kHz, are whole numbers from "
+                         "0 to %d"),
+                       MaxFrequencyEditKHz));
         return false;
     }
     const auto step = TryStrToInt(o.args[2]);
@@ -53,7 +56,8 @@ int RunSweep(CommandContext &c)
     const std::int32_t from = *Frequency(o.args[0], 0);
     const std::int32_t to = *Frequency(o.args[1], 0);
     const std::int32_t step = *TryStrToInt(o.args[2]);
-    const std::vector<std::int32_t> frequencies = SweepFrequencies(from, to, step);
+    SweepWalk walk(from, to, step);
+    const std::vector<std::int32_t> &frequencies = walk.frequencies();
     const ReceiverSettings settings = Receiver(o);
     const LockTiming timing = Timing(o);
 
@@ -75,9 +79,8 @@ int RunSweep(CommandContext &c)
     // Why the sweep ended before its last point, and the first point it did not measure.
     RunLog::Stop stop = RunLog::Stop::None;
     std::optional<std::int32_t> stoppedAt;
-    int band = BandLow; // the receiver page starts at LOW
     for (std::size_t i = 0; i < frequencies.size(); ++i) {
-        const TunePlan p = PlanTune(frequencies[i], settings, band);
+        const TunePlan p = walk.Plan(frequencies[i], settings);
         const std::int32_t tunedKHz = Tuned(p, o.ifKHz).receiverKHz;
         stoppedAt = tunedKHz;
         if (Interrupted()) {
@@ -113,7 +116,7 @@ int RunSweep(CommandContext &c)
             faulted = true;
             break;
         }
-        band = p.band;
+        walk.Keep(p);
         if (!roundingTold && !RoundingNote(p, o.ifKHz).empty()) {
             progress.Clear();
             Message(RoundingNote(p, o.ifKHz));

@@ -63,12 +63,3 @@ std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
                            MHz(*lostAtKHz).c_str());
     return s;
 }
-
-std::vector<std::int32_t> SweepFrequencies(std::int32_t from, std::int32_t to, std::int32_t step)
-{
-    std::vector<std::int32_t> out;
-    const std::int64_t direction = to >= from ? 1 : -1;
-    for (std::int64_t f = from; direction > 0 ? f <= to : f >= to; f += direction * step)
-        out.push_back(static_cast<std::int32_t>(f));
-    return out;
-}

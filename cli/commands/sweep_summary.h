@@ -18,7 +18,3 @@ struct SweepPointOutcome
 // lostAtKHz: where the connection to the device was lost for good and the sweep stopped.
 std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
                          std::optional<std::int32_t> lostAtKHz = std::nullopt);
-
-// The receiver frequencies of a sweep: from, from ± step, ... up to and including to, in the
-// direction from `from` to `to`. step > 0.
-std::vector<std::int32_t> SweepFrequencies(std::int32_t from, std::int32_t to, std::int32_t step);

@@ -7,13 +7,15 @@
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
 #include "cli/interrupt.h"
+#include "tuner/chip_fields.h"
 #include "tuner/receiver.h"
 
 bool CheckTune(const CliOptions &o, CheckedArguments &)
 {
     if (!Frequency(o.args[0], 0)) {
-        Message(_("tuner-cli: tune: the receiving frequency, kHz, is a whole number from 0 to "
-                  "999999"));
+        Message(Format(_("tuner-cli: tune: the receiving frequency, kHz, is a whole number from 0 "
+                         "to %d"),
+                       MaxFrequencyEditKHz));
         return false;
     }
     return true;

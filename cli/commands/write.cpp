@@ -60,9 +60,8 @@ int RunWrite(CommandContext &c)
     } else {
         divider = *o.divider;
         const DividerBytes d = MakeDividerBytes(*divider);
-        const ControlByte cb = MakeCB(o.cpIndex, o.t2, o.t1, o.t0, o.rsIndex, o.booster);
-        bytes = {o.ab, d.DB1, d.DB2, cb.CB,
-                 MakeBSB(o.ports[0], o.ports[1], o.ports[2], o.ports[3], o.ports[4])};
+        const ControlByte cb = o.fields.MakeCB();
+        bytes = {o.ab, d.DB1, d.DB2, cb.CB, o.fields.MakeBSB()};
         oscillatorMHz = OscillatorMHz(*divider, cb.ControlStep);
     }
     const bool acknowledged = WriteFrame(c.bus, bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]);

@@ -3,6 +3,7 @@
 
 #include "backend/backend.h"
 #include "cli/output/record_writer.h"
+#include "tuner/chip_fields.h"
 #include "tuner/receiver.h"
 
 #include <chrono>
@@ -20,20 +21,16 @@ struct CliOptions
 
     BackendRequest backend;
     bool addressGiven = false;
-    std::uint8_t ab = 0xC2;             // the chip's write address byte; the panel's default choice
-    std::optional<OutputFormat> format; // unset: a table on a terminal, CSV otherwise
+    std::uint8_t ab = ChipFields().defaultAddress; // the write address byte; the panel's default
+    std::optional<OutputFormat> format;            // unset: a table on a terminal, CSV otherwise
     bool watch = false;
     bool verbose = false; // -v: the transaction log on standard error
     bool quiet = false;   // -q: no connection line, no progress
 
     // The main page's fields, for `write` without bytes, and the control byte of `tune`/`sweep`.
     std::optional<std::uint32_t> divider;
-    int rsIndex = 1; // 0: 62.5 kHz, 1: 50 kHz, 2: 31.25 kHz
-    int cpIndex = 0; // 0: 20 uA, 1: 100 uA
-    bool t2 = false, t1 = false, t0 = false;
-    bool booster = false;
-    bool ports[5] = {false, false, false, false, false}; // P0..P4
-    bool fieldGiven = false;                             // any of --divider, --step, --ports
+    MainPageFields fields;
+    bool fieldGiven = false; // any of --divider, --step, --ports
 
     // The receiver page's settings.
     std::int32_t ifKHz = DefaultIfKHz;
@@ -44,14 +41,14 @@ struct CliOptions
     // 0 and 0: the status read back to back from the end of the write (tuner/lock_wait.h).
     std::chrono::milliseconds settle{0};
     std::chrono::milliseconds poll{0};
-    std::chrono::milliseconds timeout{200};
+    std::chrono::milliseconds timeout = DefaultLockTimeout;
     // How long tune and sweep wait for a lost device to come back before they give up.
     std::chrono::seconds reconnectWait{5};
     std::string plot;
-    std::string listen; // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
-    std::string label;  // tune, sweep: what is measured, for the run's details
-    std::string output; // plot: the picture
-    std::string day;    // report: YYYY-MM-DD; empty: every day log
+    std::string listen;       // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
+    std::string label;        // tune, sweep: what is measured, for the run's details
+    std::string output;       // plot: the picture
+    std::string day;          // report: YYYY-MM-DD; empty: every day log
     std::string serial;       // test: the unit's serial number
     std::string operatorName; // test: who tests
     std::string reportFolder; // test: where the unit's reports go; empty: none
@@ -68,4 +65,3 @@ struct ParsedCommandLine
 
 // argv without the program name. The options are the rows of cli/options/option_table.h.
 ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args);
-

@@ -86,6 +86,12 @@ std::string Names(const CliOptionRow &row)
     return names;
 }
 
+std::string HelpLine(const CliOptionRow &row)
+{
+    const char *translated = _(std::string(row.help).c_str());
+    return row.helpText ? row.helpText(translated) : translated;
+}
+
 } // namespace
 
 std::string CliHelpText()
@@ -108,7 +114,7 @@ std::string CliHelpText()
             text += Item("      " + also, _(g.alsoText));
         for (const CliOptionRow &row : table)
             if (row.group == g.group)
-                text += Item(Names(row), _(std::string(row.help).c_str()));
+                text += Item(Names(row), HelpLine(row));
     }
     return text + _(Outro);
 }

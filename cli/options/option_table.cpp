@@ -5,10 +5,14 @@
 #include "cli/i18n.h"
 #include "report/day_log.h"
 #include "tuner/chip_address.h"
+#include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
 namespace {
@@ -34,31 +38,49 @@ std::optional<std::int32_t> Number(const std::string &text, std::int32_t min, st
     return v;
 }
 
-// "P0,P2" or "none"; false for anything else.
-bool ParseList(const std::string &text, char prefix, int count, bool *out)
+// An error text made from the table's numbers; kept until the next one, as the parser copies
+// it at once.
+const char *Said(std::string text)
 {
-    std::fill(out, out + count, false);
+    static std::string kept;
+    kept = std::move(text);
+    return kept.c_str();
+}
+
+// "P0,P2" or "none" from the table's words, any case; false for anything else.
+template <std::size_t N>
+bool ParseList(const std::string &text, std::span<const std::string_view> words,
+               std::array<bool, N> &out)
+{
+    out.fill(false);
     if (text == "none")
         return true;
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find(',', start), text.size());
-        std::string item = text.substr(start, end - start);
-        std::transform(item.begin(), item.end(), item.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (item.size() != 2 || item[0] != prefix || item[1] < '0' || item[1] >= '0' + count)
+        const auto i = WordIndex(words, std::string_view(text).substr(start, end - start));
+        if (!i || *i >= static_cast<int>(N))
             return false;
-        out[item[1] - '0'] = true;
+        out[static_cast<std::size_t>(*i)] = true;
         start = end + 1;
     }
     return true;
 }
 
+// "P0,P1,P2,P3,P4"
+std::string Words(std::span<const std::string_view> words, const char *separator)
+{
+    std::string out;
+    for (const std::string_view w : words)
+        out += (out.empty() ? "" : separator) + std::string(w);
+    return out;
+}
+
 const char *Milliseconds(std::chrono::milliseconds &out, const std::string &value, int min)
 {
-    const auto v = Number(value, min, 60000);
+    const auto v = Number(value, min, MaxWaitMs);
     if (!v)
-        return min == 1 ? _("milliseconds, from 1 to 60000") : _("milliseconds, from 0 to 60000");
+        return Said(Format(_("milliseconds, from %d to %d"), min, MaxWaitMs));
     out = std::chrono::milliseconds(*v);
     return nullptr;
 }
@@ -68,10 +90,31 @@ const char *KHz(std::int32_t &out, const std::string &value, std::int32_t max)
 {
     const auto v = Number(value, 0, max);
     if (!v)
-        return max == 99999 ? _("frequency, kHz, from 0 to 99999")
-                            : _("frequency, kHz, from 0 to 999999");
+        return Said(Format(_("frequency, kHz, from 0 to %d"), max));
     out = *v;
     return nullptr;
+}
+
+const ChipFieldTable &Chip = ChipFields();
+
+std::string StepChoices(const char *format)
+{
+    const auto &s = Chip.referenceSteps;
+    return Format(format, std::string(s[0].word).c_str(), std::string(s[1].word).c_str(),
+                  std::string(s[2].word).c_str());
+}
+
+// The limit between a band and the next, and its default.
+std::string BandChange(const char *format, int band, std::int32_t defaultKHz)
+{
+    return Format(format, std::string(BandWord(band)).c_str(),
+                  std::string(BandWord(band + 1)).c_str(), static_cast<int>(defaultKHz));
+}
+
+std::string BandChoices(const char *format)
+{
+    return Format(format, std::string(Chip.bands[0]).c_str(), std::string(Chip.bands[1]).c_str(),
+                  std::string(Chip.bands[2]).c_str());
 }
 
 using O = CliOptions;
@@ -81,7 +124,7 @@ using V = const std::string &;
 const CliOptionRow OwnRows[] = {
     {"address", 0, "A", OnTheChip, HelpGroup::Connection,
      N_("chip address: 0x60-0x63 (7-bit) or 0xC0, 0xC2, 0xC4, 0xC6\n"
-        "(the write address byte); 0xC2 by default"),
+        "(the write address byte); 0x%02X by default"),
      [](O &o, V v) -> const char * {
          const auto ab = ParseChipAddress(v);
          if (!ab)
@@ -90,7 +133,8 @@ const CliOptionRow OwnRows[] = {
          o.ab = *ab;
          o.addressGiven = true;
          return nullptr;
-     }},
+     },
+     [](const char *help) { return Format(help, static_cast<unsigned>(Chip.defaultAddress)); }},
     {"format", 0, "FORMAT", Every, HelpGroup::Output,
      N_("table (the default on a terminal), csv (the default into a file\n"
         "or pipe) or jsonl (JSON Lines); times are UTC, ISO 8601"),
@@ -133,79 +177,79 @@ const CliOptionRow OwnRows[] = {
          o.fieldGiven = true;
          return nullptr;
      }},
-    {"step", 0, "KHZ", Write, HelpGroup::Write, N_("step size: 62.5, 50 (the default) or 31.25"),
+    {"step", 0, "KHZ", Write, HelpGroup::Write, N_("step size: %s, %s (the default) or %s"),
      [](O &o, V v) -> const char * {
-         if (v == "62.5")
-             o.rsIndex = 0;
-         else if (v == "50")
-             o.rsIndex = 1;
-         else if (v == "31.25")
-             o.rsIndex = 2;
-         else
-             return _("step size, kHz: 62.5, 50 or 31.25");
+         const auto &steps = Chip.referenceSteps;
+         const auto rs = std::find_if(steps.begin(), steps.end(),
+                                      [&](const ReferenceStepChoice &c) { return c.word == v; });
+         if (rs == steps.end())
+             return Said(StepChoices(_("step size, kHz: %s, %s or %s")));
+         o.fields.rsIndex = static_cast<int>(rs - steps.begin());
          o.fieldGiven = true;
          return nullptr;
-     }},
+     },
+     [](const char *help) { return StepChoices(help); }},
     {"cp", 0, "UA", Write | Tuning, HelpGroup::Write,
-     N_("charge pump current, uA: 20 (the default) or 100"),
+     N_("charge pump current, uA: %d (the default) or %d"),
      [](O &o, V v) -> const char * {
-         if (v == "20")
-             o.cpIndex = 0;
-         else if (v == "100")
-             o.cpIndex = 1;
-         else
-             return _("charge pump current, uA: 20 or 100");
+         const auto ua = TryStrToInt(v);
+         const auto cp = ua && std::to_string(*ua) == v ? ChargePumpIndex(Chip, *ua) : std::nullopt;
+         if (!cp)
+             return Said(Format(_("charge pump current, uA: %d or %d"), Chip.chargePumpUA[0],
+                                Chip.chargePumpUA[1]));
+         o.fields.cpIndex = *cp;
          return nullptr;
-     }},
+     },
+     [](const char *help) { return Format(help, Chip.chargePumpUA[0], Chip.chargePumpUA[1]); }},
     {"test", 0, "LIST", Write | Tuning, HelpGroup::Write,
-     N_("test bits: T0,T1,T2 (comma-separated) or none"),
+     N_("test bits: %s (comma-separated) or none"),
      [](O &o, V v) -> const char * {
-         bool t[3];
-         if (!ParseList(v, 'T', 3, t))
-             return _("test bits, comma-separated (T0, T1, T2), or none");
-         o.t0 = t[0];
-         o.t1 = t[1];
-         o.t2 = t[2];
+         std::array<bool, 3> t{};
+         if (!ParseList(v, Chip.testBits, t))
+             return Said(Format(_("test bits, comma-separated (%s), or none"),
+                                Words(Chip.testBits, ", ").c_str()));
+         o.fields.t0 = t[0];
+         o.fields.t1 = t[1];
+         o.fields.t2 = t[2];
          return nullptr;
-     }},
+     },
+     [](const char *help) { return Format(help, Words(Chip.testBits, ",").c_str()); }},
     {"booster", 0, "", Write | Tuning, HelpGroup::Write, N_("switch the weak-signal booster on"),
      [](O &o, V) -> const char * {
-         o.booster = true;
+         o.fields.booster = true;
          return nullptr;
      }},
-    {"ports", 0, "LIST", Write, HelpGroup::Write,
-     N_("output ports: P0,P1,P2,P3,P4 (comma-separated) or none"),
+    {"ports", 0, "LIST", Write, HelpGroup::Write, N_("output ports: %s (comma-separated) or none"),
      [](O &o, V v) -> const char * {
-         if (!ParseList(v, 'P', 5, o.ports))
-             return _("ports, comma-separated (P0 ... P4), or none");
+         if (!ParseList(v, Chip.ports, o.fields.ports))
+             return Said(Format(_("ports, comma-separated (%s ... %s), or none"),
+                                std::string(Chip.ports.front()).c_str(),
+                                std::string(Chip.ports.back()).c_str()));
          o.fieldGiven = true;
          return nullptr;
-     }},
-    {"if", 0, "KHZ", Tuning, HelpGroup::Receiver,
-     N_("intermediate frequency, kHz (38000 by default)"),
-     [](O &o, V v) { return KHz(o.ifKHz, v, 99999); }},
+     },
+     [](const char *help) { return Format(help, Words(Chip.ports, ",").c_str()); }},
+    {"if", 0, "KHZ", Tuning, HelpGroup::Receiver, N_("intermediate frequency, kHz (%d by default)"),
+     [](O &o, V v) { return KHz(o.ifKHz, v, MaxIfEditKHz); },
+     [](const char *help) { return Format(help, static_cast<int>(DefaultIfKHz)); }},
     {"low-max", 0, "KHZ", Tuning, HelpGroup::Receiver,
-     N_("oscillator frequency of the LOW/MID change, kHz (184000 by default)"),
-     [](O &o, V v) { return KHz(o.lowMaxKHz, v, 999999); }},
+     N_("oscillator frequency of the %s/%s change, kHz (%d by default)"),
+     [](O &o, V v) { return KHz(o.lowMaxKHz, v, MaxFrequencyEditKHz); },
+     [](const char *help) { return BandChange(help, BandLow, DefaultLowMaxKHz); }},
     {"mid-max", 0, "KHZ", Tuning, HelpGroup::Receiver,
-     N_("oscillator frequency of the MID/HIGH change, kHz (478000 by default)"),
-     [](O &o, V v) { return KHz(o.midMaxKHz, v, 999999); }},
+     N_("oscillator frequency of the %s/%s change, kHz (%d by default)"),
+     [](O &o, V v) { return KHz(o.midMaxKHz, v, MaxFrequencyEditKHz); },
+     [](const char *help) { return BandChange(help, BandMid, DefaultMidMaxKHz); }},
     {"band", 0, "BAND", Tuning, HelpGroup::Receiver,
-     N_("LOW, MID or HIGH instead of choosing the band by the limits"),
+     N_("%s, %s or %s instead of choosing the band by the limits"),
      [](O &o, V v) -> const char * {
-         std::string b = v;
-         std::transform(b.begin(), b.end(), b.begin(),
-                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-         if (b == "LOW")
-             o.band = 0;
-         else if (b == "MID")
-             o.band = 1;
-         else if (b == "HIGH")
-             o.band = 2;
-         else
-             return _("band: LOW, MID or HIGH");
+         const auto band = WordIndex(Chip.bands, v);
+         if (!band)
+             return Said(BandChoices(_("band: %s, %s or %s")));
+         o.band = *band;
          return nullptr;
-     }},
+     },
+     [](const char *help) { return BandChoices(help); }},
     {"settle", 0, "MS", Tuning, HelpGroup::Receiver,
      N_("pause after the write before the first poll (0 by default)"),
      [](O &o, V v) { return Milliseconds(o.settle, v, 0); }},
@@ -213,8 +257,11 @@ const CliOptionRow OwnRows[] = {
      N_("interval between polls of the lock bit (0 by default: one read after another)"),
      [](O &o, V v) { return Milliseconds(o.poll, v, 0); }},
     {"timeout", 0, "MS", Tuning, HelpGroup::Receiver,
-     N_("longest wait for the lock (200 by default)"),
-     [](O &o, V v) { return Milliseconds(o.timeout, v, 0); }},
+     N_("longest wait for the lock (%lld by default)"),
+     [](O &o, V v) { return Milliseconds(o.timeout, v, 0); },
+     [](const char *help) {
+         return Format(help, static_cast<long long>(DefaultLockTimeout.count()));
+     }},
     {"reconnect-wait", 0, "SECONDS", Tuning, HelpGroup::Receiver,
      N_("how long to wait for a lost device to come back, s (5 by default)"),
      [](O &o, V v) -> const char * {

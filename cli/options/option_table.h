@@ -38,6 +38,9 @@ struct CliOptionRow
     // what a good value looks like when `value` is not one. nullptr for the connection
     // options, which TakeBackendOptions (backend/backend_options.h) applies.
     const char *(*apply)(CliOptions &o, const std::string &value) = nullptr;
+    // The help line with the chip table's numbers put into its translation; nullptr: the help
+    // line as it is.
+    std::string (*helpText)(const char *translated) = nullptr;
 
     bool takesValue() const { return !valueName.empty(); }
 };
