@@ -3,6 +3,7 @@
 
 #include "station/operator_name.h"
 #include "station/station_look.h"
+#include "station/station_settings.h"
 #include "station/wrapping_label.h"
 
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 SerialEntry::SerialEntry(QWidget *parent) : QGroupBox(QStringLiteral("Селектор"), parent)
@@ -131,6 +133,18 @@ void SerialEntry::SetCompact(bool compact)
         b->setMinimumHeight(compact ? 42 : 60);
 }
 
+void SerialEntry::FocusSerial()
+{
+    serial_->setFocus();
+    serial_->selectAll();
+}
+
+void SerialEntry::FocusOperator()
+{
+    operator_->setFocus();
+    operator_->selectAll();
+}
+
 void SerialEntry::AcceptOperator()
 {
     const QString name = operatorName();
@@ -139,6 +153,8 @@ void SerialEntry::AcceptOperator()
         return;
     }
     ClearRefusal();
+    QSettings settings;
+    RememberOperator(settings, name);
     emit operatorAccepted(name);
     serial_->setFocus();
 }

@@ -12,7 +12,8 @@ class QPushButton;
 // It knows nothing of plans or runs: the window says what is refused and when a run goes.
 //
 // The operator field never takes a scan for a name: Enter there goes on to the serial field
-// only with an acceptable name (OperatorNameProblem), and a name is remembered only then.
+// only with an acceptable name (OperatorNameProblem), and a name is remembered only then
+// (station_settings.h).
 class SerialEntry : public QGroupBox
 {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     void SetRunning(bool running, bool canStart);
     void ClearForNext();
     void SetCompact(bool compact);
+    // F5, F6: the field focused, its text selected for the next scan or name to replace.
+    void FocusSerial();
+    void FocusOperator();
 
 signals:
     void startRequested(); // Enter in the serial field, or Пуск

@@ -6,6 +6,7 @@
 #include "station/fixture_link.h"
 #include "station/keyboard_layout.h"
 #include "station/operator_name.h"
+#include "station/plan_page.h"
 #include "station/plan_texts.h"
 #include "station/shift_count.h"
 #include "station/station_look.h"
@@ -16,8 +17,6 @@
 #include "ui_station_window.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QShortcut>
@@ -29,26 +28,10 @@ namespace {
 
 QString Text(const std::string &s) { return QString::fromStdString(s); }
 
-void SetError(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    label->setToolTip(text);
-    label->setVisible(!text.isEmpty());
-}
-
-void Paint(QLabel *label, const QColor &ink)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, ink);
-    label->setPalette(p);
-}
-
 bool ShowsVerdict(State s)
 {
     return s == State::Pass || s == State::Fail || s == State::Incomplete;
 }
-
-const QString NoLinkTail = QStringLiteral("Проверка невозможна: позовите наладчика.");
 
 } // namespace
 
@@ -97,7 +80,7 @@ void StationWindow::SetUpControls()
 {
     for (QLabel *error : {static_cast<QLabel *>(ui->Plan_ErrorLabel),
                           static_cast<QLabel *>(ui->Connection_FaultLabel)}) {
-        Paint(error, ErrorTextColour);
+        PaintText(error, ErrorTextColour);
         error->hide();
     }
     ui->Plan_NameLabel->setFont(StationFont(17, true));
@@ -108,10 +91,6 @@ void StationWindow::SetUpControls()
             [this] { RunHandler(this, [this] { Start_ButtonClick(); }); });
     connect(entry, &SerialEntry::stopRequested, this,
             [this] { RunHandler(this, [this] { Stop_ButtonClick(); }); });
-    connect(entry, &SerialEntry::operatorAccepted, this, [](const QString &name) {
-        QSettings settings;
-        RememberOperator(settings, name);
-    });
     // The next unit's number replaces the last unit's verdict as soon as it is scanned, so the
     // verdict on the screen never belongs to a selector other than the one in the fixture.
     connect(entry, &SerialEntry::serialEdited, this, [this] {
@@ -155,14 +134,8 @@ void StationWindow::SetUpKeys()
     key(Qt::Key_F1, [this] { Answer(true); });
     key(Qt::Key_F2, [this] { Answer(false); });
     key(Qt::Key_F3, [this] { Acknowledge(); });
-    key(Qt::Key_F5, [this] {
-        ui->Unit_Group->serialEdit()->setFocus();
-        ui->Unit_Group->serialEdit()->selectAll();
-    });
-    key(Qt::Key_F6, [this] {
-        ui->Unit_Group->operatorEdit()->setFocus();
-        ui->Unit_Group->operatorEdit()->selectAll();
-    });
+    key(Qt::Key_F5, [this] { ui->Unit_Group->FocusSerial(); });
+    key(Qt::Key_F6, [this] { ui->Unit_Group->FocusOperator(); });
     key(Qt::Key_F7, [this] { Plan_OpenButtonClick(); });
     key(QKeySequence::Open, [this] { Plan_OpenButtonClick(); });
     key(Qt::Key_F8, [this] { Reports_FolderButtonClick(); });
@@ -217,7 +190,7 @@ void StationWindow::ShowPlanError(const QString &text)
     ShowPlan();
     ui->Plan_NameLabel->setText(QStringLiteral("План с ошибкой"));
     ui->Plan_NameLabel->setToolTip(settings_.planPath);
-    SetError(ui->Plan_ErrorLabel, text);
+    ShowError(ui->Plan_ErrorLabel, text);
     ui->Info_Tabs->setCurrentWidget(ui->Plan_Page);
     ui->Verdict_Frame->Show(State::NoPlan, QStringLiteral("План не принят: ") + text,
                             QStringLiteral("Исправьте файл плана или откройте другой: F7."));
@@ -225,31 +198,18 @@ void StationWindow::ShowPlanError(const QString &text)
 
 void StationWindow::ShowPlan()
 {
-    SetError(ui->Plan_ErrorLabel, {});
+    ShowError(ui->Plan_ErrorLabel, {});
     ui->Steps_Table->ShowPlan(plan_ ? &*plan_ : nullptr);
     ui->Sweep_Picture->Clear();
     ui->Sweep_Picture->SetLabels(PlanPlotLabels(plan_ ? &*plan_ : nullptr));
     if (link_ != nullptr)
         link_->SetAddress(ChipAddress());
+    ShowPlanSummary(ui->Plan_NameLabel, ui->Plan_ChecksumLabel, plan_ ? &*plan_ : nullptr);
     if (!plan_) {
-        ui->Plan_NameLabel->setText(QStringLiteral("План не открыт"));
-        ui->Plan_NameLabel->setToolTip({});
-        ui->Plan_ChecksumLabel->clear();
-        ui->Plan_ChecksumLabel->hide();
         ui->Unit_Group->SetRunning(false, false);
         ui->Verdict_Frame->Show(State::NoPlan, QStringLiteral("Откройте план проверки: F7"));
         return;
     }
-    ui->Plan_NameLabel->setText(Text(plan_->name));
-    QString about = Text(plan_->path);
-    if (!plan_->description.empty())
-        about += QStringLiteral("\n") + Text(plan_->description);
-    ui->Plan_NameLabel->setToolTip(about);
-    ui->Plan_ChecksumLabel->setText(
-        QStringLiteral("SHA-256: %1…").arg(ShortChecksum(plan_->sha256)));
-    ui->Plan_ChecksumLabel->show();
-    ui->Plan_ChecksumLabel->setToolTip(QStringLiteral("SHA-256 файла плана:\n") +
-                                       Text(plan_->sha256));
     if (!running()) {
         ui->Unit_Group->SetRunning(false, true);
         ShowIdle();
@@ -265,7 +225,7 @@ void StationWindow::ShowIdle()
         return;
     }
     if (link_ != nullptr && !link_->open()) {
-        ui->Verdict_Frame->Show(State::NoLink, link_->cause(), NoLinkTail);
+        ui->Verdict_Frame->Show(State::NoLink, link_->cause(), NoLinkTail());
         return;
     }
     ui->Verdict_Frame->Show(State::Ready,
@@ -274,7 +234,7 @@ void StationWindow::ShowIdle()
 
 void StationWindow::ShowLink()
 {
-    SetError(ui->Connection_FaultLabel, link_->open() ? QString() : link_->cause());
+    ShowError(ui->Connection_FaultLabel, link_->open() ? QString() : link_->cause());
     connectionGroup_->ShowDeviceState();
     if (running())
         return;
@@ -294,7 +254,7 @@ void StationWindow::UseReportFolder(const QString &folder)
     const QString problem = MakeReportFolder(folder);
     ui->Report_Label->setText(
         problem.isEmpty() ? QString() : QStringLiteral("Папка отчетов недоступна: ") + problem);
-    Paint(ui->Report_Label, ErrorTextColour);
+    PaintText(ui->Report_Label, ErrorTextColour);
     ShowShift();
 }
 
@@ -366,25 +326,14 @@ void StationWindow::Start_ButtonClick()
     ShowPlan(); // the table and picture empty for this unit
     ui->Report_Label->clear();
     run_ = new UnitRun(connection_->master(), *plan_, unit, settings_.reportFolder.toStdString());
-    connect(
-        run_, &UnitRun::stepStarted, this, [this](int i) { OnStepStarted(i); },
-        Qt::QueuedConnection);
-    connect(
-        run_, &UnitRun::pointMeasured, this,
-        [this](int i, const MeasuredPoint &p) {
-            if (plan_ && i >= 0 && std::size_t(i) < plan_->steps.size() &&
-                std::holds_alternative<SweepStep>(plan_->steps[std::size_t(i)].what))
-                ui->Sweep_Picture->AddPoint({p.frequencyKHz, p.answered, p.answered && p.locked,
-                                             p.lockTimeMs, p.adc, p.band, p.oscillatorKHz});
-        },
-        Qt::QueuedConnection);
-    connect(
-        run_, &UnitRun::stepFinished, this,
-        [this](int i, const StepResult &r) { ui->Steps_Table->StepFinished(i, r); },
-        Qt::QueuedConnection);
-    connect(
-        run_, &UnitRun::operatorAsked, this, [this](const QString &p) { OnOperatorAsked(p); },
-        Qt::QueuedConnection);
+    // Queued: the run's signals come from its worker thread, and reach the window in order.
+    connect(run_, &UnitRun::stepStarted, this, &StationWindow::OnStepStarted, Qt::QueuedConnection);
+    connect(run_, &UnitRun::pointMeasured, this, &StationWindow::OnPointMeasured,
+            Qt::QueuedConnection);
+    connect(run_, &UnitRun::stepFinished, ui->Steps_Table, &StepTable::StepFinished,
+            Qt::QueuedConnection);
+    connect(run_, &UnitRun::operatorAsked, this, &StationWindow::OnOperatorAsked,
+            Qt::QueuedConnection);
     connect(
         run_, &UnitRun::finished, this,
         [this](const UnitResult &r, const ReportFiles &f) {
@@ -422,8 +371,7 @@ void StationWindow::Acknowledge()
         return;
     ui->Unit_Group->ClearRefusal();
     ShowIdle();
-    ui->Unit_Group->serialEdit()->setFocus();
-    ui->Unit_Group->serialEdit()->selectAll();
+    ui->Unit_Group->FocusSerial();
 }
 
 void StationWindow::SetRunning(bool running)
@@ -453,6 +401,13 @@ void StationWindow::OnStepStarted(int index)
         ui->Verdict_Frame->Show(State::Running, stepDetail_);
 }
 
+void StationWindow::OnPointMeasured(int index, const MeasuredPoint &point)
+{
+    if (plan_ && index >= 0 && std::size_t(index) < plan_->steps.size() &&
+        std::holds_alternative<SweepStep>(plan_->steps[std::size_t(index)].what))
+        ui->Sweep_Picture->AddMeasured(point);
+}
+
 void StationWindow::OnOperatorAsked(const QString &prompt)
 {
     if (ui->Verdict_Frame->state() == State::Stopping)
@@ -470,37 +425,14 @@ void StationWindow::OnFinished(const UnitResult &result, const ReportFiles &repo
     run_ = nullptr;
     SetRunning(false);
     ui->Steps_Table->MarkNotRun(result);
-    ShowReports(result, reports);
+    ShowReportsOutcome(ui->Report_Label, result, reports);
     link_->AfterRun(result.verdict == Verdict::Incomplete && !result.stopped
                         ? Text(result.stopReason)
                         : QString());
 
-    VerdictBanner *banner = ui->Verdict_Frame;
-    if (!reports.error.empty()) {
-        // A result nobody can find later is not a result: no verdict colour, and the next unit
-        // waits until the operator has seen it.
-        const VerdictDetail why = NotSavedText(result, Text(reports.error));
-        banner->Show(State::NotSaved, why.text, why.tail);
-        sound_->Play(VerdictSound::Cue::Attention);
-    } else if (result.verdict == Verdict::Pass) {
-        banner->Show(State::Pass,
-                     QStringLiteral("Селектор %1: все шаги пройдены").arg(Text(result.serial)));
-        sound_->Play(VerdictSound::Cue::Pass);
-    } else if (result.verdict == Verdict::Fail) {
-        const VerdictDetail why = FailureText(result);
-        banner->Show(State::Fail, why.text, why.tail);
-        sound_->Play(VerdictSound::Cue::Fail);
-    } else if (!link_->open()) {
-        banner->Show(State::NoLink,
-                     QStringLiteral("Селектор %1 не оценен: %2")
-                         .arg(Text(result.serial), Text(result.stopReason)),
-                     NoLinkTail);
-        sound_->Play(VerdictSound::Cue::Attention);
-    } else {
-        const VerdictDetail why = IncompleteText(result);
-        banner->Show(State::Incomplete, why.text, why.tail);
-        sound_->Play(VerdictSound::Cue::Attention);
-    }
+    const FinishedView view = ViewOfFinished(result, Text(reports.error), link_->open());
+    ui->Verdict_Frame->Show(view.state, view.detail.text, view.detail.tail);
+    sound_->Play(view.cue);
     PlotLabels labels = PlanPlotLabels(plan_ ? &*plan_ : nullptr);
     // A plan without a sweep keeps saying so; one whose sweep never came says that instead.
     if (plan_ && HasSweep(*plan_))
@@ -510,22 +442,6 @@ void StationWindow::OnFinished(const UnitResult &result, const ReportFiles &repo
     ShowShift();
     ui->Unit_Group->ClearForNext();
     emit unitDone();
-}
-
-void StationWindow::ShowReports(const UnitResult &result, const ReportFiles &reports)
-{
-    if (reports.error.empty()) {
-        ui->Report_Label->setText(
-            QStringLiteral("Отчеты записаны: %1.*").arg(Text(ReportStem(result))));
-        Paint(ui->Report_Label, palette().color(QPalette::WindowText));
-    } else {
-        ui->Report_Label->setText(QStringLiteral("Отчеты не записаны: ") + Text(reports.error));
-        Paint(ui->Report_Label, ErrorTextColour);
-    }
-    QStringList written;
-    for (const std::string &file : reports.written)
-        written << Text(file);
-    ui->Report_Label->setToolTip(written.join(QLatin1Char('\n')));
 }
 
 void StationWindow::ShowElapsed()
@@ -538,12 +454,7 @@ void StationWindow::Plan_OpenButtonClick()
 {
     if (running())
         return;
-    const QString start =
-        settings_.planPath.isEmpty() ? QDir::homePath() : QFileInfo(settings_.planPath).path();
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("План проверки"), start,
-                                     QStringLiteral("Планы проверки (*.toml);;Все файлы (*)"));
-    if (!path.isEmpty())
+    if (const QString path = AskPlanPath(this, settings_.planPath); !path.isEmpty())
         OpenPlan(path);
     ui->Unit_Group->serialEdit()->setFocus();
 }
@@ -552,9 +463,7 @@ void StationWindow::Reports_FolderButtonClick()
 {
     if (running())
         return;
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка отчетов"),
-                                                             settings_.reportFolder);
-    if (!folder.isEmpty())
+    if (const QString folder = AskReportFolder(this, settings_.reportFolder); !folder.isEmpty())
         UseReportFolder(folder);
     ui->Unit_Group->serialEdit()->setFocus();
 }

@@ -87,9 +87,9 @@ private:
     std::uint8_t ChipAddress() const;
 
     void OnStepStarted(int index);
+    void OnPointMeasured(int index, const MeasuredPoint &point);
     void OnOperatorAsked(const QString &prompt);
     void OnFinished(const UnitResult &result, const ReportFiles &reports);
-    void ShowReports(const UnitResult &result, const ReportFiles &reports);
     void ShowElapsed();
 
     std::unique_ptr<Ui::StationWindow> ui;

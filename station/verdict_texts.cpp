@@ -78,3 +78,31 @@ VerdictDetail NotSavedText(const UnitResult &result, const QString &error)
     return {WithStop(text), QStringLiteral("Проверьте папку отчетов и место на диске, позовите "
                                            "наладчика. Отложите селектор. F3 — понятно.")};
 }
+
+QString NoLinkTail() { return QStringLiteral("Проверка невозможна: позовите наладчика."); }
+
+FinishedView ViewOfFinished(const UnitResult &result, const QString &reportError, bool linkOpen)
+{
+    using S = VerdictBanner::State;
+    using C = VerdictSound::Cue;
+    if (!reportError.isEmpty())
+        return {S::NotSaved, NotSavedText(result, reportError), C::Attention};
+    switch (result.verdict) {
+    case Verdict::Pass:
+        return {S::Pass,
+                {QStringLiteral("Селектор %1: все шаги пройдены").arg(Text(result.serial)), {}},
+                C::Pass};
+    case Verdict::Fail:
+        return {S::Fail, FailureText(result), C::Fail};
+    case Verdict::Incomplete:
+    case Verdict::NotRun:
+        break;
+    }
+    if (!linkOpen)
+        return {S::NoLink,
+                {QStringLiteral("Селектор %1 не оценен: %2")
+                     .arg(Text(result.serial), Text(result.stopReason)),
+                 NoLinkTail()},
+                C::Attention};
+    return {S::Incomplete, IncompleteText(result), C::Attention};
+}

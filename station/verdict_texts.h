@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "station/verdict_banner.h"
+#include "station/verdict_sound.h"
 #include "testrun/unit_result.h"
 
 #include <QString>
@@ -21,3 +23,17 @@ VerdictDetail IncompleteText(const UnitResult &result);
 
 // The measured verdict of a unit whose reports were not written, and what to do about it.
 VerdictDetail NotSavedText(const UnitResult &result, const QString &error);
+
+// What the verdict area shows for a unit just finished, and the sound it makes. A report error
+// wins over the verdict (a result nobody can find later is not a result); an unjudged unit with
+// the fixture's device gone shows that there is no connection.
+struct FinishedView
+{
+    VerdictBanner::State state;
+    VerdictDetail detail;
+    VerdictSound::Cue cue;
+};
+FinishedView ViewOfFinished(const UnitResult &result, const QString &reportError, bool linkOpen);
+
+// The tail of the no-connection state: what the operator does.
+QString NoLinkTail();
