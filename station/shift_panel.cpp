@@ -31,7 +31,10 @@ ShiftPanel::ShiftPanel(QWidget *parent) : QWidget(parent)
     recent_->setObjectName(QStringLiteral("Shift_ResultsList"));
     recent_->setFocusPolicy(Qt::NoFocus);
     recent_->setSelectionMode(QAbstractItemView::NoSelection);
-    recent_->setTextElideMode(Qt::ElideRight);
+    recent_->setWordWrap(true);
+    // Whatever room is left, even a line or two on a small screen; it scrolls.
+    recent_->setMinimumHeight(40);
+    recent_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -47,11 +50,9 @@ void ShiftPanel::Show(const ShiftSummary &shift)
     failed_->setText(QString::number(shift.failed));
     recent_->clear();
     for (const ShiftUnit &u : shift.recent) {
-        // The word and a sign in front, so the list is read without colour too.
-        QString line =
-            QStringLiteral("%1  %2  %3")
-                .arg(u.time, u.passed ? QStringLiteral("✔ годен") : QStringLiteral("✘ НЕ ГОДЕН"),
-                     u.serial);
+        // The word with a sign, so the list is read without colour too.
+        const QString verdict = u.passed ? QStringLiteral("✔ годен") : QStringLiteral("✘ НЕ ГОДЕН");
+        QString line = QStringLiteral("%1  %2  %3").arg(u.time, u.serial, verdict);
         if (u.retest)
             line += QStringLiteral(" (повтор)");
         if (!u.failedSteps.isEmpty())
@@ -66,5 +67,5 @@ void ShiftPanel::Show(const ShiftSummary &shift)
 void ShiftPanel::SetCompact(bool compact)
 {
     for (QLabel *number : {tested_, passed_, failed_})
-        number->setFont(StationFont(compact ? 22 : 30, true));
+        number->setFont(StationFont(compact ? 20 : 30, true));
 }

@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -46,6 +47,9 @@ StationWindow::StationWindow(std::unique_ptr<TConnection> connection, DeviceList
     setFont(StationFont(15));
     SetUpControls();
     SetUpKeys();
+    // The window is as large as the screen lets it be, and chooses its letters for that size
+    // (resizeEvent): the full-size layout's minimum must not keep it from getting small first.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
     connectionGroup_ = new ConnectionGroup(*connection_, devices_, ui->Connection_ComboBox,
                                            ui->Connection_Label, this);
@@ -148,6 +152,7 @@ void StationWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     SetCompact(width() < 1200 || height() < 720);
+    ui->Steps_Table->SetMostHeight((height() - ui->Verdict_Frame->height()) * 45 / 100);
 }
 
 void StationWindow::SetCompact(bool compact)
@@ -158,7 +163,9 @@ void StationWindow::SetCompact(bool compact)
     ui->Verdict_Frame->SetCompact(compact);
     ui->Unit_Group->SetCompact(compact);
     ui->Shift_Panel->SetCompact(compact);
-    ui->Left_Column->setFixedWidth(compact ? 340 : 440);
+    ui->Left_Column->setFixedWidth(compact ? 310 : 440);
+    const int margin = compact ? 4 : 9;
+    layout()->setContentsMargins(margin, margin, margin, margin);
     ui->Steps_Table->SetMostRows(compact ? 6 : 10);
 }
 

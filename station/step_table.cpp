@@ -127,6 +127,12 @@ void StepTable::SetMostRows(int rows)
     FitHeight();
 }
 
+void StepTable::SetMostHeight(int pixels)
+{
+    mostHeight_ = pixels;
+    FitHeight();
+}
+
 void StepTable::resizeEvent(QResizeEvent *event)
 {
     QTableWidget::resizeEvent(event);
@@ -134,7 +140,8 @@ void StepTable::resizeEvent(QResizeEvent *event)
     FitHeight();
 }
 
-// As tall as its lines (at least three, at most mostRows_), then it scrolls to the step under way.
+// As tall as its lines (at least three, at most mostRows_ and mostHeight_), then it scrolls to
+// the step under way.
 void StepTable::FitHeight()
 {
     resizeRowsToContents();
@@ -142,6 +149,8 @@ void StepTable::FitHeight()
     int height = horizontalHeader()->sizeHint().height() + 2 * frameWidth();
     for (int r = 0; r < rows; ++r)
         height += r < rowCount() ? rowHeight(r) : verticalHeader()->defaultSectionSize();
+    // Wrapped lines on a narrow screen are tall: the table leaves the picture some room.
+    height = std::min(height, mostHeight_);
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
 }

@@ -34,8 +34,9 @@ public:
     void StepFinished(int index, const StepResult &result);
     // The steps a finished run did not reach.
     void MarkNotRun(const UnitResult &result);
-    // Room for this many lines at most before it scrolls.
+    // Room for this many lines, and this many pixels, at most before it scrolls.
     void SetMostRows(int rows);
+    void SetMostHeight(int pixels);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -45,4 +46,5 @@ private:
     void FitHeight();
 
     int mostRows_ = 10;
+    int mostHeight_ = 100000;
 };

@@ -175,11 +175,11 @@ VerdictBanner::VerdictBanner(QWidget *parent) : QFrame(parent)
 void VerdictBanner::SetCompact(bool compact)
 {
     compact_ = compact;
-    const int word = compact ? 52 : 80;
+    const int word = compact ? 48 : 80;
     word_->setFont(StationFont(word, true));
     word_->setFixedHeight(QFontMetrics(word_->font()).height());
     mark_->setFixedSize(word * 9 / 10, word * 9 / 10);
-    detail_->setFont(StationFont(compact ? 18 : 22));
+    detail_->setFont(StationFont(compact ? 17 : 22));
     elapsed_->setFont(StationFont(compact ? 28 : 40));
     for (QPushButton *b : {yes_, no_, ack_}) {
         b->setFont(StationFont(compact ? 20 : 26, true));
@@ -217,7 +217,7 @@ void VerdictBanner::resizeEvent(QResizeEvent *event)
 // they are drawn smaller rather than cut.
 void VerdictBanner::FitWord()
 {
-    const int base = compact_ ? 52 : 80;
+    const int base = compact_ ? 48 : 80;
     const int room = word_->width();
     int size = base;
     while (size > 20 &&

@@ -7,16 +7,20 @@
 #include "backend/backend_options.h"
 #include "backend/device_list.h"
 #include "station/elided_label.h"
+#include "station/shift_count.h"
 #include "station/station_window.h"
 #include "station/sweep_picture.h"
+#include "station/verdict_sound.h"
 #include "tests/panel_test_main.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -207,10 +211,20 @@ struct Station
     QLineEdit *serial() { return get<QLineEdit>("Serial_Edit"); }
     QColor areaColour() { return get<QFrame>("Verdict_Frame")->palette().color(QPalette::Window); }
 
-    // What a scanner does: the characters, then Enter.
+    // What a scanner does: the characters, then Enter. Letters outside ASCII (a scanner's keys
+    // in the Russian layout) as key events with their text, as the layout delivers them.
     void Scan(const QString &number)
     {
-        QTest::keyClicks(serial(), number);
+        for (const QChar c : number) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(serial(), c.toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(serial(), &press);
+            QApplication::sendEvent(serial(), &release);
+        }
         QTest::keyClick(serial(), Qt::Key_Return);
     }
 
@@ -776,6 +790,157 @@ private slots:
         QCOMPARE(
             QDir(home.filePath("tuner-reports")).entryList({"TS000011_*.pdf"}, QDir::Files).size(),
             1);
+    }
+
+    // The same unit scanned twice is one unit of the shift, by its latest verdict; the list of
+    // last results shows its second run as a retest. The verdict is heard too.
+    void doubleScan()
+    {
+        Station s({"--simulate"});
+        s.Scan("TS000013");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.window->sound().lastCue(), VerdictSound::Cue::Pass);
+        s.Scan("TS000013");
+        QTRY_COMPARE_WITH_TIMEOUT(s.serial()->text(), QString(), RunTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.DayLogLines().size(), 3); // the header and both runs
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("1"));
+        QCOMPARE(s.text("Shift_PassedLabel"), QString("1"));
+        auto *list = s.get<QListWidget>("Shift_ResultsList");
+        QCOMPARE(list->count(), 2);
+        QVERIFY2(list->item(0)->text().contains("TS000013  ✔ годен (повтор)"),
+                 qPrintable(list->item(0)->text()));
+        QVERIFY(!list->item(1)->text().contains("повтор"));
+
+        // F9 switches the sound off, and it stays off after a restart.
+        QTest::keyClick(s.serial(), Qt::Key_F9);
+        QCOMPARE(QSettings().value("sound/on").toBool(), false);
+        s.Open({"--simulate"});
+        s.Scan("TS000014");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.window->sound().lastCue(), VerdictSound::Cue::None);
+    }
+
+    // The shift follows the station's local day: lines from the UTC days around it are kept
+    // when their local date is today. Units, not runs: a serial counts once, by its last run.
+    void shiftCount_data()
+    {
+        QTest::addColumn<int>("offsetHours");
+        QTest::addColumn<int>("tested");
+        QTest::addColumn<int>("passed");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QStringList>("recent");
+        // UTC+3 (Moscow): 2026-12-13T21:30Z is 00:30 on the 14th; 2026-12-14T21:10Z is the 15th.
+        QTest::newRow("UTC+3") << 3 << 2 << 1 << 1
+                               << QStringList(
+                                      {"12:00 A2 PASS retest", "11:00 A2 FAIL", "00:30 A1 FAIL"});
+        QTest::newRow("UTC") << 0 << 2 << 1 << 1
+                             << QStringList(
+                                    {"21:10 A3 FAIL", "09:00 A2 PASS retest", "08:00 A2 FAIL"});
+    }
+    void shiftCount()
+    {
+        QFETCH(int, offsetHours);
+        QFETCH(int, tested);
+        QFETCH(int, passed);
+        QFETCH(int, failed);
+        QFETCH(QStringList, recent);
+        const auto line = [](const char *time, const char *serial, const char *verdict) {
+            DayLogEntry e;
+            e.time = time;
+            e.serial = serial;
+            e.verdict = verdict;
+            return e;
+        };
+        const std::vector<DayLogEntry> lines{
+            line("2026-12-13T21:30:00Z", "A1", "FAIL"), line("2026-12-14T08:00:00Z", "A2", "FAIL"),
+            line("2026-12-14T09:00:00Z", "A2", "PASS"), line("2026-12-14T21:10:00Z", "A3", "FAIL")};
+        const ShiftSummary shift =
+            SummarizeShift(lines, QDate(2026, 12, 14), QTimeZone(offsetHours * 3600), 3);
+        QCOMPARE(shift.tested, tested);
+        QCOMPARE(shift.passed, passed);
+        QCOMPARE(shift.failed, failed);
+        QStringList shown;
+        for (const ShiftUnit &u : shift.recent)
+            shown << QString("%1 %2 %3%4")
+                         .arg(u.time, u.serial, u.passed ? "PASS" : "FAIL",
+                              u.retest ? " retest" : "");
+        QCOMPARE(shown, recent);
+    }
+
+    // A scan made with the Russian layout on is refused with the layout named and the number
+    // the keys meant.
+    void russianLayout()
+    {
+        Station s({"--simulate"});
+        s.Scan("ЕЫ000015");
+        QVERIFY(!s.window->running());
+        QCOMPARE(s.text("Serial_ErrorLabel"),
+                 QString("Номер «ЕЫ000015» не принят: серийный номер «ЕЫ000015» не подходит под "
+                         "образец плана TS[0-9]{6}\nПохоже, включена русская раскладка: "
+                         "переключите на английскую (EN) и сканируйте снова (набрано «ЕЫ000015», "
+                         "на этикетке, вероятно, «TS000015»)."));
+    }
+
+    // The operator field takes no scan for a name: Enter in it goes on to the serial field only
+    // with a name, a serial-shaped text or a control character is refused and not remembered.
+    void operatorField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("nothing") << ""
+                                 << "Введите фамилию оператора: она пишется в отчет.";
+        QTest::newRow("a scan") << "TS000016"
+                                << "«TS000016» похоже на серийный номер, а не на фамилию: "
+                                   "введите фамилию, а номер сканируйте в поле номера (F5).";
+        QTest::newRow("a control character") << "Petrov\x01"
+                                             << "В фамилии недопустимый символ: введите ее заново.";
+    }
+    void operatorField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        Station s({"--simulate"});
+        auto *name = s.get<QLineEdit>("Operator_Edit");
+        QTest::keyClick(s.serial(), Qt::Key_F6);
+        QVERIFY(name->hasFocus());
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(name->hasFocus());
+        QCOMPARE(s.text("Serial_ErrorLabel"), refusal);
+        QCOMPARE(QSettings().value("operator/name").toString(), QString("Ivanova"));
+        // A scan into the operator field, where the focus is: refused as a name too.
+        QTest::keyClicks(name, "TS000016");
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(!s.window->running());
+        QVERIFY(name->hasFocus());
+    }
+
+    // On a small screen (1024 x 768, and 1280 x 800 at a scale factor of 1.5: 853 x 533 of the
+    // window's own pixels) the window keeps its size with a plan error and a refused serial on
+    // it, and the serial field, the refusal and the buttons are inside it.
+    void smallScreenLayout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024 x 768") << QSize(1024, 768);
+        QTest::newRow("1280 x 800 at 1.5") << QSize(853, 533);
+    }
+    void smallScreenLayout()
+    {
+        QFETCH(QSize, size);
+        Station s({"--simulate"}, BadPlanText);
+        s.window->resize(size);
+        s.Scan("ЕЫ000017");
+        QTest::qWait(50);
+        QCOMPARE(s.window->size(), size);
+        for (const char *name : {"Serial_Edit", "Serial_ErrorLabel", "Start_Button", "Stop_Button",
+                                 "Verdict_DetailLabel"}) {
+            auto *w = s.get<QWidget>(name);
+            const QRect r(w->mapTo(s.window.get(), QPoint(0, 0)), w->size());
+            QVERIFY2(w->isVisible() && s.window->rect().contains(r), name);
+        }
+        auto *word = s.get<QLabel>("Verdict_Label");
+        QVERIFY(word->width() >= word->fontMetrics().horizontalAdvance(word->text()));
     }
 
     // A plan with an error: its file:line:column text, and nothing can be run.
