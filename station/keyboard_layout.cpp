@@ -33,6 +33,6 @@ QString RussianLayoutHint(const QString &text)
     if (!TypedInRussianLayout(text))
         return {};
     return QStringLiteral("Похоже, включена русская раскладка: переключите на английскую (EN) и "
-                          "сканируйте снова (набрано «%1», на этикетке, вероятно, «%2»).")
-        .arg(text, LatinFromRussianLayout(text));
+                          "сканируйте снова. На этикетке, вероятно, «%1».")
+        .arg(LatinFromRussianLayout(text));
 }

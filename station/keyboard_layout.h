@@ -13,6 +13,6 @@ QString LatinFromRussianLayout(const QString &text);
 // Whether the text has letters of the Russian layout in it.
 bool TypedInRussianLayout(const QString &text);
 
-// What the window adds to a refused number typed in the Russian layout: which layout to choose
+// What the window says of a refused number typed in the Russian layout: which layout to choose
 // and what the keys meant. Empty when the text has no Russian letters.
 QString RussianLayoutHint(const QString &text);

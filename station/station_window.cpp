@@ -199,7 +199,8 @@ void StationWindow::ShowPlanError(const QString &text)
     ui->Plan_NameLabel->setToolTip(settings_.planPath);
     ShowError(ui->Plan_ErrorLabel, text);
     ui->Info_Tabs->setCurrentWidget(ui->Plan_Page);
-    ui->Verdict_Frame->Show(State::NoPlan, QStringLiteral("План не принят: ") + text,
+    const QString shown = text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+    ui->Verdict_Frame->Show(State::NoPlan, QStringLiteral("План не принят: ") + shown,
                             QStringLiteral("Исправьте файл плана или откройте другой: F7."));
 }
 
@@ -302,11 +303,12 @@ void StationWindow::Start_ButtonClick()
     }
     const QString serial = ui->Unit_Group->serial();
     if (const std::string why = CheckSerial(*plan_, serial.toStdString()); !why.empty()) {
-        QString text = serial.isEmpty()
-                           ? QStringLiteral("Номер не введен: %1").arg(Text(why))
-                           : QStringLiteral("Номер «%1» не принят: %2").arg(serial, Text(why));
-        if (const QString hint = RussianLayoutHint(serial); !hint.isEmpty())
-            text += QStringLiteral("\n") + hint;
+        // Typed in the Russian layout, the layout is the reason worth the room.
+        const QString hint = RussianLayoutHint(serial);
+        const QString text = serial.isEmpty() ? QStringLiteral("Номер не введен: %1").arg(Text(why))
+                             : hint.isEmpty()
+                                 ? QStringLiteral("Номер «%1» не принят: %2").arg(serial, Text(why))
+                                 : QStringLiteral("Номер «%1» не принят. %2").arg(serial, hint);
         Refuse(text);
         sound_->Play(VerdictSound::Cue::Attention);
         return;
@@ -377,6 +379,7 @@ void StationWindow::Acknowledge()
     if (ui->Verdict_Frame->state() != State::NotSaved)
         return;
     ui->Unit_Group->ClearRefusal();
+    ShowShift(); // the folder may be back now
     ShowIdle();
     ui->Unit_Group->FocusSerial();
 }

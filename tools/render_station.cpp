@@ -2,9 +2,9 @@
 // Renders tuner-test's window in its states to PNG, for the docs and for checking the look:
 //   [QT_SCALE_FACTOR=1.5] render_station OUTPUT_DIR [WIDTHxHEIGHT]
 // idle, running (mid-sweep), a prompt, pass, fail, fail stopped at the prompt, incomplete
-// (stopped), a result not saved, no connection (the port lost), a serial refused (typed in the
-// Russian layout) and a plan with an error, at a full-HD station screen's 1920x1080 unless told
-// another size, in the screen's pixels (the window gets them divided by QT_SCALE_FACTOR).
+// (stopped), a result not saved, no connection (the port lost, a scan refused), a serial refused
+// (typed in the Russian layout) and a plan with an error, at a full-HD station screen's
+// 1920x1080 unless told another size, in the screen's pixels (the window gets them divided by QT_SCALE_FACTOR).
 // Real runs of a plan on the offscreen platform against the simulated selector.
 // Its home is a temporary folder, never the user's: the settings, the plan in ~/plans and the
 // reports in the default ~/tuner-reports, shown as a station shows them.
@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -219,7 +220,17 @@ void Scan(StationWindow &window, const QString &serial)
 {
     auto *edit = window.findChild<QLineEdit *>(QStringLiteral("Serial_Edit"));
     edit->selectAll();
-    QTest::keyClicks(edit, serial);
+    // Letters outside ASCII (the Russian layout's) as key events with their text.
+    for (const QChar c : serial) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
@@ -347,15 +358,13 @@ int main(int argc, char *argv[])
     QDir().rename(aside, reports);
     Key(window, Qt::Key_F3);
 
-    // The port lost in the middle of the sweep, back 1.5 s later: no connection, then ready
-    // again by itself. Held before 240 MHz while the loss is planted for the next transaction.
-    bus.HoldBeforeDivider(5560);
+    // The port lost between two units, back 1.5 s later: the window's look before the next
+    // unit finds it gone, refuses the scan, and is ready again by itself.
+    SelectorFaults loss;
+    AddSelectorFault(loss, "lose-after=0");
+    AddSelectorFault(loss, "back-after=1500");
+    sim.ApplyFaults(loss);
     Scan(window, QStringLiteral("SK240157"));
-    while (!bus.holding())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    sim.ApplyFaults(Faults("lose-after=0,back-after=1500"));
-    bus.Release();
-    WaitForUnit(window);
     Save(window, out, screen, "no-connection");
     WaitFor(window, {QStringLiteral("ОЖИДАНИЕ")});
 
@@ -373,10 +382,10 @@ int main(int argc, char *argv[])
     Save(window, out, screen, "plan-error");
 
     // The pictures show real runs: their reports must be where the window says (the unsaved
-    // unit's and the lost one's pages are there too: only the day log refuses them).
+    // unit's are not: the folder was a file then).
     const QStringList written = QDir(reports).entryList({"SK24015*.pdf"}, QDir::Files);
-    if (written.size() < 5) {
-        std::fprintf(stderr, "expected the reports of 5 units in ~/tuner-reports, found %d\n",
+    if (written.size() != 4) {
+        std::fprintf(stderr, "expected the reports of 4 runs in ~/tuner-reports, found %d\n",
                      int(written.size()));
         return 1;
     }
