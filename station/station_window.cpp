@@ -89,6 +89,8 @@ void StationWindow::SetUpControls()
     }
     ui->Plan_NameLabel->setFont(StationFont(17, true));
     ui->Sweep_Picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The serial entry (a refusal in it) first: on a small screen the tabs get what is left.
+    ui->Info_Tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     SerialEntry *entry = ui->Unit_Group;
     connect(entry, &SerialEntry::startRequested, this,

@@ -196,7 +196,11 @@ void VerdictBanner::Show(State state, const QString &detail, const QString &tail
     PaintVerdictArea(this, look.fill, ink.isValid() ? ink : QPalette().color(QPalette::WindowText));
     mark_->SetShape(look.mark);
     word_->setText(look.word);
-    detail_->SetText(detail, tail);
+    // The runner's messages end without a full stop; the tail is a sentence of its own.
+    QString text = detail;
+    if (!tail.isEmpty() && !text.isEmpty() && !QStringLiteral(".!?:…").contains(text.back()))
+        text += QLatin1Char('.');
+    detail_->SetText(text, tail);
     yes_->setVisible(state == State::Asking);
     no_->setVisible(state == State::Asking);
     ack_->setVisible(state == State::NotSaved);

@@ -940,6 +940,12 @@ private slots:
         }
         auto *word = s.get<QLabel>("Verdict_Label");
         QVERIFY(word->width() >= word->fontMetrics().horizontalAdvance(word->text()));
+        // The refusal whole: as tall as its wrapped lines.
+        auto *refusal = s.get<QLabel>("Serial_ErrorLabel");
+        QVERIFY2(refusal->height() >= refusal->heightForWidth(refusal->width()),
+                 qPrintable(QString("%1 < %2")
+                                .arg(refusal->height())
+                                .arg(refusal->heightForWidth(refusal->width()))));
     }
 
     // A plan with an error: its file:line:column text, and nothing can be run.
