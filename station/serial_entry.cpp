@@ -69,6 +69,8 @@ SerialEntry::SerialEntry(QWidget *parent) : QGroupBox(QStringLiteral("Селек
     layout->addWidget(serial_);
     layout->addWidget(refusal_);
     layout->addLayout(buttons);
+    // As tall as its lines, never taller: the room left goes to the tabs under it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     SetCompact(false);
 }
 

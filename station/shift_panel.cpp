@@ -32,6 +32,7 @@ ShiftPanel::ShiftPanel(QWidget *parent) : QWidget(parent)
     recent_->setFocusPolicy(Qt::NoFocus);
     recent_->setSelectionMode(QAbstractItemView::NoSelection);
     recent_->setWordWrap(true);
+    recent_->setTextElideMode(Qt::ElideNone);
     recent_->setResizeMode(QListView::Adjust); // the lines wrap anew at every width
     // Whatever room is left, even a line or two on a small screen; it scrolls.
     recent_->setMinimumHeight(40);
