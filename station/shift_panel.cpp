@@ -31,9 +31,7 @@ ShiftPanel::ShiftPanel(QWidget *parent) : QWidget(parent)
     recent_->setObjectName(QStringLiteral("Shift_ResultsList"));
     recent_->setFocusPolicy(Qt::NoFocus);
     recent_->setSelectionMode(QAbstractItemView::NoSelection);
-    recent_->setWordWrap(true);
-    recent_->setTextElideMode(Qt::ElideNone);
-    recent_->setResizeMode(QListView::Adjust); // the lines wrap anew at every width
+    recent_->setTextElideMode(Qt::ElideRight);
     // Whatever room is left, even a line or two on a small screen; it scrolls.
     recent_->setMinimumHeight(40);
     recent_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -57,8 +55,10 @@ void ShiftPanel::Show(const ShiftSummary &shift)
         QString line = QStringLiteral("%1  %2  %3").arg(u.time, u.serial, verdict);
         if (u.retest)
             line += QStringLiteral(" (повтор)");
+        // The failed steps on a line of their own, indented under the serial: a narrow column
+        // cuts them, not the verdict (whole in the tooltip).
         if (!u.failedSteps.isEmpty())
-            line += QStringLiteral(": ") + u.failedSteps;
+            line += QStringLiteral("\n       ") + u.failedSteps;
         auto *item = new QListWidgetItem(line, recent_);
         item->setToolTip(line);
         if (!u.passed)

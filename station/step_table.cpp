@@ -86,6 +86,7 @@ void StepTable::ShowPlan(const TestPlan *plan)
     }
     FitColumns();
     FitHeight();
+    scrollToTop(); // the last unit may have scrolled it to its end
 }
 
 void StepTable::StepStarted(int index)
