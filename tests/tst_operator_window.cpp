@@ -194,6 +194,9 @@ struct Station
         window = std::make_unique<StationWindow>(std::make_unique<TConnection>(choice, false, base),
                                                  devices);
         window->findChild<QTimer *>("Connection_Timer")->stop();
+        // The window looks for a missing device once a second; the tests say when, so that
+        // what they see never depends on how fast the machine is.
+        window->findChild<QTimer *>("Fixture_Timer")->stop();
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))
@@ -637,12 +640,15 @@ private slots:
 
     // No connection to the fixture: a blocking state instead of ОЖИДАНИЕ, scans refused and
     // no files; it goes by itself when the device is back. `lose-after=0`: the window's first
-    // look at the port finds it gone; `back-after` brings it back.
+    // look at the port finds it gone; `back-after` brings it back (a scan is tried only on the
+    // ports that never come back: on the other, the look before the unit may find it back).
     void noConnection_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("comesBack");
         QTest::newRow("no such port") << QStringList({"--port", "/dev/parport-none"}) << false;
+        QTest::newRow("lost, not back")
+            << QStringList({"--simulate", "--sim-fault", "lose-after=0"}) << false;
         QTest::newRow("lost, back after 0.5 s")
             << QStringList({"--simulate", "--sim-fault", "lose-after=0,back-after=500"}) << true;
     }
@@ -658,15 +664,17 @@ private slots:
                                   RunTimeout);
         QVERIFY2(s.text("Verdict_DetailLabel").contains("позовите наладчика"),
                  qPrintable(s.text("Verdict_DetailLabel")));
-        s.Scan("TS000012");
-        QVERIFY(!s.window->running());
-        QVERIFY2(s.text("Serial_ErrorLabel").contains("Нет связи с оснасткой"),
-                 qPrintable(s.text("Serial_ErrorLabel")));
-        QVERIFY(!QDir(s.reportFolder()).exists() || s.Reports("*").isEmpty());
-        if (!comesBack)
+        if (!comesBack) {
+            s.Scan("TS000012");
+            QVERIFY(!s.window->running());
+            QVERIFY2(s.text("Serial_ErrorLabel").contains("Нет связи с оснасткой"),
+                     qPrintable(s.text("Serial_ErrorLabel")));
+            QVERIFY(!QDir(s.reportFolder()).exists() || s.Reports("*").isEmpty());
             return;
+        }
+        // Looking again once a second, the window finds the port back (after 0.5 s) by itself.
+        s.get<QTimer>("Fixture_Timer")->start();
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ОЖИДАНИЕ"), RunTimeout);
-        s.serial()->selectAll();
         s.Scan("TS000012");
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
     }
