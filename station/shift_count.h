@@ -25,7 +25,7 @@ struct ShiftUnit
     QString serial;
     bool passed = false;
     QString failedSteps; // "; "-joined
-    bool retest = false; // the serial ran before today
+    bool retest = false; // the serial ran earlier in the shift
 };
 
 struct ShiftSummary

@@ -52,15 +52,19 @@ void ShiftPanel::Show(const ShiftSummary &shift)
     for (const ShiftUnit &u : shift.recent) {
         // The word with a sign, so the list is read without colour too.
         const QString verdict = u.passed ? QStringLiteral("✔ годен") : QStringLiteral("✘ НЕ ГОДЕН");
-        QString line = QStringLiteral("%1  %2  %3").arg(u.time, u.serial, verdict);
+        QString line = QStringLiteral("%1 %2 %3").arg(u.time, u.serial, verdict);
         if (u.retest)
             line += QStringLiteral(" (повтор)");
-        // The failed steps on a line of their own, indented under the serial: a narrow column
-        // cuts them, not the verdict (whole in the tooltip).
-        if (!u.failedSteps.isEmpty())
-            line += QStringLiteral("\n       ") + u.failedSteps;
         auto *item = new QListWidgetItem(line, recent_);
-        item->setToolTip(line);
+        // The failed steps as a line of their own under it, indented: a narrow column cuts
+        // them, not the verdict (whole in the tooltip).
+        QListWidgetItem *steps = nullptr;
+        if (!u.failedSteps.isEmpty()) {
+            steps = new QListWidgetItem(QStringLiteral("      ") + u.failedSteps, recent_);
+            steps->setToolTip(u.failedSteps);
+            steps->setForeground(ErrorTextColour);
+        }
+        item->setToolTip(steps ? line + QLatin1Char('\n') + u.failedSteps : line);
         if (!u.passed)
             item->setForeground(ErrorTextColour);
     }

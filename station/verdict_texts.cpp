@@ -73,10 +73,10 @@ VerdictDetail NotSavedText(const UnitResult &result, const QString &error)
         measured = QStringLiteral("не оценен");
         break;
     }
-    const QString text = QStringLiteral("Селектор %1 по проверке %2, но отчет не записан: %3")
+    const QString text = QStringLiteral("Селектор %1 %2, но отчет не записан: %3")
                              .arg(Text(result.serial), measured, error);
-    return {WithStop(text), QStringLiteral("Проверьте папку отчетов и место на диске, позовите "
-                                           "наладчика. Отложите селектор. F3 — понятно.")};
+    return {WithStop(text), QStringLiteral("Отложите селектор, проверьте папку отчетов и диск, "
+                                           "позовите наладчика. F3 — понятно.")};
 }
 
 QString NoLinkTail() { return QStringLiteral("Проверка невозможна: позовите наладчика."); }

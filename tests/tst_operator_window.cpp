@@ -816,7 +816,7 @@ private slots:
         QCOMPARE(s.text("Shift_PassedLabel"), QString("1"));
         auto *list = s.get<QListWidget>("Shift_ResultsList");
         QCOMPARE(list->count(), 2);
-        QVERIFY2(list->item(0)->text().contains("TS000013  ✔ годен (повтор)"),
+        QVERIFY2(list->item(0)->text().contains("TS000013 ✔ годен (повтор)"),
                  qPrintable(list->item(0)->text()));
         QVERIFY(!list->item(1)->text().contains("повтор"));
 
