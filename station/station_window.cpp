@@ -4,7 +4,6 @@
 #include "app/connection_group.h"
 #include "app/guarded_handler.h"
 #include "station/fixture_link.h"
-#include "station/keyboard_layout.h"
 #include "station/operator_name.h"
 #include "station/plan_page.h"
 #include "station/plan_texts.h"
@@ -28,6 +27,12 @@ using State = VerdictBanner::State;
 namespace {
 
 QString Text(const std::string &s) { return QString::fromStdString(s); }
+
+// A handler as the controls call it: inside RunHandler, the backstop for exceptions.
+template <typename F> auto Guarded(QWidget *window, F handler)
+{
+    return [window, handler] { RunHandler(window, handler); };
+}
 
 bool ShowsVerdict(State s)
 {
@@ -54,10 +59,9 @@ StationWindow::StationWindow(std::unique_ptr<TConnection> connection, DeviceList
     connectionGroup_ = new ConnectionGroup(*connection_, devices_, ui->Connection_ComboBox,
                                            ui->Connection_Label, this);
     link_ = new FixtureLink(*connection_, this);
-    connect(link_, &FixtureLink::changed, this,
-            [this] { RunHandler(this, [this] { ShowLink(); }); });
+    connect(link_, &FixtureLink::changed, this, Guarded(this, [this] { ShowLink(); }));
     connect(connectionGroup_, &ConnectionGroup::connectionChanged, this,
-            [this] { RunHandler(this, [this] { link_->Look(ChipAddress()); }); });
+            Guarded(this, [this] { link_->Look(ChipAddress()); }));
     sound_ = new VerdictSound(this);
     sound_->SetEnabled(settings_.sound);
     ui->Sound_CheckBox->setChecked(settings_.sound);
@@ -94,9 +98,9 @@ void StationWindow::SetUpControls()
 
     SerialEntry *entry = ui->Unit_Group;
     connect(entry, &SerialEntry::startRequested, this,
-            [this] { RunHandler(this, [this] { Start_ButtonClick(); }); });
+            Guarded(this, [this] { Start_ButtonClick(); }));
     connect(entry, &SerialEntry::stopRequested, this,
-            [this] { RunHandler(this, [this] { Stop_ButtonClick(); }); });
+            Guarded(this, [this] { Stop_ButtonClick(); }));
     // The next unit's number replaces the last unit's verdict as soon as it is scanned, so the
     // verdict on the screen never belongs to a selector other than the one in the fixture.
     connect(entry, &SerialEntry::serialEdited, this, [this] {
@@ -107,9 +111,9 @@ void StationWindow::SetUpControls()
     connect(ui->Verdict_Frame, &VerdictBanner::noPressed, this, [this] { Answer(false); });
     connect(ui->Verdict_Frame, &VerdictBanner::acknowledged, this, [this] { Acknowledge(); });
     connect(ui->Plan_OpenButton, &QPushButton::clicked, this,
-            [this] { RunHandler(this, [this] { Plan_OpenButtonClick(); }); });
+            Guarded(this, [this] { Plan_OpenButtonClick(); }));
     connect(ui->Reports_FolderButton, &QPushButton::clicked, this,
-            [this] { RunHandler(this, [this] { Reports_FolderButtonClick(); }); });
+            Guarded(this, [this] { Reports_FolderButtonClick(); }));
     connect(ui->Sound_CheckBox, &QCheckBox::toggled, this, [this](bool on) {
         sound_->SetEnabled(on);
         QSettings settings;
@@ -134,8 +138,7 @@ void StationWindow::SetUpKeys()
 {
     const auto key = [this](const QKeySequence &sequence, auto handler) {
         auto *shortcut = new QShortcut(sequence, this);
-        connect(shortcut, &QShortcut::activated, this,
-                [this, handler] { RunHandler(this, [&] { handler(); }); });
+        connect(shortcut, &QShortcut::activated, this, Guarded(this, handler));
     };
     key(Qt::Key_F1, [this] { Answer(true); });
     key(Qt::Key_F2, [this] { Answer(false); });
@@ -189,20 +192,14 @@ void StationWindow::OpenPlan(const QString &path)
     }
     PlanError shown = reading.error;
     shown.path = ShownPath(Text(shown.path)).toStdString();
-    ShowPlanError(Text(shown.Text()));
-    ui->Plan_ErrorLabel->setToolTip(Text(reading.error.Text()));
-}
-
-void StationWindow::ShowPlanError(const QString &text)
-{
-    plan_.reset();
+    const QString text = Text(shown.Text());
     ShowPlan();
     ui->Plan_NameLabel->setText(QStringLiteral("План с ошибкой"));
     ui->Plan_NameLabel->setToolTip(settings_.planPath);
     ShowError(ui->Plan_ErrorLabel, text);
+    ui->Plan_ErrorLabel->setToolTip(Text(reading.error.Text()));
     ui->Info_Tabs->setCurrentWidget(ui->Plan_Page);
-    const QString shown = text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
-    ui->Verdict_Frame->Show(State::NoPlan, QStringLiteral("План не принят: ") + shown,
+    ui->Verdict_Frame->Show(State::NoPlan, QStringLiteral("План не принят: ") + text,
                             QStringLiteral("Исправьте файл плана или откройте другой: F7."));
 }
 
@@ -305,13 +302,7 @@ void StationWindow::Start_ButtonClick()
     }
     const QString serial = ui->Unit_Group->serial();
     if (const std::string why = CheckSerial(*plan_, serial.toStdString()); !why.empty()) {
-        // Typed in the Russian layout, the layout is the reason worth the room.
-        const QString hint = RussianLayoutHint(serial);
-        const QString text = serial.isEmpty() ? QStringLiteral("Номер не введен: %1").arg(Text(why))
-                             : hint.isEmpty()
-                                 ? QStringLiteral("Номер «%1» не принят: %2").arg(serial, Text(why))
-                                 : QStringLiteral("Номер «%1» не принят. %2").arg(serial, hint);
-        Refuse(text);
+        Refuse(SerialRefusal(serial, Text(why)));
         sound_->Play(VerdictSound::Cue::Attention);
         return;
     }
@@ -328,12 +319,10 @@ void StationWindow::Start_ButtonClick()
     RememberOperator(settings, operatorName);
     ui->Unit_Group->ClearRefusal();
 
-    UnitIdentity unit;
-    unit.serial = serial.toStdString();
-    unit.operatorName = operatorName.toStdString();
-    unit.program = "tuner-test " TUNER_VERSION;
-    unit.connection = connection_->description();
-
+    const UnitIdentity unit{.serial = serial.toStdString(),
+                            .operatorName = operatorName.toStdString(),
+                            .program = "tuner-test " TUNER_VERSION,
+                            .connection = connection_->description()};
     ShowPlan(); // the table and picture empty for this unit
     ui->Report_Label->clear();
     run_ = new UnitRun(connection_->master(), *plan_, unit, settings_.reportFolder.toStdString());

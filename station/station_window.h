@@ -78,7 +78,6 @@ private:
     void SetUpKeys();
     void SetCompact(bool compact);
     void ShowPlan();
-    void ShowPlanError(const QString &text);
     void ShowIdle();
     void ShowLink();
     void ShowShift();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/verdict_texts.h"
 
+#include "station/keyboard_layout.h"
+
 #include <QStringList>
 
 namespace {
@@ -105,4 +107,13 @@ FinishedView ViewOfFinished(const UnitResult &result, const QString &reportError
                  NoLinkTail()},
                 C::Attention};
     return {S::Incomplete, IncompleteText(result), C::Attention};
+}
+
+QString SerialRefusal(const QString &serial, const QString &why)
+{
+    if (serial.isEmpty())
+        return QStringLiteral("Номер не введен: %1").arg(why);
+    if (const QString hint = RussianLayoutHint(serial); !hint.isEmpty())
+        return QStringLiteral("Номер «%1» не принят. %2").arg(serial, hint);
+    return QStringLiteral("Номер «%1» не принят: %2").arg(serial, why);
 }

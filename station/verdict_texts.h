@@ -37,3 +37,7 @@ FinishedView ViewOfFinished(const UnitResult &result, const QString &reportError
 
 // The tail of the no-connection state: what the operator does.
 QString NoLinkTail();
+
+// A serial the plan refuses, and why (CheckSerial's words). Typed in the Russian layout, the
+// layout is the reason worth the room (keyboard_layout.h).
+QString SerialRefusal(const QString &serial, const QString &why);
