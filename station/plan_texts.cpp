@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/plan_texts.h"
 
+#include "report/sweep_picture.h"
+
 #include <QStringList>
+
+#include <algorithm>
 
 #include <type_traits>
 
@@ -100,4 +104,46 @@ QString ClockText(std::chrono::milliseconds elapsed)
 {
     const long long s = elapsed.count() / 1000;
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+const SweepStep *SweepOf(const PlanStep &step) { return std::get_if<SweepStep>(&step.what); }
+
+PlotLabels Labels(const std::string &title, const std::string &emptyNote)
+{
+    PlotLabels labels = SweepLabels();
+    labels.title = title;
+    labels.emptyNote = emptyNote;
+    return labels;
+}
+
+} // namespace
+
+bool HasSweep(const TestPlan &plan)
+{
+    return std::any_of(plan.steps.begin(), plan.steps.end(),
+                       [](const PlanStep &s) { return SweepOf(s) != nullptr; });
+}
+
+PlotLabels PlanPlotLabels(const TestPlan *plan)
+{
+    std::vector<const PlanStep *> sweeps;
+    if (plan)
+        for (const PlanStep &s : plan->steps)
+            if (SweepOf(s))
+                sweeps.push_back(&s);
+    if (sweeps.empty())
+        return Labels("Развертка", plan ? "В плане нет развертки" : "Плана нет");
+    std::string title;
+    if (sweeps.size() == 1) {
+        const SweepStep &s = *SweepOf(*sweeps.front());
+        title = QStringLiteral("Развертка «%1»: %2–%3 МГц, шаг %4 МГц")
+                    .arg(QString::fromStdString(sweeps.front()->name), MHz(s.fromKHz), MHz(s.toKHz),
+                         MHz(s.stepKHz))
+                    .toStdString();
+    } else {
+        title = "Развертки плана «" + plan->name + "»";
+    }
+    return Labels(title, "Точки появятся во время проверки");
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "plot/sweep_plot.h"
 #include "testrun/plan.h"
 #include "testrun/unit_result.h"
 
@@ -22,3 +23,10 @@ QString ShortChecksum(const std::string &sha256);
 
 // Elapsed time as a clock: "0:07", "12:45".
 QString ClockText(std::chrono::milliseconds elapsed);
+
+// The sweep picture's words for a plan (the report page's, report/sweep_picture.h, with the
+// window's own title and note before the first point): "Развертка «…»: 46–440 МГц, шаг 2 МГц".
+// No plan, or one without a sweep, says so.
+PlotLabels PlanPlotLabels(const TestPlan *plan);
+// Whether the plan has a sweep step.
+bool HasSweep(const TestPlan &plan);

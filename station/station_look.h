@@ -9,9 +9,14 @@ class QWidget;
 // The station's look: Liberation Sans throughout (fonts-liberation2, as the panel), sizes
 // chosen to be read at arm's length and the verdict from a metre or two away.
 
-inline const QColor PassColour{0x1B, 0x7F, 0x2E};       // the verdict area of a good unit
-inline const QColor FailColour{0xC6, 0x28, 0x28};       // of a bad one
+// The fills differ in brightness as well as in hue, so that an operator who cannot tell red
+// from green still tells a good unit (light, black letters) from a bad one (dark, white letters);
+// each has its mark beside the word too (verdict_banner.h).
+inline const QColor PassColour{0x66, 0xD3, 0x6E};       // the verdict area of a good unit
+inline const QColor FailColour{0x9B, 0x00, 0x00};       // of a bad one
 inline const QColor IncompleteColour{0xBD, 0xBD, 0xBD}; // neither: a grey
+inline const QColor AskingColour{0xFF, 0xD5, 0x4F};     // a prompt waits for F1 or F2
+inline const QColor BlockedColour{0x37, 0x47, 0x4F};    // no connection, a result not saved
 inline const QColor ErrorTextColour{0xB0, 0x00, 0x00};  // refusals, plan and report errors
 
 // Liberation Sans at a pixel size, bold when asked.

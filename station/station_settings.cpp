@@ -10,8 +10,9 @@ namespace {
 const QString PlanKey = QStringLiteral("plan/path");
 const QString OperatorKey = QStringLiteral("operator/name");
 const QString ReportsKey = QStringLiteral("reports/folder");
+const QString SoundKey = QStringLiteral("sound/on");
 
-void Remember(QSettings &settings, const QString &key, const QString &value)
+void Remember(QSettings &settings, const QString &key, const QVariant &value)
 {
     settings.setValue(key, value);
     settings.sync();
@@ -42,6 +43,7 @@ StationSettings ReadStationSettings(const QSettings &settings)
     s.reportFolder = settings.value(ReportsKey).toString();
     if (s.reportFolder.isEmpty())
         s.reportFolder = DefaultReportFolder();
+    s.sound = settings.value(SoundKey, true).toBool();
     return s;
 }
 
@@ -59,6 +61,8 @@ void RememberReportFolder(QSettings &settings, const QString &folder)
 {
     Remember(settings, ReportsKey, folder);
 }
+
+void RememberSound(QSettings &settings, bool on) { Remember(settings, SoundKey, on); }
 
 QString MakeReportFolder(const QString &folder)
 {

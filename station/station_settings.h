@@ -6,13 +6,14 @@
 class QSettings;
 
 // What the station remembers between starts (~/.config/tuner-test/tuner-test.conf): the plan
-// file, the operator, the report folder; and the connection, under the panel's keys
-// (app/connection_settings.h). Every value is written as soon as it is chosen.
+// file, the operator, the report folder, the sound on or off; and the connection, under the panel's
+// keys (app/connection_settings.h). Every value is written as soon as it is chosen.
 struct StationSettings
 {
     QString planPath;     // empty: none opened yet
     QString operatorName; // empty: not typed yet
     QString reportFolder; // never empty: DefaultReportFolder() until one is chosen
+    bool sound = true;    // the verdict's sound (F9)
 };
 
 // ~/tuner-reports.
@@ -22,6 +23,7 @@ StationSettings ReadStationSettings(const QSettings &settings);
 void RememberPlanPath(QSettings &settings, const QString &path);
 void RememberOperator(QSettings &settings, const QString &name);
 void RememberReportFolder(QSettings &settings, const QString &folder);
+void RememberSound(QSettings &settings, bool on);
 
 // A path as the window shows it: one under the home folder as "~/…", as a shell writes it.
 QString ShownPath(const QString &path);

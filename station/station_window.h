@@ -1,6 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// tuner-test's window: the operator scans a selector's serial number, the plan runs on it, and
+// the verdict fills the top of the window (docs/operator-window.md). How the parts fit:
+// - the layout is resources/station_window.ui; each part is a widget of its own: VerdictBanner
+//   (the word, its mark and the keys the state takes), SerialEntry (operator, serial, refusals,
+//   Пуск/Стоп), ShiftPanel (today's counts and last results, from the day log), StepTable,
+//   SweepPicture;
+// - UnitRun runs one unit on a worker thread and writes its reports; FixtureLink says whether
+//   the fixture's device is there; VerdictSound plays the verdict;
+// - this class is the wiring: it decides what the banner shows and which keys do what.
+// Keyboard only, in any keyboard layout (F-keys, no Alt+letter): Enter in the serial field
+// starts (a scanner sends it), F1/F2 answer a prompt, F3 acknowledges an unsaved result, Esc
+// stops, F5 serial, F6 operator, F7 plan, F8 report folder, F9 sound. Every control has an
+// object name, by which the tests drive it.
+
 #include "app/connection.h"
 #include "report/unit_reports.h"
 #include "station/station_settings.h"
@@ -15,21 +29,14 @@
 
 class ConnectionGroup;
 class DeviceList;
-class ElidedLabel;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
+class FixtureLink;
 class QTimer;
-class SweepPicture;
 class UnitRun;
+class VerdictSound;
+namespace Ui {
+class StationWindow;
+}
 
-// tuner-test's window: the operator scans a selector's serial number, the plan runs on it, and
-// the verdict fills the top of the window in green or red (docs/operator-window.md). Works from
-// the keyboard alone: Enter in the serial field or Space elsewhere starts, Esc stops, Ctrl+O
-// opens a plan. Every control has an object name, by which the tests drive it.
 class StationWindow : public QWidget
 {
     Q_OBJECT
@@ -46,13 +53,16 @@ public:
     // Uses this folder for the reports from now on, created if missing; remembered.
     void UseReportFolder(const QString &folder);
 
-    // Handlers, as the controls call them.
-    void Start_ButtonClick(); // also Enter in the serial field and Space; answers a prompt
+    // Handlers, as the controls and keys call them.
+    void Start_ButtonClick(); // also Enter in the serial field and Space elsewhere
     void Stop_ButtonClick();  // also Esc
+    void Answer(bool yes);    // F1, F2 at a prompt
+    void Acknowledge();       // F3 on a result not saved
     void Plan_OpenButtonClick();
     void Reports_FolderButtonClick();
 
     bool running() const { return run_ != nullptr; }
+    const VerdictSound &sound() const { return *sound_; }
 
 signals:
     // A run has ended, its verdict shown, its reports written or their error shown.
@@ -60,47 +70,28 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Area
-    {
-        NoPlan,
-        Ready,
-        Running,
-        Asking,
-        Stopping,
-        Pass,
-        Fail,
-        Incomplete
-    };
-
-    void BuildControls();
-    QWidget *BuildVerdictArea();
-    QWidget *BuildUnitGroup();
-    QWidget *BuildShiftGroup();
-    QWidget *BuildPlanGroup();
-    QWidget *BuildConnectionGroup();
-    QWidget *BuildReportsGroup();
-
+    void SetUpControls();
+    void SetUpKeys();
+    void SetCompact(bool compact);
     void ShowPlan();
-    void FitTableHeight();
-    void FitColumns();
-    void ShowPlanError(const QString &text);
-    void ShowArea(Area area, const QString &detail = {}, const QString &tail = {});
-    void ShowShiftCount();
-    void ShowConnectionFault();
-    void RefuseSerial(const QString &why);
+    void ShowIdle();
+    void ShowLink();
+    void ShowShift();
+    void Refuse(const QString &why);
     void SetRunning(bool running);
+    std::uint8_t ChipAddress() const;
 
     void OnStepStarted(int index);
     void OnPointMeasured(int index, const MeasuredPoint &point);
-    void OnStepFinished(int index, const StepResult &result);
     void OnOperatorAsked(const QString &prompt);
     void OnFinished(const UnitResult &result, const ReportFiles &reports);
     void ShowElapsed();
 
+    std::unique_ptr<Ui::StationWindow> ui;
     std::unique_ptr<TConnection> connection_;
     DeviceList &devices_;
     StationSettings settings_;
@@ -108,25 +99,11 @@ private:
 
     UnitRun *run_ = nullptr;
     QElapsedTimer elapsed_;
-    Area area_ = Area::NoPlan;
     QString stepDetail_; // "Шаг 2 из 5: …", shown again once a prompt is answered
+    std::optional<bool> compact_;
 
-    QFrame *verdictFrame_;
-    QLabel *verdictLabel_, *elapsedLabel_;
-    ElidedLabel *verdictDetail_;
-    QLineEdit *serialEdit_;
-    QLabel *serialError_;
-    QPushButton *startButton_, *stopButton_;
-    QLabel *testedLabel_, *passedLabel_, *failedLabel_;
-    QLabel *planName_, *planChecksum_, *planError_;
-    QPushButton *planOpenButton_;
-    QComboBox *connectionBox_;
-    QLabel *connectionLabel_, *connectionFault_;
-    QLineEdit *operatorEdit_, *folderEdit_;
-    QPushButton *folderButton_;
-    QLabel *reportLabel_;
-    QTableWidget *stepsTable_;
-    SweepPicture *sweepPicture_;
     QTimer *elapsedTimer_;
     ConnectionGroup *connectionGroup_;
+    FixtureLink *link_;
+    VerdictSound *sound_;
 };

@@ -85,3 +85,9 @@ void SweepPicture::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), picture());
 }
+
+void SweepPicture::AddMeasured(const MeasuredPoint &m)
+{
+    AddPoint({m.frequencyKHz, m.answered, m.answered && m.locked, m.lockTimeMs, m.adc, m.band,
+              m.oscillatorKHz});
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plot/sweep_plot.h"
+#include "testrun/unit_result.h"
 
 #include <QImage>
 #include <QWidget>
@@ -23,6 +24,9 @@ public:
     // A new run (one per sweep step of the plan), the points to come go to it.
     void AddRun(const std::string &name);
     void AddPoint(const PlotPoint &point);
+    // A point as the runner measured it; one nobody answered is no lock, whatever its status
+    // byte read.
+    void AddMeasured(const MeasuredPoint &m);
     void Clear();
 
     const std::vector<PlotRun> &runs() const { return runs_; }

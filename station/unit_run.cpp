@@ -97,6 +97,11 @@ bool UnitRun::WaitUntil(std::chrono::steady_clock::time_point deadline)
 
 OperatorAnswer UnitRun::AskOperator(const std::string &prompt)
 {
+    {
+        // An answer given before this prompt (to none) answers nothing.
+        const std::lock_guard lock(mutex_);
+        answer_.reset();
+    }
     emit operatorAsked(QString::fromStdString(prompt));
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return stop_ || answer_.has_value(); });

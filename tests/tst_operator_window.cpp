@@ -7,16 +7,20 @@
 #include "backend/backend_options.h"
 #include "backend/device_list.h"
 #include "station/elided_label.h"
+#include "station/shift_count.h"
 #include "station/station_window.h"
 #include "station/sweep_picture.h"
+#include "station/verdict_sound.h"
 #include "tests/panel_test_main.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -89,6 +93,25 @@ name = "Channel 1"
 type = "tune"
 frequency_khz = 49750
 lock_ms = 100
+)";
+
+// A channel, then a prompt: `unlock=87700-87800` (channel 1's oscillator, 87.75 MHz) fails the
+// channel before the prompt comes.
+const char *const FailThenPromptPlanText = R"(# SPDX-License-Identifier: GPL-3.0-or-later
+[plan]
+name = "Lamp check"
+
+[[step]]
+name = "Channel 1"
+type = "tune"
+frequency_khz = 49750
+lock_ms = 100
+
+[[step]]
+name = "Port P3 on"
+type = "write"
+bytes = [0x0A, 0xC8, 0xC8, 0x09]
+prompt = "Is the P3 lamp lit?"
 )";
 
 // The same plan with a misspelt key on line 9.
@@ -167,10 +190,13 @@ struct Station
         BackendRequest base;
         base.simulatedFaults = parse.options.request.simulatedFaults;
         base.delay = NoBusDelay;
-        const ConnectionChoice choice{parse.options.request.kind, {}};
+        const ConnectionChoice choice{parse.options.request.kind, parse.options.request.device};
         window = std::make_unique<StationWindow>(std::make_unique<TConnection>(choice, false, base),
                                                  devices);
         window->findChild<QTimer *>("Connection_Timer")->stop();
+        // The window looks for a missing device once a second; the tests say when, so that
+        // what they see never depends on how fast the machine is.
+        window->findChild<QTimer *>("Fixture_Timer")->stop();
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))
@@ -188,10 +214,20 @@ struct Station
     QLineEdit *serial() { return get<QLineEdit>("Serial_Edit"); }
     QColor areaColour() { return get<QFrame>("Verdict_Frame")->palette().color(QPalette::Window); }
 
-    // What a scanner does: the characters, then Enter.
+    // What a scanner does: the characters, then Enter. Letters outside ASCII (a scanner's keys
+    // in the Russian layout) as key events with their text, as the layout delivers them.
     void Scan(const QString &number)
     {
-        QTest::keyClicks(serial(), number);
+        for (const QChar c : number) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(serial(), c.toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(serial(), &press);
+            QApplication::sendEvent(serial(), &release);
+        }
         QTest::keyClick(serial(), Qt::Key_Return);
     }
 
@@ -235,8 +271,9 @@ struct HomeAt
     QByteArray old;
 };
 
-const QColor Green{0x1B, 0x7F, 0x2E};
-const QColor Red{0xC6, 0x28, 0x28};
+// Light green and dark red: told apart by brightness, not only by hue.
+const QColor Green{0x66, 0xD3, 0x6E};
+const QColor Red{0x9B, 0x00, 0x00};
 
 // A run on the simulated selector takes well under a second; a loaded machine may take longer.
 constexpr int RunTimeout = 30000;
@@ -325,25 +362,25 @@ private slots:
         QVERIFY(s.serial()->text().isEmpty());
     }
 
-    // The port lost in the middle of the run: НЕ ЗАВЕРШЕНО in neither colour, with the loss
-    // told; the unit's own files are kept, but it counts in no yield.
+    // The port lost in the middle of the run: the unit is not judged and the window says that
+    // there is no connection (neither colour); the unit's own files are kept, but it counts in
+    // no yield. lose-after=6: the window's look before the unit, then the run's transactions.
     void unplugDuringRun()
     {
         Station s({"--simulate", "--sim-fault", "lose-after=6"});
         s.Scan("TS000003");
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕ ЗАВЕРШЕНО"), RunTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕТ СВЯЗИ С ОСНАСТКОЙ"),
+                                  RunTimeout);
         QVERIFY(s.areaColour() != Green);
         QVERIFY(s.areaColour() != Red);
-        QVERIFY2(s.text("Verdict_DetailLabel").startsWith("Проверка прервана на шаге «"),
-                 qPrintable(s.text("Verdict_DetailLabel")));
         // The runner's words, then the port's own (sim/, bus/ppdev_fault_text.*).
         QVERIFY2(s.text("Verdict_DetailLabel")
-                     .contains("»: связь с селектором потеряна: Связь с портом модели селектора "
-                               "потеряна (неисправность lose-after=6, как у вынутого адаптера "
-                               "LPT)"),
+                     .startsWith("Селектор TS000003 не оценен: связь с селектором потеряна: "
+                                 "Связь с портом модели селектора потеряна (неисправность "
+                                 "lose-after=6, как у вынутого адаптера LPT)"),
                  qPrintable(s.text("Verdict_DetailLabel")));
-        QVERIFY(
-            s.text("Verdict_DetailLabel").endsWith(" Селектор не оценен: проверьте его еще раз."));
+        QVERIFY(s.text("Verdict_DetailLabel").endsWith(" позовите наладчика."));
+        QVERIFY(s.StepVerdicts().contains("не завершено"));
         QVERIFY(!s.StepVerdicts().contains("не годен"));
         QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
         for (const QString &line : s.DayLogLines())
@@ -470,42 +507,176 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
     }
 
-    // The reports cannot all be written (the day log's name is taken by a folder): the verdict
-    // stands, and the report line says what failed.
-    void reportError()
+    // Reports that could not be written: no verdict colour, but РЕЗУЛЬТАТ НЕ СОХРАНЁН with the
+    // cause and what to do; the next scan is refused until F3 (never Enter, which a scanner
+    // sends) acknowledges it. No day log line, nothing counted.
+    void reportNotSaved_data()
     {
-        Station s({"--simulate"});
+        QTest::addColumn<bool>("folderGone");
+        QTest::newRow("the day log's name taken by a folder") << false;
+        QTest::newRow("the folder replaced by a file during the run") << true;
+    }
+    void reportNotSaved()
+    {
+        QFETCH(bool, folderGone);
+        Station s({"--simulate"}, PromptPlanText);
+        QDir folder(s.reportFolder());
         // Today's and tomorrow's: the run may start either side of midnight (UTC).
         const QDate today = QDateTime::currentDateTimeUtc().date();
-        for (const QDate &day : {today, today.addDays(1)})
-            QVERIFY(QDir(s.reportFolder()).mkpath("day-" + day.toString(Qt::ISODate) + ".csv"));
-        s.Scan("TS000009");
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        if (!folderGone)
+            for (const QDate &day : {today, today.addDays(1)})
+                QVERIFY(folder.mkpath("day-" + day.toString(Qt::ISODate) + ".csv"));
+        s.Scan("A9");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"),
+                                  RunTimeout);
+        if (folderGone) {
+            QVERIFY(folder.removeRecursively());
+            QFile file(s.reportFolder());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QTest::keyClick(s.serial(), Qt::Key_F1);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("РЕЗУЛЬТАТ НЕ СОХРАНЁН"),
+                                  RunTimeout);
+        QVERIFY(s.areaColour() != Green);
+        const QString detail = s.text("Verdict_DetailLabel");
+        QVERIFY2(detail.contains("папку отчетов") && detail.contains("наладчика"),
+                 qPrintable(detail));
         QVERIFY2(s.text("Report_Label").startsWith("Отчеты не записаны: "),
                  qPrintable(s.text("Report_Label")));
-        QCOMPARE(s.Reports("TS000009_*.jsonl").size(), 1);
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("0"));
+
+        // A scan, its Enter included, does not acknowledge it: the unit is refused.
+        s.Scan("A10");
+        QVERIFY(!s.window->running());
+        QCOMPARE(s.text("Verdict_Label"), QString("РЕЗУЛЬТАТ НЕ СОХРАНЁН"));
+        QVERIFY2(s.text("Serial_ErrorLabel").contains("F3"),
+                 qPrintable(s.text("Serial_ErrorLabel")));
+
+        if (folderGone)
+            QVERIFY(QFile::remove(s.reportFolder()));
+        else
+            for (const QDate &day : {today, today.addDays(1)})
+                QVERIFY(folder.rmdir("day-" + day.toString(Qt::ISODate) + ".csv"));
+        QTest::keyClick(s.serial(), Qt::Key_F3);
+        QCOMPARE(s.text("Verdict_Label"), QString("ОЖИДАНИЕ"));
+        s.serial()->selectAll();
+        s.Scan("A10");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"),
+                                  RunTimeout);
+        QTest::keyClick(s.serial(), Qt::Key_F1);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
     }
 
-    // A write step's prompt: Enter or Space goes on (the serial field, read-only while the unit
-    // runs, keeps the focus), and the plan runs to its end.
+    // A write step's prompt is answered by F1 (да) or F2 (нет) only; a "нет" fails the step.
     void promptAnswered_data()
     {
         QTest::addColumn<int>("key");
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QStringList>("verdicts");
+        QTest::newRow("F1, yes") << int(Qt::Key_F1) << "ГОДЕН"
+                                 << QStringList({"годен", "годен", "годен"});
+        QTest::newRow("F2, no") << int(Qt::Key_F2) << "НЕ ГОДЕН"
+                                << QStringList({"годен", "не годен", "годен"});
     }
     void promptAnswered()
     {
         QFETCH(int, key);
+        QFETCH(QString, verdict);
+        QFETCH(QStringList, verdicts);
         Station s({"--simulate"}, PromptPlanText);
         s.Scan("A1");
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"),
                                   RunTimeout);
         QVERIFY(s.serial()->hasFocus());
         QTest::keyClick(s.serial(), Qt::Key(key));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), verdict, RunTimeout);
+        QCOMPARE(s.StepVerdicts(), verdicts);
+        if (key == Qt::Key_F2) {
+            QVERIFY2(s.text("Verdict_DetailLabel").startsWith("Не прошел шаг «Port P3 on»"),
+                     qPrintable(s.text("Verdict_DetailLabel")));
+            QVERIFY(s.DayLogLines().last().contains(",FAIL,"));
+        }
+    }
+
+    // What a scanner sends (characters, Enter) and Space do not answer a prompt, and neither
+    // does an F1 pressed before the prompt came.
+    void promptIgnoresScans()
+    {
+        Station s({"--simulate"}, PromptPlanText);
+        s.Scan("A1");
+        // Delivered before the run's prompt reaches the window.
+        QTest::keyClick(s.serial(), Qt::Key_F1);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"),
+                                  RunTimeout);
+        QTest::keyClicks(s.serial(), "TS000001");
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(s.serial(), key);
+        QTest::keyClick(s.window.get(), Qt::Key_Space);
+        QTest::qWait(200); // an answer would have ended the run by now; none may come
+        QVERIFY(s.window->running());
+        QCOMPARE(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"));
         QCOMPARE(s.serial()->text(), QString("A1"));
+        QTest::keyClick(s.serial(), Qt::Key_F1);
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
-        QCOMPARE(s.StepVerdicts(), QStringList({"годен", "годен", "годен"}));
+    }
+
+    // Esc at a prompt after a step has failed: the unit is bad (НЕ ГОДЕН, the failed step named)
+    // and the window says the run was stopped; the shift and the day log count it.
+    void stopAfterFailure()
+    {
+        Station s({"--simulate", "--sim-fault", "unlock=87700-87800"}, FailThenPromptPlanText);
+        s.Scan("A3");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ДЕЙСТВИЕ ОПЕРАТОРА"),
+                                  RunTimeout);
+        QTest::keyClick(s.serial(), Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕ ГОДЕН"), RunTimeout);
+        const QString detail = s.text("Verdict_DetailLabel");
+        QVERIFY2(detail.startsWith("Не прошел шаг «Channel 1»"), qPrintable(detail));
+        QVERIFY2(detail.contains("Проверка остановлена оператором"), qPrintable(detail));
+        QCOMPARE(s.StepVerdicts(), QStringList({"не годен", "не завершено"}));
+        QCOMPARE(s.text("Shift_FailedLabel"), QString("1"));
+        QVERIFY(s.DayLogLines().last().contains(",FAIL,"));
+    }
+
+    // No connection to the fixture: a blocking state instead of ОЖИДАНИЕ, scans refused and
+    // no files; it goes by itself when the device is back. `lose-after=0`: the window's first
+    // look at the port finds it gone; `back-after` brings it back (a scan is tried only on the
+    // ports that never come back: on the other, the look before the unit may find it back).
+    void noConnection_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("no such port") << QStringList({"--port", "/dev/parport-none"}) << false;
+        QTest::newRow("lost, not back")
+            << QStringList({"--simulate", "--sim-fault", "lose-after=0"}) << false;
+        QTest::newRow("lost, back after 0.5 s")
+            << QStringList({"--simulate", "--sim-fault", "lose-after=0,back-after=500"}) << true;
+    }
+    void noConnection()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, comesBack);
+        std::vector<std::string> line;
+        for (const QString &a : arguments)
+            line.push_back(a.toStdString());
+        Station s(line);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("НЕТ СВЯЗИ С ОСНАСТКОЙ"),
+                                  RunTimeout);
+        QVERIFY2(s.text("Verdict_DetailLabel").contains("позовите наладчика"),
+                 qPrintable(s.text("Verdict_DetailLabel")));
+        if (!comesBack) {
+            s.Scan("TS000012");
+            QVERIFY(!s.window->running());
+            QVERIFY2(s.text("Serial_ErrorLabel").contains("Нет связи с оснасткой"),
+                     qPrintable(s.text("Serial_ErrorLabel")));
+            QVERIFY(!QDir(s.reportFolder()).exists() || s.Reports("*").isEmpty());
+            return;
+        }
+        // Looking again once a second, the window finds the port back (after 0.5 s) by itself.
+        s.get<QTimer>("Fixture_Timer")->start();
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ОЖИДАНИЕ"), RunTimeout);
+        s.Scan("TS000012");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
     }
 
     // Space starts a run when the focus is not in a text field.
@@ -559,12 +730,13 @@ private slots:
         QTest::addColumn<QString>("tail");
         QTest::newRow("bad unit") << "unlock=115200-115300"
                                   << "НЕ ГОДЕН" << QString();
-        QTest::newRow("connection lost") << "lose-after=6"
-                                         << "НЕ ЗАВЕРШЕНО"
-                                         << " Селектор не оценен: проверьте его еще раз.";
+        // Found gone by the window's first look, before any unit.
+        QTest::newRow("no connection") << "lose-after=0"
+                                       << "НЕТ СВЯЗИ С ОСНАСТКОЙ"
+                                       << " Проверка невозможна: позовите наладчика.";
         QTest::newRow("prompt") << ""
                                 << "ДЕЙСТВИЕ ОПЕРАТОРА"
-                                << " Enter — дальше, Esc — остановить.";
+                                << " F1 — да, F2 — нет, Esc — остановить.";
     }
     void smallScreen()
     {
@@ -584,7 +756,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             s.text("Verdict_Label") == verdict || s.text("Verdict_Label") == asking, RunTimeout);
         if (s.text("Verdict_Label") != verdict)
-            QTest::keyClick(s.serial(), Qt::Key_Return);
+            QTest::keyClick(s.serial(), Qt::Key_F1);
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), verdict, RunTimeout);
         QTest::qWait(50); // the layout takes the new texts
 
@@ -626,6 +798,162 @@ private slots:
         QCOMPARE(
             QDir(home.filePath("tuner-reports")).entryList({"TS000011_*.pdf"}, QDir::Files).size(),
             1);
+    }
+
+    // The same unit scanned twice is one unit of the shift, by its latest verdict; the list of
+    // last results shows its second run as a retest. The verdict is heard too.
+    void doubleScan()
+    {
+        Station s({"--simulate"});
+        s.Scan("TS000013");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.window->sound().lastCue(), VerdictSound::Cue::Pass);
+        s.Scan("TS000013");
+        QTRY_COMPARE_WITH_TIMEOUT(s.serial()->text(), QString(), RunTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.DayLogLines().size(), 3); // the header and both runs
+        QCOMPARE(s.text("Shift_TestedLabel"), QString("1"));
+        QCOMPARE(s.text("Shift_PassedLabel"), QString("1"));
+        auto *list = s.get<QListWidget>("Shift_ResultsList");
+        QCOMPARE(list->count(), 2);
+        QVERIFY2(list->item(0)->text().contains("TS000013 ✔ годен (повтор)"),
+                 qPrintable(list->item(0)->text()));
+        QVERIFY(!list->item(1)->text().contains("повтор"));
+
+        // F9 switches the sound off, and it stays off after a restart.
+        QTest::keyClick(s.serial(), Qt::Key_F9);
+        QCOMPARE(QSettings().value("sound/on").toBool(), false);
+        s.Open({"--simulate"});
+        s.Scan("TS000014");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.window->sound().lastCue(), VerdictSound::Cue::None);
+    }
+
+    // The shift follows the station's local day: lines from the UTC days around it are kept
+    // when their local date is today. Units, not runs: a serial counts once, by its last run.
+    void shiftCount_data()
+    {
+        QTest::addColumn<int>("offsetHours");
+        QTest::addColumn<int>("tested");
+        QTest::addColumn<int>("passed");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QStringList>("recent");
+        // UTC+3 (Moscow): 2026-12-13T21:30Z is 00:30 on the 14th; 2026-12-14T21:10Z is the 15th.
+        QTest::newRow("UTC+3") << 3 << 2 << 1 << 1
+                               << QStringList(
+                                      {"12:00 A2 PASS retest", "11:00 A2 FAIL", "00:30 A1 FAIL"});
+        QTest::newRow("UTC") << 0 << 2 << 1 << 1
+                             << QStringList(
+                                    {"21:10 A3 FAIL", "09:00 A2 PASS retest", "08:00 A2 FAIL"});
+    }
+    void shiftCount()
+    {
+        QFETCH(int, offsetHours);
+        QFETCH(int, tested);
+        QFETCH(int, passed);
+        QFETCH(int, failed);
+        QFETCH(QStringList, recent);
+        const auto line = [](const char *time, const char *serial, const char *verdict) {
+            DayLogEntry e;
+            e.time = time;
+            e.serial = serial;
+            e.verdict = verdict;
+            return e;
+        };
+        const std::vector<DayLogEntry> lines{
+            line("2026-12-13T21:30:00Z", "A1", "FAIL"), line("2026-12-14T08:00:00Z", "A2", "FAIL"),
+            line("2026-12-14T09:00:00Z", "A2", "PASS"), line("2026-12-14T21:10:00Z", "A3", "FAIL")};
+        const ShiftSummary shift =
+            SummarizeShift(lines, QDate(2026, 12, 14), QTimeZone(offsetHours * 3600), 3);
+        QCOMPARE(shift.tested, tested);
+        QCOMPARE(shift.passed, passed);
+        QCOMPARE(shift.failed, failed);
+        QStringList shown;
+        for (const ShiftUnit &u : shift.recent)
+            shown << QString("%1 %2 %3%4")
+                         .arg(u.time, u.serial, u.passed ? "PASS" : "FAIL",
+                              u.retest ? " retest" : "");
+        QCOMPARE(shown, recent);
+    }
+
+    // A scan made with the Russian layout on is refused with the layout named and the number
+    // the keys meant.
+    void russianLayout()
+    {
+        Station s({"--simulate"});
+        s.Scan("ЕЫ000015");
+        QVERIFY(!s.window->running());
+        QCOMPARE(s.text("Serial_ErrorLabel"),
+                 QString("Номер «ЕЫ000015» не принят. Похоже, включена русская раскладка: "
+                         "переключите на английскую (EN) и сканируйте снова. На этикетке, "
+                         "вероятно, «TS000015»."));
+    }
+
+    // The operator field takes no scan for a name: Enter in it goes on to the serial field only
+    // with a name, a serial-shaped text or a control character is refused and not remembered.
+    void operatorField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("nothing") << ""
+                                 << "Введите фамилию оператора: она пишется в отчет.";
+        QTest::newRow("a scan") << "TS000016"
+                                << "«TS000016» похоже на серийный номер, а не на фамилию: "
+                                   "введите фамилию, а номер сканируйте в поле номера (F5).";
+        QTest::newRow("a control character") << "Petrov\x01"
+                                             << "В фамилии недопустимый символ: введите ее заново.";
+    }
+    void operatorField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        Station s({"--simulate"});
+        auto *name = s.get<QLineEdit>("Operator_Edit");
+        QTest::keyClick(s.serial(), Qt::Key_F6);
+        QVERIFY(name->hasFocus());
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(name->hasFocus());
+        QCOMPARE(s.text("Serial_ErrorLabel"), refusal);
+        QCOMPARE(QSettings().value("operator/name").toString(), QString("Ivanova"));
+        // A scan into the operator field, where the focus is: refused as a name too.
+        QTest::keyClicks(name, "TS000016");
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(!s.window->running());
+        QVERIFY(name->hasFocus());
+    }
+
+    // On a small screen (1024 x 768, and 1280 x 800 at a scale factor of 1.5: 853 x 533 of the
+    // window's own pixels) the window keeps its size with a plan error and a refused serial on
+    // it, and the serial field, the refusal and the buttons are inside it.
+    void smallScreenLayout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024 x 768") << QSize(1024, 768);
+        QTest::newRow("1280 x 800 at 1.5") << QSize(853, 533);
+    }
+    void smallScreenLayout()
+    {
+        QFETCH(QSize, size);
+        Station s({"--simulate"}, BadPlanText);
+        s.window->resize(size);
+        s.Scan("ЕЫ000017");
+        QTest::qWait(50);
+        QCOMPARE(s.window->size(), size);
+        for (const char *name : {"Serial_Edit", "Serial_ErrorLabel", "Start_Button", "Stop_Button",
+                                 "Verdict_DetailLabel"}) {
+            auto *w = s.get<QWidget>(name);
+            const QRect r(w->mapTo(s.window.get(), QPoint(0, 0)), w->size());
+            QVERIFY2(w->isVisible() && s.window->rect().contains(r), name);
+        }
+        auto *word = s.get<QLabel>("Verdict_Label");
+        QVERIFY(word->width() >= word->fontMetrics().horizontalAdvance(word->text()));
+        // The refusal whole: as tall as its wrapped lines.
+        auto *refusal = s.get<QLabel>("Serial_ErrorLabel");
+        QVERIFY2(refusal->height() >= refusal->heightForWidth(refusal->width()),
+                 qPrintable(QString("%1 < %2")
+                                .arg(refusal->height())
+                                .arg(refusal->heightForWidth(refusal->width()))));
     }
 
     // A plan with an error: its file:line:column text, and nothing can be run.

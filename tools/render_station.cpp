@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders tuner-test's window in its states to PNG, for the docs and for checking the look:
-//   render_station OUTPUT_DIR [WIDTHxHEIGHT]
-// idle, running (mid-sweep), pass, fail, incomplete (the port lost) and a plan with an error, at
-// a full-HD station screen's 1920x1080 unless told another size (1280x800 is the smallest the
-// layout holds). Real runs of a plan on the offscreen platform against the simulated selector.
+//   [QT_SCALE_FACTOR=1.5] render_station OUTPUT_DIR [WIDTHxHEIGHT]
+// idle, running (mid-sweep), a prompt, pass, fail, fail stopped at the prompt, incomplete
+// (stopped), a result not saved, no connection (the port lost, a scan refused), a serial refused
+// (typed in the Russian layout) and a plan with an error, at a full-HD station screen's
+// 1920x1080 unless told another size, in the screen's pixels (the window gets them divided by QT_SCALE_FACTOR).
+// Real runs of a plan on the offscreen platform against the simulated selector.
 // Its home is a temporary folder, never the user's: the settings, the plan in ~/plans and the
 // reports in the default ~/tuner-reports, shown as a station shows them.
 #include "app/application.h"
@@ -19,6 +21,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -75,6 +79,7 @@ max_unlocked = 0
 name = "Порт P3 включен"
 type = "write"
 bytes = [0x0A, 0xC8, 0xC8, 0x09]
+prompt = "Горит ли лампа P3 на стенде?"
 )";
 
 // A plan with a misspelt key, as a technologist might save it.
@@ -167,11 +172,27 @@ private:
     long long transactions_ = 0;
 };
 
-void Save(QWidget &window, const QDir &out, const char *name)
+// The screen's size in device pixels and the scale factor (QT_SCALE_FACTOR) give the window's
+// own size, and the pictures' names: station-pass-1024x768.png, station-pass-1280x800-x1.5.png.
+struct Screen
+{
+    QSize pixels;
+    double scale = 1.0;
+    QString Suffix() const
+    {
+        QString s = QStringLiteral("-%1x%2").arg(pixels.width()).arg(pixels.height());
+        if (scale != 1.0)
+            s += QStringLiteral("-x") + QString::number(scale);
+        return s;
+    }
+};
+
+void Save(QWidget &window, const QDir &out, const Screen &screen, const char *state)
 {
     // A new text asks for another layout, which may move other things in turn: let it settle.
     QTest::qWait(100);
-    const QString path = out.filePath(QString::fromLatin1(name));
+    const QString path =
+        out.filePath(QStringLiteral("station-%1%2.png").arg(QLatin1String(state), screen.Suffix()));
     if (!window.grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
@@ -183,11 +204,39 @@ void WaitForUnit(StationWindow &window)
     loop.exec();
 }
 
-void Scan(StationWindow &window, const char *serial)
+QString Word(QWidget &window)
+{
+    return window.findChild<QLabel *>(QStringLiteral("Verdict_Label"))->text();
+}
+
+// Until the verdict area shows one of the words.
+void WaitFor(QWidget &window, const QStringList &words)
+{
+    while (!words.contains(Word(window)))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void Scan(StationWindow &window, const QString &serial)
 {
     auto *edit = window.findChild<QLineEdit *>(QStringLiteral("Serial_Edit"));
-    QTest::keyClicks(edit, QString::fromUtf8(serial));
+    edit->selectAll();
+    // Letters outside ASCII (the Russian layout's) as key events with their text.
+    for (const QChar c : serial) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void Key(QWidget &window, Qt::Key key)
+{
+    QTest::keyClick(window.findChild<QLineEdit *>(QStringLiteral("Serial_Edit")), key);
 }
 
 SelectorFaults Faults(const std::string &description)
@@ -196,6 +245,8 @@ SelectorFaults Faults(const std::string &description)
     AddSelectorFault(faults, description);
     return faults;
 }
+
+const QString Asking = QStringLiteral("ДЕЙСТВИЕ ОПЕРАТОРА");
 
 } // namespace
 
@@ -211,15 +262,20 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("tuner-test-pictures"));
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     QDir().mkpath(out.path());
-    QSize screen(1920, 1080); // a station's full-HD screen, the window maximized
+    Screen screen{{1920, 1080},
+                  qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                      ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                      : 1.0};
     if (argc > 2) {
         const QStringList size = QString::fromLatin1(argv[2]).split(QLatin1Char('x'));
         if (size.size() != 2 || size[0].toInt() <= 0 || size[1].toInt() <= 0) {
             std::fprintf(stderr, "size as WIDTHxHEIGHT, not %s\n", argv[2]);
             return 2;
         }
-        screen = QSize(size[0].toInt(), size[1].toInt());
+        screen.pixels = QSize(size[0].toInt(), size[1].toInt());
     }
+    if (screen.scale <= 0)
+        screen.scale = 1.0;
 
     const QString planPath = home.filePath("plans/sk-m-outgoing.toml");
     QFile plan(planPath);
@@ -240,48 +296,96 @@ int main(int argc, char *argv[])
         std::make_unique<TConnection>(bus, ConnectionChoice{BackendRequest::Kind::Simulated, {}}),
         devices);
     window.findChild<QTimer *>(QStringLiteral("Connection_Timer"))->stop();
-    window.resize(screen);
+    // The window's own pixels: the screen's divided by the scale factor.
+    window.resize(qRound(screen.pixels.width() / screen.scale),
+                  qRound(screen.pixels.height() / screen.scale));
     window.show();
-    Save(window, out, "station-idle.png");
+    Save(window, out, screen, "idle");
 
     // Held in the middle of the sweep, before 240 MHz (oscillator 278 MHz, divider 5560 of
     // 50 kHz); the points measured so far are all in the picture once the window has taken
     // their signals.
     bus.HoldBeforeDivider(5560);
-    Scan(window, "SK240153");
+    Scan(window, QStringLiteral("SK240153"));
     while (!bus.holding())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QTest::qWait(300);
-    Save(window, out, "station-running.png");
+    Save(window, out, screen, "running");
     bus.Release();
+    WaitFor(window, {Asking});
+    Save(window, out, screen, "prompt");
+    Key(window, Qt::Key_F1);
     WaitForUnit(window);
-    Save(window, out, "station-pass.png");
+    Save(window, out, screen, "pass");
 
     // Oscillator 300 to 320 MHz never locks: receiver 262 to 282 MHz fail the sweep.
     sim.ApplyFaults(Faults("unlock=300000-320000"));
-    Scan(window, "SK240154");
+    Scan(window, QStringLiteral("SK240154"));
+    WaitFor(window, {Asking});
+    Key(window, Qt::Key_F1);
     WaitForUnit(window);
-    Save(window, out, "station-fail.png");
+    Save(window, out, screen, "fail");
 
-    // The port lost in the middle of the sweep: the simulated port counts every transaction
-    // since it was made.
-    sim.ApplyFaults(Faults(("lose-after=" + std::to_string(bus.transactions() + 400)).c_str()));
-    Scan(window, "SK240155");
+    // The same unit again, stopped at the prompt after its failed sweep: still a bad unit.
+    Scan(window, QStringLiteral("SK240154"));
+    WaitFor(window, {Asking});
+    Key(window, Qt::Key_Escape);
     WaitForUnit(window);
-    Save(window, out, "station-incomplete.png");
+    Save(window, out, screen, "fail-stopped");
 
+    // A good one stopped at the prompt: not judged.
+    sim.ApplyFaults(SelectorFaults{});
+    Scan(window, QStringLiteral("SK240155"));
+    WaitFor(window, {Asking});
+    Key(window, Qt::Key_Escape);
+    WaitForUnit(window);
+    Save(window, out, screen, "incomplete");
+
+    // The report folder gone while the operator looks at the lamp: the result is not saved.
+    const QString reports = home.filePath("tuner-reports");
+    const QString aside = home.filePath("tuner-reports.aside");
+    Scan(window, QStringLiteral("SK240156"));
+    WaitFor(window, {Asking});
+    QDir().rename(reports, aside);
+    QFile blocker(reports);
+    if (!blocker.open(QIODevice::WriteOnly))
+        return 1;
+    blocker.close();
+    Key(window, Qt::Key_F1);
+    WaitForUnit(window);
+    Save(window, out, screen, "not-saved");
+    QFile::remove(reports);
+    QDir().rename(aside, reports);
+    Key(window, Qt::Key_F3);
+
+    // The port lost between two units, back 1.5 s later: the window's look before the next
+    // unit finds it gone, refuses the scan, and is ready again by itself.
+    SelectorFaults loss;
+    AddSelectorFault(loss, "lose-after=0");
+    AddSelectorFault(loss, "back-after=1500");
+    sim.ApplyFaults(loss);
+    Scan(window, QStringLiteral("SK240157"));
+    Save(window, out, screen, "no-connection");
+    WaitFor(window, {QStringLiteral("ОЖИДАНИЕ")});
+
+    // A scan with the Russian layout on: "SK" typed as "ЫЛ".
+    Scan(window, QStringLiteral("ЫЛ240158"));
+    Save(window, out, screen, "refused");
+
+    // A plan saved with an error, and a scan refused for it.
     QFile bad(planPath);
     if (!bad.open(QIODevice::WriteOnly) || bad.write(BadPlanText) < 0)
         return 1;
     bad.close();
     window.OpenPlan(planPath);
-    Save(window, out, "station-plan-error.png");
+    Scan(window, QStringLiteral("SK240159"));
+    Save(window, out, screen, "plan-error");
 
-    // The pictures show real runs: their reports must be where the window says.
-    const QStringList written =
-        QDir(home.filePath("tuner-reports")).entryList({"SK24015*.pdf"}, QDir::Files);
-    if (written.size() != 3) {
-        std::fprintf(stderr, "expected the reports of 3 units in ~/tuner-reports, found %d\n",
+    // The pictures show real runs: their reports must be where the window says (the unsaved
+    // unit's are not: the folder was a file then).
+    const QStringList written = QDir(reports).entryList({"SK24015*.pdf"}, QDir::Files);
+    if (written.size() != 4) {
+        std::fprintf(stderr, "expected the reports of 4 runs in ~/tuner-reports, found %d\n",
                      int(written.size()));
         return 1;
     }
