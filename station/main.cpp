@@ -46,6 +46,12 @@ int main(int argc, char *argv[])
     BackendRequest base;
     base.tracePath = options.connection.request.tracePath;
     base.simulatedFaults = options.connection.request.simulatedFaults;
+    // Training on the simulated selector: each unit scanned is a fresh one, powered up as the
+    // fixture powers a real unit, once the bus has been idle between two units. Longer than the
+    // example plans' pauses, shorter than taking a unit out and scanning the next.
+    constexpr long long kTrainingRepowerMs = 2000;
+    if (!base.simulatedFaults.repowerMs)
+        base.simulatedFaults.repowerMs = kTrainingRepowerMs;
     const ConnectionChoice choice = StartingChoice(options, QSettings());
     auto connection = std::make_unique<TConnection>(choice, options.connection.request.force, base);
     std::fprintf(stderr, "tuner-test: подключение: %s\n", connection->description().c_str());

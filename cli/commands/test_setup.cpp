@@ -75,7 +75,7 @@ std::optional<TestPlan> PrepareTest(const CliOptions &o)
                            o.reportFolder.c_str(), why.c_str()));
             return std::nullopt;
         }
-    // A prompt is answered with Enter at a terminal. Without one (a script, a pipe) nobody
+    // A prompt is answered with a key at a terminal. Without one (a script, a pipe) nobody
     // would answer: refused now rather than stopped halfway through a unit.
     if (const PlanStep *step = FirstPrompt(plan); step && isatty(STDIN_FILENO) != 1) {
         Message(Format(_("tuner-cli: test: the step \"%s\" asks the operator, and standard input "
