@@ -8,8 +8,8 @@
 #include "bus/lpt_trace_tap.h"
 #include "bus/parport_list.h"
 #include "bus/ppdev_port.h"
-#include "bus/words.h"
 #include "sim/simulated_selector.h"
+#include "text/words.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,11 +140,12 @@ constexpr ConnectionKind Rows[] = {
     {Kind::ParallelPort, "port", "/dev/parportN",
      TR_NOOP("parallel port /dev/parportN (the port at 378h by default)"), FindPorts, PortLabel,
      Never, ResolvePort, DescribePort, OpenPort, "parport", nullptr},
-    {Kind::I2c, "i2c", "BUS", TR_NOOP("I2C bus: number N (/dev/i2c-N), adapter name or device path"),
-     FindI2cBuses, I2cLabel, IsPcSmbus, ResolveI2c, I2cBusDescription, OpenI2cBus, "i2c",
-     I2cTransferWord},
-    {Kind::Simulated, "simulate", "", TR_NOOP("the simulated selector instead of hardware"), nullptr,
-     SimulatedLabel, Never, NoDevice, DescribeSimulated, OpenSimulated, "simulate", nullptr},
+    {Kind::I2c, "i2c", "BUS",
+     TR_NOOP("I2C bus: number N (/dev/i2c-N), adapter name or device path"), FindI2cBuses, I2cLabel,
+     IsPcSmbus, ResolveI2c, I2cBusDescription, OpenI2cBus, "i2c", I2cTransferWord},
+    {Kind::Simulated, "simulate", "", TR_NOOP("the simulated selector instead of hardware"),
+     nullptr, SimulatedLabel, Never, NoDevice, DescribeSimulated, OpenSimulated, "simulate",
+     nullptr},
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/sweep_picture.h"
 
-#include "bus/words.h"
 #include "report/report_text.h"
+#include "text/words.h"
 
 std::vector<PlotRun> SweepRuns(const UnitResult &result)
 {

@@ -4,6 +4,7 @@
 // that were never measured are null, not zero.
 #include "report/report_text.h"
 #include "report/unit_reports.h"
+#include "text/hex_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,13 +13,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string Hex(unsigned value)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", value & 0xFFu);
-    return buf;
-}
 
 Json Time(std::chrono::system_clock::time_point t)
 {
@@ -68,7 +62,7 @@ std::string UnitJsonLines(const UnitResult &r)
                      {"plan_sha256", r.planSha256},
                      {"program", r.program},
                      {"connection", r.connection},
-                     {"address", Hex(r.ab)},
+                     {"address", HexByte(r.ab)},
                      {"start_time", Time(r.start)}});
     for (std::size_t i = 0; i < r.steps.size(); ++i) {
         const StepResult &s = r.steps[i];
@@ -89,7 +83,7 @@ std::string UnitJsonLines(const UnitResult &r)
                      {"lock_resolution_ms",
                       p.answered && p.locked ? Json(p.lockResolutionMs) : Json(nullptr)},
                      {"adc", p.answered ? Json(p.adc) : Json(nullptr)},
-                     {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)},
+                     {"sb", p.answered ? Json(HexByte(p.sb)) : Json(nullptr)},
                      {"reset", p.answered ? Json(p.resetSeen) : Json(nullptr)}});
         }
     }

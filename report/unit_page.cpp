@@ -7,12 +7,13 @@
 // it, and goes (with a note) below a size one could still read.
 #include "report/unit_page.h"
 
-#include "bus/words.h"
 #include "plot/sweep_plot.h"
 #include "report/page_text.h"
 #include "report/report_text.h"
 #include "report/sweep_picture.h"
 #include "report/unit_reports.h"
+#include "text/hex_text.h"
+#include "text/words.h"
 
 #include <cairo-pdf.h>
 
@@ -73,13 +74,6 @@ void Line(cairo_t *cr, double x0, double y0, double x1, double y1, Colour c, dou
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
     cairo_stroke(cr);
-}
-
-std::string Hex(unsigned value)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", value & 0xFFu);
-    return buf;
 }
 
 std::string OrDash(const std::string &text) { return text.empty() ? "\u2014" : text; }
@@ -161,7 +155,7 @@ double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
         {Tr("Plan SHA-256"), r.planSha256, Elide::Middle, 9},
         {Tr("Program"), r.program, Elide::End, 9.5},
         {Tr("Connection"), r.connection, Elide::End, 9.5},
-        {Tr("Chip address"), Hex(r.ab), Elide::End, 9.5},
+        {Tr("Chip address"), HexByte(r.ab), Elide::End, 9.5},
     };
     constexpr double LabelWidth = 96, RowHeight = 15;
     double y = Margin + 76 + extra;

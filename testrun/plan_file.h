@@ -8,7 +8,7 @@
 
 // Reading a plan file (TOML, docs/test-plans.md). Everything is checked before a run starts:
 // a plan with an error is refused whole, and the error names the file, line and column and
-// what is wrong, in the program's language (bus/words.h). Unknown keys are errors.
+// what is wrong, in the program's language (text/words.h). Unknown keys are errors.
 
 struct PlanError
 {

@@ -2,8 +2,8 @@
 #include "testrun/runner.h"
 
 #include "bus/fault_text.h"
-#include "bus/words.h"
 #include "testrun/step_run.h"
+#include "text/words.h"
 
 #include <type_traits>
 

@@ -2,11 +2,11 @@
 // The files a test station keeps per unit (report/): the JUnit XML read back by a real XML
 // parser, the JSON Lines by nlohmann-json, the file names of hostile serials, the files written
 // whole into the folder and nowhere else, the page one page of PDF in either language.
-#include "bus/words.h"
 #include "report/day_log.h"
 #include "report/file_name.h"
 #include "report/unit_reports.h"
 #include "tests/unit_result_samples.h"
+#include "text/words.h"
 
 #include <nlohmann/json.hpp>
 
