@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/plot_canvas.h"
 
+#include "text/printable_text.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
@@ -51,7 +53,7 @@ double TextWidth(cairo_t *cr, const std::string &text, double size, bool bold)
 {
     SetFont(cr, size, bold);
     cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_text_extents(cr, PrintableUtf8(text).c_str(), &e);
     return e.x_advance;
 }
 
@@ -61,9 +63,10 @@ double FittingSize(cairo_t *cr, const std::string &text, double size, bool bold,
     return width > room ? size * room / width : size;
 }
 
-void Text(Canvas &c, const std::string &text, double x, double y, double size, Align align,
+void Text(Canvas &c, const std::string &raw, double x, double y, double size, Align align,
           bool bold)
 {
+    const std::string text = PrintableUtf8(raw);
     const double width = TextWidth(c.cr, text, size, bold);
     if (align == Align::Center)
         x -= width / 2;
@@ -74,9 +77,10 @@ void Text(Canvas &c, const std::string &text, double x, double y, double size, A
     c.texts.push_back({text, x, y, size, bold, false});
 }
 
-void VerticalText(Canvas &c, const std::string &text, double x, double midY, double size,
+void VerticalText(Canvas &c, const std::string &raw, double x, double midY, double size,
                   double room)
 {
+    const std::string text = PrintableUtf8(raw);
     size = FittingSize(c.cr, text, size, false, room);
     const double width = TextWidth(c.cr, text, size, false);
     const double y = midY + width / 2;

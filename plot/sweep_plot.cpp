@@ -3,6 +3,7 @@
 
 #include "plot/plot_canvas.h"
 #include "plot/plot_files.h"
+#include "text/mhz_text.h"
 
 #include <algorithm>
 #include <array>
@@ -127,24 +128,15 @@ std::pair<double, double> Span(const Sweep &s, const Scale &x, std::size_t first
     return {a, b};
 }
 
-// A tick value as Russian texts write numbers: decimal comma, only the decimals the step needs.
-std::string FormatTick(double v, double step)
+// A tick value with only the decimals the step needs, and the caller's decimal separator.
+std::string FormatTick(double v, double step, const std::string &separator)
 {
     const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, std::abs(v) < step * 1e-6 ? 0.0 : v);
     std::string s = buf;
-    std::replace(s.begin(), s.end(), '.', ',');
-    return s;
-}
-
-// A value with up to three decimals, trailing zeros dropped: "38", "38,9".
-std::string FormatShort(double v)
-{
-    std::string s = FormatTick(v, 0.001);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == ',')
-        s.pop_back();
+    if (const std::size_t point = s.find('.'); point != std::string::npos)
+        s.replace(point, 1, separator);
     return s;
 }
 
@@ -174,7 +166,7 @@ struct Layout
     double legendY = 54;
     std::vector<std::vector<std::size_t>> legendRows; // runs on each row of the run legend
     Rect lock{}, time{}, adc{};
-    std::optional<double> oscillatorOffsetMHz;
+    std::optional<std::int32_t> oscillatorOffsetKHz;
     double axisTitleY = 0;
     double detailsTop = 0;
     std::vector<DetailLine> details;
@@ -185,7 +177,7 @@ struct Layout
 
 // The distance of every oscillator from its receiver frequency, when all share one: the
 // divider's 50 kHz grid may move single points by less than a step, which the axis cannot show.
-std::optional<double> OscillatorOffsetMHz(const std::vector<PlotRun> &runs)
+std::optional<std::int32_t> OscillatorOffsetKHz(const std::vector<PlotRun> &runs)
 {
     std::int32_t lo = 0, hi = 0;
     bool any = false;
@@ -200,7 +192,7 @@ std::optional<double> OscillatorOffsetMHz(const std::vector<PlotRun> &runs)
         }
     if (!any || hi - lo > 50)
         return std::nullopt;
-    return MHz(lo + (hi - lo) / 2);
+    return lo + (hi - lo) / 2;
 }
 
 // The run legend's entries: a short line of the run's colour, its number and name.
@@ -284,8 +276,8 @@ Layout Arrange(cairo_t *cr, const std::vector<PlotRun> &runs)
     l.lock = {kPlotLeft, top, kPlotRight, top + lockHeight};
     l.time = {kPlotLeft, l.lock.y1 + 22, kPlotRight, l.lock.y1 + 22 + 258};
     l.adc = {kPlotLeft, l.time.y1 + 28, kPlotRight, l.time.y1 + 28 + 228};
-    l.oscillatorOffsetMHz = OscillatorOffsetMHz(runs);
-    l.axisTitleY = l.adc.y1 + (l.oscillatorOffsetMHz ? 64 : 48);
+    l.oscillatorOffsetKHz = OscillatorOffsetKHz(runs);
+    l.axisTitleY = l.adc.y1 + (l.oscillatorOffsetKHz ? 64 : 48);
     l.detailsTop = l.axisTitleY + 34;
     l.details = DetailLines(cr, runs, l.compare);
     l.timeTop = PlotTimeAxisTop(runs);
@@ -423,12 +415,12 @@ void DrawYAxis(Canvas &c, const Rect &panel, const Scale &y, const std::vector<T
 // Tick labels that would overlap their neighbour, or the row's caption ending at `after`, are
 // left out.
 void TickRow(Canvas &c, const Scale &x, const std::vector<double> &values, double offset,
-             double step, double y, Rgb colour, double after = -1e9)
+             double step, double y, Rgb colour, const std::string &separator, double after = -1e9)
 {
     SetColour(c.cr, colour);
     double lastEnd = after;
     for (double v : values) {
-        const std::string label = FormatTick(v, step);
+        const std::string label = FormatTick(v, step, separator);
         const double px = x(v - offset);
         const double w = TextWidth(c.cr, label, kLabelSize, false);
         if (px - w / 2 < lastEnd + 6 || px < kPlotLeft - 1 || px > kPlotRight + 1)
@@ -451,21 +443,22 @@ void DrawXAxis(Canvas &c, const Layout &l, const Scale &x, const std::vector<dou
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
     // The rows' captions end 10 points left of the panels: a first label at the very left edge
     // would run into "прием" or "гетеродин".
-    const bool captions = l.oscillatorOffsetMHz && !ticks.empty();
+    const bool captions = l.oscillatorOffsetKHz && !ticks.empty();
     const double captionEnd = kPlotLeft - 10;
-    TickRow(c, x, ticks, 0, step, bottom.y1 + 19, kInk, captions ? captionEnd : -1e9);
+    const std::string &separator = labels.decimalSeparator;
+    TickRow(c, x, ticks, 0, step, bottom.y1 + 19, kInk, separator, captions ? captionEnd : -1e9);
     if (captions) {
-        const double offset = *l.oscillatorOffsetMHz;
+        const double offset = MHz(*l.oscillatorOffsetKHz);
         const std::vector<double> osc = PlotTicks(l.lo + offset, l.hi + offset,
                                                   static_cast<int>((kPlotRight - kPlotLeft) / 90));
         const double oscStep = osc.size() > 1 ? osc[1] - osc[0] : 1;
-        TickRow(c, x, osc, offset, oscStep, bottom.y1 + 38, kMuted, captionEnd);
+        TickRow(c, x, osc, offset, oscStep, bottom.y1 + 38, kMuted, separator, captionEnd);
         SetColour(c.cr, kInk);
         Text(c, labels.receiverRow, captionEnd, bottom.y1 + 19, kLabelSize, Align::Right);
         SetColour(c.cr, kMuted);
         Text(c, labels.oscillatorRow, captionEnd, bottom.y1 + 38, kLabelSize, Align::Right);
-        Text(c, Filled(labels.oscillatorNote, FormatShort(offset)), kPlotRight, l.axisTitleY,
-             kLabelSize, Align::Right);
+        Text(c, Filled(labels.oscillatorNote, ShortMHzText(*l.oscillatorOffsetKHz, separator)),
+             kPlotRight, l.axisTitleY, kLabelSize, Align::Right);
     }
     SetColour(c.cr, kInk);
     Text(c, labels.frequencyAxis, (bottom.x0 + bottom.x1) / 2, l.axisTitleY, kAxisTitleSize,
@@ -653,7 +646,7 @@ void DrawTimePanel(Canvas &c, const Layout &l, const Scale &x, const PlotLabels 
     const double step = values.size() > 1 ? values[1] - values[0] : l.timeTop;
     std::vector<Tick> ticks;
     for (double v : values)
-        ticks.push_back({v, FormatTick(v, step)});
+        ticks.push_back({v, FormatTick(v, step, labels.decimalSeparator)});
     DrawYAxis(c, p, y, ticks, labels.timeAxis, true);
 
     bool anyLocked = false;
@@ -892,10 +885,7 @@ bool CheckSweepPlotPath(const std::string &path, PlotFailure *failure)
     return true;
 }
 
-PlotSize SweepPlotSize(const std::vector<PlotRun> &runs)
-{
-    return {kWidth, Measure(runs).height};
-}
+PlotSize SweepPlotSize(const std::vector<PlotRun> &runs) { return {kWidth, Measure(runs).height}; }
 
 void DrawSweepPlot(cairo_t *cr, const std::vector<PlotRun> &runs, const PlotLabels &labels)
 {

@@ -48,5 +48,7 @@ PlotLabels SweepLabels()
     l.bandNames[0] = "LOW";
     l.bandNames[1] = "MID";
     l.bandNames[2] = "HIGH";
+    // TRANSLATORS: the decimal separator of the numbers on the sweep picture's axes ("38.9").
+    l.decimalSeparator = Tr(".");
     return l;
 }
