@@ -294,7 +294,7 @@ void DrawTitle(Canvas &c, const PlotLabels &labels)
 {
     const double size = FittingSize(c.cr, labels.title, kTitleSize, true, kWidth - 40);
     SetColour(c.cr, kInk);
-    Text(c, labels.title, kWidth / 2.0, 30, size, Align::Center, true);
+    Text(c, labels.title, kWidth / 2.0, 30, size, TextAlign::Center, true);
 }
 
 // Only the states the runs have, so a colour in the legend always means something on the plot.
@@ -331,7 +331,7 @@ void DrawStateLegend(Canvas &c, const Layout &l, const PlotLabels &labels)
         cairo_rectangle(c.cr, x, y - swatch + 1, swatch, swatch);
         cairo_fill(c.cr);
         SetColour(c.cr, kInk);
-        Text(c, item.text, x + swatch + 6, y, kLabelSize, Align::Left);
+        Text(c, item.text, x + swatch + 6, y, kLabelSize, TextAlign::Left);
         x += itemWidth(item) + gap;
     }
 }
@@ -360,7 +360,7 @@ void DrawRunLegend(Canvas &c, const Layout &l, const std::vector<PlotRun> &runs)
             RunSwatch(c.cr, l.sweeps[i].colour, x, y);
             SetColour(c.cr, kInk);
             const std::string text = LegendText(i, runs[i]);
-            Text(c, text, x + kLegendSwatch + 6, y, kLabelSize, Align::Left);
+            Text(c, text, x + kLegendSwatch + 6, y, kLabelSize, TextAlign::Left);
             x += kLegendSwatch + 6 + TextWidth(c.cr, text, kLabelSize, false) + kLegendGap;
         }
     }
@@ -408,7 +408,8 @@ void DrawYAxis(Canvas &c, const Rect &panel, const Scale &y, const std::vector<T
     cairo_stroke(c.cr);
     SetColour(c.cr, kInk);
     for (const Tick &t : ticks)
-        Text(c, t.label, panel.x0 - 7, y(t.value) + kLabelSize * 0.35, kLabelSize, Align::Right);
+        Text(c, t.label, panel.x0 - 7, y(t.value) + kLabelSize * 0.35, kLabelSize,
+             TextAlign::Right);
     VerticalText(c, title, 30, panel.MidY(), kAxisTitleSize, panel.Height() - 8);
 }
 
@@ -425,7 +426,7 @@ void TickRow(Canvas &c, const Scale &x, const std::vector<double> &values, doubl
         const double w = TextWidth(c.cr, label, kLabelSize, false);
         if (px - w / 2 < lastEnd + 6 || px < kPlotLeft - 1 || px > kPlotRight + 1)
             continue;
-        Text(c, label, px, y, kLabelSize, Align::Center);
+        Text(c, label, px, y, kLabelSize, TextAlign::Center);
         lastEnd = px + w / 2;
     }
 }
@@ -454,15 +455,15 @@ void DrawXAxis(Canvas &c, const Layout &l, const Scale &x, const std::vector<dou
         const double oscStep = osc.size() > 1 ? osc[1] - osc[0] : 1;
         TickRow(c, x, osc, offset, oscStep, bottom.y1 + 38, kMuted, separator, captionEnd);
         SetColour(c.cr, kInk);
-        Text(c, labels.receiverRow, captionEnd, bottom.y1 + 19, kLabelSize, Align::Right);
+        Text(c, labels.receiverRow, captionEnd, bottom.y1 + 19, kLabelSize, TextAlign::Right);
         SetColour(c.cr, kMuted);
-        Text(c, labels.oscillatorRow, captionEnd, bottom.y1 + 38, kLabelSize, Align::Right);
+        Text(c, labels.oscillatorRow, captionEnd, bottom.y1 + 38, kLabelSize, TextAlign::Right);
         Text(c, Filled(labels.oscillatorNote, ShortMHzText(*l.oscillatorOffsetKHz, separator)),
-             kPlotRight, l.axisTitleY, kLabelSize, Align::Right);
+             kPlotRight, l.axisTitleY, kLabelSize, TextAlign::Right);
     }
     SetColour(c.cr, kInk);
     Text(c, labels.frequencyAxis, (bottom.x0 + bottom.x1) / 2, l.axisTitleY, kAxisTitleSize,
-         Align::Center);
+         TextAlign::Center);
 }
 
 std::string BandName(const PlotLabels &labels, int band)
@@ -531,7 +532,7 @@ void DrawBands(Canvas &c, const Layout &l, const Scale &x, const PlotLabels &lab
         if (TextWidth(c.cr, name, 13, true) + 8 > b - a)
             continue;
         SetColour(c.cr, kMuted);
-        Text(c, name, (a + b) / 2, l.lock.y0 - 9, 13, Align::Center, true);
+        Text(c, name, (a + b) / 2, l.lock.y0 - 9, 13, TextAlign::Center, true);
     }
 }
 
@@ -681,7 +682,7 @@ void DrawTimePanel(Canvas &c, const Layout &l, const Scale &x, const PlotLabels 
     if (!anyLocked && std::any_of(l.sweeps.begin(), l.sweeps.end(),
                                   [](const Sweep &s) { return !s.points.empty(); })) {
         SetColour(c.cr, kMuted);
-        Text(c, labels.noLockTime, (p.x0 + p.x1) / 2, p.MidY(), 14, Align::Center);
+        Text(c, labels.noLockTime, (p.x0 + p.x1) / 2, p.MidY(), 14, TextAlign::Center);
     }
 }
 
@@ -698,7 +699,7 @@ void DrawAdcPanel(Canvas &c, const Layout &l, const Scale &x, const PlotLabels &
     DrawYAxis(c, p, y, ticks, labels.adcAxis, true);
     SetColour(c.cr, kMuted);
     const double noteSize = FittingSize(c.cr, labels.adcNote, kNoteSize, false, p.x1 - p.x0);
-    Text(c, labels.adcNote, p.x0, p.y0 - 8, noteSize, Align::Left);
+    Text(c, labels.adcNote, p.x0, p.y0 - 8, noteSize, TextAlign::Left);
 
     cairo_set_line_width(c.cr, 1.3);
     const double n = static_cast<double>(l.sweeps.size());
@@ -742,14 +743,14 @@ void DrawDetails(Canvas &c, const Layout &l)
             if (l.compare)
                 RunSwatch(c.cr, l.sweeps[line.run].colour, kDetailsLeft, y);
             SetColour(c.cr, kInk);
-            Text(c, line.head, x, y, kDetailsSize, Align::Left, true);
+            Text(c, line.head, x, y, kDetailsSize, TextAlign::Left, true);
             x += TextWidth(c.cr, line.head + "   ", kDetailsSize, true);
         }
         // A single phrase longer than the line (a long adapter name) is made smaller.
         SetColour(c.cr, kMuted);
         const double size =
             FittingSize(c.cr, line.text, kDetailsSize, false, kWidth - kDetailsLeft - x);
-        Text(c, line.text, x, y, size, Align::Left);
+        Text(c, line.text, x, y, size, TextAlign::Left);
         y += kDetailsLine;
     }
 }
@@ -778,7 +779,8 @@ void Draw(Canvas &c, const Layout &l, const std::vector<PlotRun> &runs, const Pl
     DrawAdcPanel(c, l, x, labels);
     if (empty) {
         SetColour(c.cr, kMuted);
-        Text(c, labels.emptyNote, (kPlotLeft + kPlotRight) / 2, l.time.MidY(), 16, Align::Center);
+        Text(c, labels.emptyNote, (kPlotLeft + kPlotRight) / 2, l.time.MidY(), 16,
+             TextAlign::Center);
     } else {
         DrawBands(c, l, x, labels);
     }
