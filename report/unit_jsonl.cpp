@@ -2,8 +2,9 @@
 // The run as JSON Lines (docs/test-reports.md): a "run" record, each step's record followed by
 // the records of its measured points, an "end" record. Keys are English identifiers; values
 // that were never measured are null, not zero.
+#include "report/unit_jsonl.h"
+
 #include "report/report_text.h"
-#include "report/unit_reports.h"
 #include "text/hex_text.h"
 
 #include <nlohmann/json.hpp>

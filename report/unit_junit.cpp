@@ -3,8 +3,9 @@
 // (docs/test-reports.md): the unit a <testsuite> named by its serial, each step a <testcase>.
 // The words around the values are English, as the keys are; the values (measured, limit, the
 // runner's messages) are as the runner wrote them.
+#include "report/unit_junit.h"
+
 #include "report/report_text.h"
-#include "report/unit_reports.h"
 #include "text/hex_text.h"
 #include "text/xml_text.h"
 

@@ -11,7 +11,6 @@
 #include "report/page_text.h"
 #include "report/report_text.h"
 #include "report/sweep_picture.h"
-#include "report/unit_reports.h"
 #include "text/hex_text.h"
 #include "text/words.h"
 

@@ -7,6 +7,8 @@
 #include "report/day_log.h"
 #include "report/file_name.h"
 #include "report/report_text.h"
+#include "report/unit_jsonl.h"
+#include "report/unit_junit.h"
 #include "report/unit_page.h"
 #include "report/whole_file.h"
 #include "text/words.h"

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/serial_rules.h"
 
-#include "testrun/plan_file.h"
 #include "testrun/plan_table.h"
 #include "text/printable_text.h"
 #include "text/words.h"

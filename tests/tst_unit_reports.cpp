@@ -4,6 +4,8 @@
 // whole into the folder and nowhere else, the page one page of PDF in either language.
 #include "report/day_log.h"
 #include "report/file_name.h"
+#include "report/unit_jsonl.h"
+#include "report/unit_junit.h"
 #include "report/unit_reports.h"
 #include "tests/unit_result_samples.h"
 #include "text/words.h"

@@ -3,7 +3,7 @@
 
 #include "cli/commands/operator_prompt.h"
 #include "report/report_text.h"
-#include "report/unit_reports.h"
+#include "report/unit_jsonl.h"
 #include "text/hex_text.h"
 
 #include <nlohmann/json.hpp>
