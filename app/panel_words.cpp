@@ -2,7 +2,7 @@
 #include "app/panel_words.h"
 
 #include "app/mo_catalogue.h"
-#include "bus/words.h"
+#include "text/words.h"
 
 #include <QFile>
 
@@ -16,7 +16,8 @@ const std::optional<MoCatalogue> &Catalogue()
         if (!file.open(QIODevice::ReadOnly))
             return std::optional<MoCatalogue>();
         const QByteArray bytes = file.readAll();
-        return MoCatalogue::Read(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return MoCatalogue::Read(
+            std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }();
     return catalogue;
 }

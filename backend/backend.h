@@ -68,7 +68,7 @@ public:
     BusMaster &master() { return *parts_.master; }
     // The simulated selector, for the simulation's own settings; nullptr on hardware.
     SimulatedSelector *simulated() { return parts_.simulated; }
-    // Which device this is, for the user, in the program's language (bus/words.h): "parallel
+    // Which device this is, for the user, in the program's language (text/words.h): "parallel
     // port /dev/parport0", "selector model", "I2C bus /dev/i2c-7 (CP2112 SMBus Bridge on
     // hidraw0), I2C transfers".
     const std::string &description() const { return parts_.description; }

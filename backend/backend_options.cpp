@@ -2,7 +2,7 @@
 #include "backend/backend_options.h"
 
 #include "backend/connection_kinds.h"
-#include "bus/words.h"
+#include "text/words.h"
 
 #include <algorithm>
 #include <optional>

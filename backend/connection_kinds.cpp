@@ -8,8 +8,8 @@
 #include "bus/lpt_trace_tap.h"
 #include "bus/parport_list.h"
 #include "bus/ppdev_port.h"
-#include "bus/words.h"
 #include "sim/simulated_selector.h"
+#include "text/words.h"
 
 #include <algorithm>
 #include <cstdio>

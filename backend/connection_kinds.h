@@ -45,7 +45,7 @@ struct ConnectionKind
     // devices (the simulated selector): lists show its one line after every device found.
     std::vector<FoundDevice> (*find)(const DeviceRoots &roots);
     // A device's line in lists: "LPT: /dev/parport0 (378h)", "I2C: /dev/i2c-7 — CP2112 SMBus
-    // Bridge on hidraw0", "Selector model" (bus/words.h: in the program's language). Without its
+    // Bridge on hidraw0", "Selector model" (text/words.h: in the program's language). Without its
     // base address or adapter name (a device that has gone), the line names the device only.
     std::string (*label)(const FoundDevice &device);
     // Whether the user must confirm a device before it is used: the PC's own SMBus controller.

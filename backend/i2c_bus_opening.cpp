@@ -8,7 +8,7 @@
 #include "bus/i2c_system.h"
 #include "bus/reconstructed_trace.h"
 #include "bus/unavailable_bus.h"
-#include "bus/words.h"
+#include "text/words.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ BusMaster &OpenBus(const BackendRequest &request, BackendParts &parts)
     if (IsPcSmbusController(adapter) && !request.force) {
         parts.description =
             TrFormat(Tr("I2C bus %s (%s), not used"), choice.device.c_str(), adapter.c_str());
-        return parts.Keep(std::make_unique<UnavailableBus>(I2cSmbusRefusal(choice.device, adapter)));
+        return parts.Keep(
+            std::make_unique<UnavailableBus>(I2cSmbusRefusal(choice.device, adapter)));
     }
     I2cSystem &system = parts.Keep<I2cSystem>(std::make_unique<LinuxI2cSystem>());
     I2cDevMaster &master = parts.Keep(std::make_unique<I2cDevMaster>(request.device, system));

@@ -9,5 +9,5 @@
 // not used (not found; the PC's own SMBus controller without --force), optionally traced.
 BackendParts OpenI2cBus(const BackendRequest &request);
 
-// "I2C bus /dev/i2c-7", in the program's language (bus/words.h)
+// "I2C bus /dev/i2c-7", in the program's language (text/words.h)
 std::string I2cBusDescription(const std::string &device);

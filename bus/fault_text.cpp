@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/fault_text.h"
 
-#include "bus/printable_text.h"
-#include "bus/words.h"
+#include "text/printable_text.h"
+#include "text/words.h"
 
 #include <cerrno>
 #include <cstring>

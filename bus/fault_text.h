@@ -17,7 +17,7 @@ std::string SystemErrorText(int error);
 
 // Why a file could not be written, and what to do about it, for an errno of open or write:
 // "the disk is full. Free some space or give a file on another disk", in the program's
-// language (bus/words.h). exampleName shows what a file name looks like, for the case of a
+// language (text/words.h). exampleName shows what a file name looks like, for the case of a
 // folder given instead.
 std::string FileWriteCause(int error, const std::string &exampleName);
 

@@ -4,7 +4,7 @@
 #include "bus/fault_text.h"
 #include "bus/i2c_fault_text.h"
 #include "bus/i2c_system.h"
-#include "bus/words.h"
+#include "text/words.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,23 +2,16 @@
 #include "bus/i2c_fault_text.h"
 
 #include "bus/fault_text.h"
-#include "bus/words.h"
+#include "text/hex_text.h"
+#include "text/words.h"
 
 #include <cerrno>
 #include <cstdio>
 
-namespace {
-
-std::string Hex(std::uint8_t address)
+std::string I2cListAdvice()
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", address);
-    return text;
+    return Tr("The command tuner-cli list shows the buses and adapters.");
 }
-
-} // namespace
-
-std::string I2cListAdvice() { return Tr("The command tuner-cli list shows the buses and adapters."); }
 
 std::string I2cBusLabel(const std::string &device, const std::string &adapterName)
 {
@@ -131,7 +124,7 @@ std::string I2cBusyAddressFault(const std::string &label, std::optional<unsigned
     return TrFormat(Tr("The address %s on the I2C bus %s is taken by a kernel driver (I2C_SLAVE: "
                        "EBUSY). %s If the selector really is at this address, start the program "
                        "with the option --force."),
-                    Hex(address).c_str(), label.c_str(), remedy.c_str());
+                    HexByte(address).c_str(), label.c_str(), remedy.c_str());
 }
 
 std::string I2cRefusalFault(const std::string &label, const char *request, int error,
@@ -140,7 +133,7 @@ std::string I2cRefusalFault(const std::string &label, const char *request, int e
     return TrFormat(Tr("The I2C bus %s did not carry out the transfer with the address %s (%s: "
                        "%s): the adapter or its driver refused the request. The selector cannot "
                        "work with this adapter; connect it through another adapter."),
-                    label.c_str(), Hex(address).c_str(), request, ErrorName(error).c_str()) +
+                    label.c_str(), HexByte(address).c_str(), request, ErrorName(error).c_str()) +
            " " + I2cListAdvice();
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-// What an I2C bus fault says to the user (UTF-8, in the program's language: bus/words.h):
+// What an I2C bus fault says to the user (UTF-8, in the program's language: text/words.h):
 // what failed, on which bus, and what to do about it. Each program adds what it does next. A
 // label is I2cBusLabel's.
 

@@ -2,7 +2,7 @@
 #include "bus/ppdev_fault_text.h"
 
 #include "bus/fault_text.h"
-#include "bus/words.h"
+#include "text/words.h"
 
 #include <cerrno>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 // What a parallel port fault says to the user (UTF-8, in the program's language:
-// bus/words.h): what failed, on which port,
+// text/words.h): what failed, on which port,
 // and what to do about it. device is the name as the message shows it (ElidePath).
 
 // open() of the device node failed with error.

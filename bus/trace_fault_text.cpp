@@ -2,7 +2,7 @@
 #include "bus/trace_fault_text.h"
 
 #include "bus/fault_text.h"
-#include "bus/words.h"
+#include "text/words.h"
 
 std::string TraceOpenFault(const std::string &path, int error)
 {

@@ -4,7 +4,7 @@
 #include <string>
 
 // What a trace file fault says to the user (UTF-8, in the program's language:
-// bus/words.h): the file, the cause and what to
+// text/words.h): the file, the cause and what to
 // do. The bus itself goes on either way; each program says what it does next.
 
 // The file could not be created; nothing is recorded.

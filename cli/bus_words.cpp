@@ -4,24 +4,14 @@
 #include "backend/logged_bus_master.h"
 #include "bus/fault_text.h"
 #include "cli/i18n.h"
+#include "text/hex_text.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-std::string Hex(std::uint8_t byte)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02x", byte); // as i2ctransfer writes bytes
-    return text;
-}
-
-} // namespace
-
 std::string TransactionLine(const LoggedTransaction &t)
 {
-    std::string line = "addr " + Hex(t.address) + ", ";
+    std::string line = "addr " + LowerHexByte(t.address) + ", ";
     if (t.read) {
         line += std::string(_("read")) + ", len 1";
     } else {
@@ -29,12 +19,12 @@ std::string TransactionLine(const LoggedTransaction &t)
         if (!t.bytes.empty()) {
             line += ", buf";
             for (const std::uint8_t b : t.bytes)
-                line += " " + Hex(b);
+                line += " " + LowerHexByte(b);
         }
     }
     line += ": ";
     if (t.read && t.acknowledged)
-        line += Hex(t.bytes.front()) + ", ";
+        line += LowerHexByte(t.bytes.front()) + ", ";
     line += t.acknowledged ? _("acknowledged") : _("not acknowledged");
     if (t.error != 0)
         line += " (" + SystemErrorText(t.error) + ")";

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/i18n.h"
 
-#include "bus/words.h"
+#include "text/words.h"
 
 #include <clocale>
 #include <cstdarg>
@@ -33,11 +33,13 @@ void SetUpTranslation()
     std::setlocale(LC_NUMERIC, "C");
     bindtextdomain(Domain, TranslationDirectory().c_str());
     textdomain(Domain);
-    // The libraries' texts (bus/words.h: fault texts, device descriptions) in the same language,
+    // The libraries' texts (text/words.h: fault texts, device descriptions) in the same language,
     // from the same catalogue.
     SetTranslator([](const char *msgid) -> const char * { return ::gettext(msgid); });
-    SetPluralTranslator([](const char *singular, const char *plural, unsigned long n)
-                            -> const char * { return ::ngettext(singular, plural, n); });
+    SetPluralTranslator(
+        [](const char *singular, const char *plural, unsigned long n) -> const char * {
+            return ::ngettext(singular, plural, n);
+        });
 }
 
 std::string Format(const char *format, ...)

@@ -19,7 +19,7 @@ std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2))
 
 // The user's language from the environment (LC_ALL, LC_MESSAGES, LANG, LANGUAGE) and the
 // catalogue beside the program (TranslationDirectory). Numbers keep the C locale's point. The
-// libraries' Tr() (bus/words.h) is set to the same gettext.
+// libraries' Tr() (text/words.h) is set to the same gettext.
 void SetUpTranslation();
 
 // <folder of the program>/../share/locale when it holds the catalogue: both the build tree

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "text/cairo_text.h"
+
 #include <cairo.h>
 
 #include <string>
 #include <vector>
 
-// Drawing primitives of the sweep plot: colours, Liberation Sans text that is remembered for
+// Drawing primitives of the sweep plot: colours, text (text/cairo_text.h) that is remembered for
 // the SVG's text layer, crisp lines.
 
 struct Rgb
@@ -28,17 +30,9 @@ struct Canvas
     std::vector<TextItem> texts;
 };
 
-enum class Align
-{
-    Left,
-    Center,
-    Right
-};
-
 void SetColour(cairo_t *cr, Rgb c, double alpha = 1);
-double TextWidth(cairo_t *cr, const std::string &text, double size, bool bold);
 // Horizontal text on the baseline y; x is its left end, middle or right end.
-void Text(Canvas &c, const std::string &text, double x, double y, double size, Align align,
+void Text(Canvas &c, const std::string &text, double x, double y, double size, TextAlign align,
           bool bold = false);
 // Text reading upwards, centred on midY, baseline at x; shrunk to fit `room`.
 void VerticalText(Canvas &c, const std::string &text, double x, double midY, double size,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/plot_files.h"
 
+#include "text/xml_text.h"
+
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
@@ -17,30 +19,6 @@ cairo_status_t Append(void *closure, const unsigned char *data, unsigned int len
 {
     static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
     return CAIRO_STATUS_SUCCESS;
-}
-
-std::string XmlEscaped(const std::string &text)
-{
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
 }
 
 // cairo writes every text as glyph outlines. The same texts go on top as transparent <text>
@@ -60,7 +38,7 @@ std::string TextLayer(const std::vector<TextItem> &texts)
             std::snprintf(buf, sizeof buf, " transform=\"rotate(-90 %.1f %.1f)\"", t.x, t.y);
             layer += buf;
         }
-        layer += ">" + XmlEscaped(t.text) + "</text>\n";
+        layer += ">" + XmlText(t.text) + "</text>\n";
     }
     return layer + "</g>\n";
 }

@@ -3,6 +3,7 @@
 
 #include "plot/plot_canvas.h"
 #include "plot/plot_files.h"
+#include "text/mhz_text.h"
 
 #include <algorithm>
 #include <array>
@@ -127,24 +128,15 @@ std::pair<double, double> Span(const Sweep &s, const Scale &x, std::size_t first
     return {a, b};
 }
 
-// A tick value as Russian texts write numbers: decimal comma, only the decimals the step needs.
-std::string FormatTick(double v, double step)
+// A tick value with only the decimals the step needs, and the caller's decimal separator.
+std::string FormatTick(double v, double step, const std::string &separator)
 {
     const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, std::abs(v) < step * 1e-6 ? 0.0 : v);
     std::string s = buf;
-    std::replace(s.begin(), s.end(), '.', ',');
-    return s;
-}
-
-// A value with up to three decimals, trailing zeros dropped: "38", "38,9".
-std::string FormatShort(double v)
-{
-    std::string s = FormatTick(v, 0.001);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == ',')
-        s.pop_back();
+    if (const std::size_t point = s.find('.'); point != std::string::npos)
+        s.replace(point, 1, separator);
     return s;
 }
 
@@ -174,7 +166,7 @@ struct Layout
     double legendY = 54;
     std::vector<std::vector<std::size_t>> legendRows; // runs on each row of the run legend
     Rect lock{}, time{}, adc{};
-    std::optional<double> oscillatorOffsetMHz;
+    std::optional<std::int32_t> oscillatorOffsetKHz;
     double axisTitleY = 0;
     double detailsTop = 0;
     std::vector<DetailLine> details;
@@ -185,7 +177,7 @@ struct Layout
 
 // The distance of every oscillator from its receiver frequency, when all share one: the
 // divider's 50 kHz grid may move single points by less than a step, which the axis cannot show.
-std::optional<double> OscillatorOffsetMHz(const std::vector<PlotRun> &runs)
+std::optional<std::int32_t> OscillatorOffsetKHz(const std::vector<PlotRun> &runs)
 {
     std::int32_t lo = 0, hi = 0;
     bool any = false;
@@ -200,7 +192,7 @@ std::optional<double> OscillatorOffsetMHz(const std::vector<PlotRun> &runs)
         }
     if (!any || hi - lo > 50)
         return std::nullopt;
-    return MHz(lo + (hi - lo) / 2);
+    return lo + (hi - lo) / 2;
 }
 
 // The run legend's entries: a short line of the run's colour, its number and name.
@@ -284,8 +276,8 @@ Layout Arrange(cairo_t *cr, const std::vector<PlotRun> &runs)
     l.lock = {kPlotLeft, top, kPlotRight, top + lockHeight};
     l.time = {kPlotLeft, l.lock.y1 + 22, kPlotRight, l.lock.y1 + 22 + 258};
     l.adc = {kPlotLeft, l.time.y1 + 28, kPlotRight, l.time.y1 + 28 + 228};
-    l.oscillatorOffsetMHz = OscillatorOffsetMHz(runs);
-    l.axisTitleY = l.adc.y1 + (l.oscillatorOffsetMHz ? 64 : 48);
+    l.oscillatorOffsetKHz = OscillatorOffsetKHz(runs);
+    l.axisTitleY = l.adc.y1 + (l.oscillatorOffsetKHz ? 64 : 48);
     l.detailsTop = l.axisTitleY + 34;
     l.details = DetailLines(cr, runs, l.compare);
     l.timeTop = PlotTimeAxisTop(runs);
@@ -302,7 +294,7 @@ void DrawTitle(Canvas &c, const PlotLabels &labels)
 {
     const double size = FittingSize(c.cr, labels.title, kTitleSize, true, kWidth - 40);
     SetColour(c.cr, kInk);
-    Text(c, labels.title, kWidth / 2.0, 30, size, Align::Center, true);
+    Text(c, labels.title, kWidth / 2.0, 30, size, TextAlign::Center, true);
 }
 
 // Only the states the runs have, so a colour in the legend always means something on the plot.
@@ -339,7 +331,7 @@ void DrawStateLegend(Canvas &c, const Layout &l, const PlotLabels &labels)
         cairo_rectangle(c.cr, x, y - swatch + 1, swatch, swatch);
         cairo_fill(c.cr);
         SetColour(c.cr, kInk);
-        Text(c, item.text, x + swatch + 6, y, kLabelSize, Align::Left);
+        Text(c, item.text, x + swatch + 6, y, kLabelSize, TextAlign::Left);
         x += itemWidth(item) + gap;
     }
 }
@@ -368,7 +360,7 @@ void DrawRunLegend(Canvas &c, const Layout &l, const std::vector<PlotRun> &runs)
             RunSwatch(c.cr, l.sweeps[i].colour, x, y);
             SetColour(c.cr, kInk);
             const std::string text = LegendText(i, runs[i]);
-            Text(c, text, x + kLegendSwatch + 6, y, kLabelSize, Align::Left);
+            Text(c, text, x + kLegendSwatch + 6, y, kLabelSize, TextAlign::Left);
             x += kLegendSwatch + 6 + TextWidth(c.cr, text, kLabelSize, false) + kLegendGap;
         }
     }
@@ -416,24 +408,25 @@ void DrawYAxis(Canvas &c, const Rect &panel, const Scale &y, const std::vector<T
     cairo_stroke(c.cr);
     SetColour(c.cr, kInk);
     for (const Tick &t : ticks)
-        Text(c, t.label, panel.x0 - 7, y(t.value) + kLabelSize * 0.35, kLabelSize, Align::Right);
+        Text(c, t.label, panel.x0 - 7, y(t.value) + kLabelSize * 0.35, kLabelSize,
+             TextAlign::Right);
     VerticalText(c, title, 30, panel.MidY(), kAxisTitleSize, panel.Height() - 8);
 }
 
 // Tick labels that would overlap their neighbour, or the row's caption ending at `after`, are
 // left out.
 void TickRow(Canvas &c, const Scale &x, const std::vector<double> &values, double offset,
-             double step, double y, Rgb colour, double after = -1e9)
+             double step, double y, Rgb colour, const std::string &separator, double after = -1e9)
 {
     SetColour(c.cr, colour);
     double lastEnd = after;
     for (double v : values) {
-        const std::string label = FormatTick(v, step);
+        const std::string label = FormatTick(v, step, separator);
         const double px = x(v - offset);
         const double w = TextWidth(c.cr, label, kLabelSize, false);
         if (px - w / 2 < lastEnd + 6 || px < kPlotLeft - 1 || px > kPlotRight + 1)
             continue;
-        Text(c, label, px, y, kLabelSize, Align::Center);
+        Text(c, label, px, y, kLabelSize, TextAlign::Center);
         lastEnd = px + w / 2;
     }
 }
@@ -451,25 +444,26 @@ void DrawXAxis(Canvas &c, const Layout &l, const Scale &x, const std::vector<dou
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
     // The rows' captions end 10 points left of the panels: a first label at the very left edge
     // would run into "прием" or "гетеродин".
-    const bool captions = l.oscillatorOffsetMHz && !ticks.empty();
+    const bool captions = l.oscillatorOffsetKHz && !ticks.empty();
     const double captionEnd = kPlotLeft - 10;
-    TickRow(c, x, ticks, 0, step, bottom.y1 + 19, kInk, captions ? captionEnd : -1e9);
+    const std::string &separator = labels.decimalSeparator;
+    TickRow(c, x, ticks, 0, step, bottom.y1 + 19, kInk, separator, captions ? captionEnd : -1e9);
     if (captions) {
-        const double offset = *l.oscillatorOffsetMHz;
+        const double offset = MHz(*l.oscillatorOffsetKHz);
         const std::vector<double> osc = PlotTicks(l.lo + offset, l.hi + offset,
                                                   static_cast<int>((kPlotRight - kPlotLeft) / 90));
         const double oscStep = osc.size() > 1 ? osc[1] - osc[0] : 1;
-        TickRow(c, x, osc, offset, oscStep, bottom.y1 + 38, kMuted, captionEnd);
+        TickRow(c, x, osc, offset, oscStep, bottom.y1 + 38, kMuted, separator, captionEnd);
         SetColour(c.cr, kInk);
-        Text(c, labels.receiverRow, captionEnd, bottom.y1 + 19, kLabelSize, Align::Right);
+        Text(c, labels.receiverRow, captionEnd, bottom.y1 + 19, kLabelSize, TextAlign::Right);
         SetColour(c.cr, kMuted);
-        Text(c, labels.oscillatorRow, captionEnd, bottom.y1 + 38, kLabelSize, Align::Right);
-        Text(c, Filled(labels.oscillatorNote, FormatShort(offset)), kPlotRight, l.axisTitleY,
-             kLabelSize, Align::Right);
+        Text(c, labels.oscillatorRow, captionEnd, bottom.y1 + 38, kLabelSize, TextAlign::Right);
+        Text(c, Filled(labels.oscillatorNote, ShortMHzText(*l.oscillatorOffsetKHz, separator)),
+             kPlotRight, l.axisTitleY, kLabelSize, TextAlign::Right);
     }
     SetColour(c.cr, kInk);
     Text(c, labels.frequencyAxis, (bottom.x0 + bottom.x1) / 2, l.axisTitleY, kAxisTitleSize,
-         Align::Center);
+         TextAlign::Center);
 }
 
 std::string BandName(const PlotLabels &labels, int band)
@@ -538,7 +532,7 @@ void DrawBands(Canvas &c, const Layout &l, const Scale &x, const PlotLabels &lab
         if (TextWidth(c.cr, name, 13, true) + 8 > b - a)
             continue;
         SetColour(c.cr, kMuted);
-        Text(c, name, (a + b) / 2, l.lock.y0 - 9, 13, Align::Center, true);
+        Text(c, name, (a + b) / 2, l.lock.y0 - 9, 13, TextAlign::Center, true);
     }
 }
 
@@ -653,7 +647,7 @@ void DrawTimePanel(Canvas &c, const Layout &l, const Scale &x, const PlotLabels 
     const double step = values.size() > 1 ? values[1] - values[0] : l.timeTop;
     std::vector<Tick> ticks;
     for (double v : values)
-        ticks.push_back({v, FormatTick(v, step)});
+        ticks.push_back({v, FormatTick(v, step, labels.decimalSeparator)});
     DrawYAxis(c, p, y, ticks, labels.timeAxis, true);
 
     bool anyLocked = false;
@@ -688,7 +682,7 @@ void DrawTimePanel(Canvas &c, const Layout &l, const Scale &x, const PlotLabels 
     if (!anyLocked && std::any_of(l.sweeps.begin(), l.sweeps.end(),
                                   [](const Sweep &s) { return !s.points.empty(); })) {
         SetColour(c.cr, kMuted);
-        Text(c, labels.noLockTime, (p.x0 + p.x1) / 2, p.MidY(), 14, Align::Center);
+        Text(c, labels.noLockTime, (p.x0 + p.x1) / 2, p.MidY(), 14, TextAlign::Center);
     }
 }
 
@@ -705,7 +699,7 @@ void DrawAdcPanel(Canvas &c, const Layout &l, const Scale &x, const PlotLabels &
     DrawYAxis(c, p, y, ticks, labels.adcAxis, true);
     SetColour(c.cr, kMuted);
     const double noteSize = FittingSize(c.cr, labels.adcNote, kNoteSize, false, p.x1 - p.x0);
-    Text(c, labels.adcNote, p.x0, p.y0 - 8, noteSize, Align::Left);
+    Text(c, labels.adcNote, p.x0, p.y0 - 8, noteSize, TextAlign::Left);
 
     cairo_set_line_width(c.cr, 1.3);
     const double n = static_cast<double>(l.sweeps.size());
@@ -749,14 +743,14 @@ void DrawDetails(Canvas &c, const Layout &l)
             if (l.compare)
                 RunSwatch(c.cr, l.sweeps[line.run].colour, kDetailsLeft, y);
             SetColour(c.cr, kInk);
-            Text(c, line.head, x, y, kDetailsSize, Align::Left, true);
+            Text(c, line.head, x, y, kDetailsSize, TextAlign::Left, true);
             x += TextWidth(c.cr, line.head + "   ", kDetailsSize, true);
         }
         // A single phrase longer than the line (a long adapter name) is made smaller.
         SetColour(c.cr, kMuted);
         const double size =
             FittingSize(c.cr, line.text, kDetailsSize, false, kWidth - kDetailsLeft - x);
-        Text(c, line.text, x, y, size, Align::Left);
+        Text(c, line.text, x, y, size, TextAlign::Left);
         y += kDetailsLine;
     }
 }
@@ -785,7 +779,8 @@ void Draw(Canvas &c, const Layout &l, const std::vector<PlotRun> &runs, const Pl
     DrawAdcPanel(c, l, x, labels);
     if (empty) {
         SetColour(c.cr, kMuted);
-        Text(c, labels.emptyNote, (kPlotLeft + kPlotRight) / 2, l.time.MidY(), 16, Align::Center);
+        Text(c, labels.emptyNote, (kPlotLeft + kPlotRight) / 2, l.time.MidY(), 16,
+             TextAlign::Center);
     } else {
         DrawBands(c, l, x, labels);
     }
@@ -892,10 +887,7 @@ bool CheckSweepPlotPath(const std::string &path, PlotFailure *failure)
     return true;
 }
 
-PlotSize SweepPlotSize(const std::vector<PlotRun> &runs)
-{
-    return {kWidth, Measure(runs).height};
-}
+PlotSize SweepPlotSize(const std::vector<PlotRun> &runs) { return {kWidth, Measure(runs).height}; }
 
 void DrawSweepPlot(cairo_t *cr, const std::vector<PlotRun> &runs, const PlotLabels &labels)
 {

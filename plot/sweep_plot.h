@@ -55,6 +55,9 @@ struct PlotLabels
     std::string legendLocked, legendUnlocked, legendNoAnswer;
     std::string emptyNote;    // no points at all
     std::string bandNames[3]; // LOW, MID, HIGH
+    // Between a number's whole part and its decimals, on the axes and in the notes: "." in
+    // English, "," in Russian. The only part of a number that depends on the language.
+    std::string decimalSeparator = ".";
 };
 
 // Why a picture was not written, for the caller to put in its own words.

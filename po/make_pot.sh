@@ -7,7 +7,7 @@ set -euo pipefail
 source_dir=$1 version=$2 output=$3
 cd "$source_dir"
 mapfile -t sources <po/POTFILES
-xgettext --language=C++ --from-code=UTF-8 --keyword=_ --keyword=N_ --keyword=Tr --keyword=TrN:1,2 --keyword=TR_NOOP --package-name=tuner-cli \
+xgettext --language=C++ --from-code=UTF-8 --keyword=_ --keyword=N_ --keyword=Tr --keyword=TrN:1,2 --keyword=TR_NOOP --add-comments=TRANSLATORS: --package-name=tuner-cli \
     --package-version="$version" --sort-by-file -o "$output.new" "${sources[@]}"
 # The placeholder comments before the header's "#, fuzzy" give way to the licence; the
 # creation date goes, so the template changes only with its texts.

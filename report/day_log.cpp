@@ -5,9 +5,9 @@
 // place), so that no station's line can come before the header.
 #include "report/day_log.h"
 
-#include "bus/words.h"
 #include "report/csv_text.h"
 #include "report/report_text.h"
+#include "text/words.h"
 
 #include <algorithm>
 #include <cerrno>

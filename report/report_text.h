@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "bus/printable_text.h" // PrintableUtf8, which every report file uses
+#include "text/printable_text.h" // PrintableUtf8, which every report file uses
 
 #include <chrono>
 #include <string>
 #include <string_view>
 
 // Small pieces of text every report file needs: times in UTC, and text made safe for formats
-// that refuse some bytes. (printf into a string for translated messages: TrFormat, bus/words.h.)
+// that refuse some bytes. (printf into a string for translated messages: TrFormat, text/words.h.)
 
 // 2026-12-14T14:12:17.123Z
 std::string UtcIso(std::chrono::system_clock::time_point t);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/sweep_picture.h"
 
-#include "bus/words.h"
 #include "report/report_text.h"
+#include "text/words.h"
 #include "tuner/chip_fields.h"
 
 std::vector<PlotRun> SweepRuns(const UnitResult &result)
@@ -48,5 +48,7 @@ PlotLabels SweepLabels()
     l.emptyNote = Tr("No measured points: nothing to draw");
     for (int band = 0; band < 3; ++band)
         l.bandNames[band] = BandWord(band);
+    // TRANSLATORS: the decimal separator of the numbers on the sweep picture's axes ("38.9").
+    l.decimalSeparator = Tr(".");
     return l;
 }

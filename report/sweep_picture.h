@@ -11,5 +11,5 @@
 
 // The runs, in the plan's order; empty when no sweep step measured anything.
 std::vector<PlotRun> SweepRuns(const UnitResult &result);
-// The plot's words through Tr (bus/words.h).
+// The plot's words through Tr (text/words.h).
 PlotLabels SweepLabels();

@@ -2,10 +2,12 @@
 // The run as JSON Lines (docs/test-reports.md): a "run" record, each step's record followed by
 // the records of its measured points, an "end" record. Keys are English identifiers; values
 // that were never measured are null, not zero.
+#include "report/unit_jsonl.h"
+
 #include "report/point_record.h"
 #include "report/report_text.h"
 #include "report/step_numbers.h"
-#include "report/unit_reports.h"
+#include "text/hex_text.h"
 #include "tuner/chip_fields.h"
 
 #include <nlohmann/json.hpp>
@@ -15,13 +17,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string Hex(unsigned value)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", value & 0xFFu);
-    return buf;
-}
 
 Json Time(std::chrono::system_clock::time_point t)
 {
@@ -87,7 +82,7 @@ std::string UnitJsonLines(const UnitResult &r)
                      {"plan_sha256", r.planSha256},
                      {"program", r.program},
                      {"connection", r.connection},
-                     {"address", Hex(r.ab)},
+                     {"address", HexByte(r.ab)},
                      {"start_time", Time(r.start)}});
     for (std::size_t i = 0; i < r.steps.size(); ++i) {
         const StepResult &s = r.steps[i];
@@ -108,7 +103,7 @@ std::string UnitJsonLines(const UnitResult &r)
                 {PointKey::LockResolutionMs,
                  p.answered && p.locked ? Json(p.lockResolutionMs) : Json(nullptr)},
                 {PointKey::Adc, p.answered ? Json(p.adc) : Json(nullptr)},
-                {"sb", p.answered ? Json(Hex(p.sb)) : Json(nullptr)},
+                {"sb", p.answered ? Json(HexByte(p.sb)) : Json(nullptr)},
                 {"reset", p.answered ? Json(p.resetSeen) : Json(nullptr)}});
         }
     }

@@ -3,10 +3,12 @@
 // (docs/test-reports.md): the unit a <testsuite> named by its serial, each step a <testcase>.
 // The words around the values are English, as the keys are; the values (measured, limit, the
 // runner's messages) are as the runner wrote them.
+#include "report/unit_junit.h"
+
 #include "report/report_text.h"
 #include "report/step_numbers.h"
-#include "report/unit_reports.h"
-#include "report/xml_text.h"
+#include "text/hex_text.h"
+#include "text/xml_text.h"
 
 #include <cstdio>
 
@@ -20,13 +22,6 @@ std::string Attr(const char *name, const std::string &value)
 std::string Property(const char *name, const std::string &value)
 {
     return "      <property" + Attr("name", name) + Attr("value", value) + "/>\n";
-}
-
-std::string Hex(unsigned value)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", value & 0xFFu);
-    return buf;
 }
 
 std::string Joined(const std::string &a, const std::string &b)
@@ -119,7 +114,7 @@ std::string UnitJUnitXml(const UnitResult &r)
     out += Property("sha256", r.planSha256);
     out += Property("program", r.program);
     out += Property("connection", r.connection);
-    out += Property("address", Hex(r.ab));
+    out += Property("address", HexByte(r.ab));
     out += Property("verdict", VerdictId(r.verdict));
     if (!r.stopReason.empty())
         out += Property("stop_reason", r.stopReason);

@@ -7,12 +7,12 @@
 // it, and goes (with a note) below a size one could still read.
 #include "report/unit_page.h"
 
-#include "bus/words.h"
 #include "plot/sweep_plot.h"
 #include "report/page_text.h"
 #include "report/report_text.h"
 #include "report/sweep_picture.h"
-#include "report/unit_reports.h"
+#include "text/hex_text.h"
+#include "text/words.h"
 
 #include <cairo-pdf.h>
 
@@ -75,13 +75,6 @@ void Line(cairo_t *cr, double x0, double y0, double x1, double y1, Colour c, dou
     cairo_stroke(cr);
 }
 
-std::string Hex(unsigned value)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", value & 0xFFu);
-    return buf;
-}
-
 std::string OrDash(const std::string &text) { return text.empty() ? "\u2014" : text; }
 
 // The verdict box at the top right and, under it, why an incomplete run stopped. Returns the
@@ -92,21 +85,17 @@ double DrawVerdict(cairo_t *cr, const UnitResult &r)
     Fill(cr, x, y, VerdictBoxWidth, VerdictBoxHeight, VerdictFill(r.verdict));
     const Colour ink = VerdictInk(r.verdict);
     const FittedText caption = Fitted(cr, Tr("Unit verdict"), 9, 6, false, VerdictBoxWidth - 16);
-    DrawPageText(cr, caption.text, x + VerdictBoxWidth / 2, y + 16, caption.size, false, ink,
-                 Align::Center);
+    DrawPageText(cr, caption.text, x + VerdictBoxWidth / 2, y + 16, ink, TextAlign::Center);
     const FittedText verdict =
         Fitted(cr, VerdictText(r.verdict), 30, 10, true, VerdictBoxWidth - 16);
-    DrawPageText(cr, verdict.text, x + VerdictBoxWidth / 2, y + 52, verdict.size, true, ink,
-                 Align::Center);
+    DrawPageText(cr, verdict.text, x + VerdictBoxWidth / 2, y + 52, ink, TextAlign::Center);
     double bottom = y + VerdictBoxHeight;
     // Wrapped, not cut: why the run stopped is what an operator or engineer reads the page
     // for. The identity rows beside the box stop short of it as far down as it reaches.
     const auto note = [&](const std::string &text) {
-        for (const std::string &line : Wrapped(cr, text, 8, false, VerdictBoxWidth, MaxNoteLines)) {
-            bottom += 10;
-            DrawPageText(cr, line, x, bottom, 8, false, Grey);
-        }
-        bottom += 2;
+        const CairoText lines = Wrapped(cr, text, 8, false, VerdictBoxWidth, MaxNoteLines);
+        DrawPageText(cr, lines, x, bottom + 10, Grey, TextAlign::Left, 10);
+        bottom += 10 * lines.LineCount() + 2;
     };
     if (r.chipSilent)
         note(Tr("The chip never answered"));
@@ -120,23 +109,20 @@ double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
 {
     const double besideBox = ContentWidth - VerdictBoxWidth - 16;
     const FittedText title = Fitted(cr, Tr("Selector test report"), 16, 10, true, besideBox);
-    DrawPageText(cr, title.text, Margin, Margin + 14, title.size, true, Black);
+    DrawPageText(cr, title.text, Margin, Margin + 14, Black);
 
     DrawPageText(cr, Tr("Serial number"), Margin, Margin + 34, 8, false, Grey);
-    const std::string serialText = PrintableUtf8(OrDash(r.serial));
-    const double serialWidth = PageTextWidth(cr, serialText, 15, true);
+    const std::string serialText = OrDash(r.serial);
+    const double serialWidth = TextWidth(cr, serialText, 15, true);
     double extra = 0; // the serial's lines past the first
     if (serialWidth <= besideBox || 15 * besideBox / serialWidth >= SerialMinSize) {
         const double size = serialWidth <= besideBox ? 15 : 15 * besideBox / serialWidth;
         DrawPageText(cr, serialText, Margin, Margin + 52, size, true, Black);
     } else {
-        double y = Margin + 52;
-        for (const std::string &line :
-             Wrapped(cr, serialText, SerialMinSize, true, besideBox, MaxSerialLines)) {
-            DrawPageText(cr, line, Margin, y, SerialMinSize, true, Black);
-            y += SerialLineStep;
-        }
-        extra = y - SerialLineStep - (Margin + 52);
+        const CairoText lines =
+            Wrapped(cr, serialText, SerialMinSize, true, besideBox, MaxSerialLines);
+        DrawPageText(cr, lines, Margin, Margin + 52, Black, TextAlign::Left, SerialLineStep);
+        extra = SerialLineStep * (lines.LineCount() - 1);
     }
 
     std::string date = OrDash("");
@@ -161,19 +147,18 @@ double DrawIdentity(cairo_t *cr, const UnitResult &r, double verdictBottom)
         {Tr("Plan SHA-256"), r.planSha256, Elide::Middle, 9},
         {Tr("Program"), r.program, Elide::End, 9.5},
         {Tr("Connection"), r.connection, Elide::End, 9.5},
-        {Tr("Chip address"), Hex(r.ab), Elide::End, 9.5},
+        {Tr("Chip address"), HexByte(r.ab), Elide::End, 9.5},
     };
     constexpr double LabelWidth = 96, RowHeight = 15;
     double y = Margin + 76 + extra;
     for (const Row &row : rows) {
         // Rows beside the verdict box stop short of it; those below it have the page's width.
         const double right = y - 10 < verdictBottom ? Margin + besideBox : PageWidth - Margin;
-        DrawPageText(cr, Elided(cr, row.label, 8, false, LabelWidth - 6), Margin, y, 8, false,
-                     Grey);
+        DrawPageText(cr, CairoText::Line(cr, row.label, 8, false, LabelWidth - 6), Margin, y, Grey);
         const double room = right - Margin - LabelWidth;
         const FittedText value =
             Fitted(cr, OrDash(row.value), row.size, 6.5, false, room, row.elide);
-        DrawPageText(cr, value.text, Margin + LabelWidth, y, value.size, false, Black);
+        DrawPageText(cr, value.text, Margin + LabelWidth, y, Black);
         y += RowHeight;
     }
     return y - RowHeight;
@@ -267,25 +252,48 @@ std::array<double, 3> ShareRoom(const std::array<double, 3> &natural,
     return width;
 }
 
+// A step's three texts (name, measured, limit) on one line each, measured once at
+// ReferenceSize: on the PDF page, whose metrics are not hinted, a text's width grows in
+// proportion to its size, so every style's columns and line counts come from these without
+// laying each cell out again at each size. Only a text too wide for its cell is laid out.
+constexpr double ReferenceSize = 10;
+// What proportional widths may be off by: a column is this much wider than its widest text,
+// and a text within this of its cell's room is laid out.
+constexpr double ScaleSlack = 0.5;
+using StepWidths = std::array<double, 3>;
+
+std::vector<StepWidths> MeasureSteps(cairo_t *cr, const std::vector<StepResult> &steps)
+{
+    std::vector<StepWidths> widths;
+    widths.reserve(steps.size());
+    for (const StepResult &s : steps)
+        widths.push_back({TextWidth(cr, s.name, ReferenceSize, false),
+                          TextWidth(cr, OrDash(s.measured), ReferenceSize, false),
+                          TextWidth(cr, OrDash(s.limit), ReferenceSize, false)});
+    return widths;
+}
+
 // The columns for the steps' texts at the style's size: the number and the verdict as wide as
 // their widest text, the step, measured and limit texts sharing the rest (ShareRoom).
-Columns TableColumns(cairo_t *cr, const std::vector<StepResult> &steps, const TableStyle &style)
+Columns TableColumns(cairo_t *cr, const std::vector<StepResult> &steps,
+                     const std::vector<StepWidths> &stepWidths, const TableStyle &style)
 {
     const double f = style.font, pad2 = 2 * CellPad;
     const auto width = [&](const std::string &text, bool bold) {
-        return PageTextWidth(cr, text, f, bold) + pad2;
+        return TextWidth(cr, text, f, bold) + pad2;
     };
     double numberWidth = std::max(width("#", true), width(std::to_string(steps.size()), false));
     double verdictWidth = std::max(width(Tr("Verdict"), true), ContentWidth * 0.11);
     std::array<double, 3> natural{width(Tr("Step"), true), width(Tr("Measured"), true),
                                   width(Tr("Limit"), true)};
     const std::array<double, 3> least = natural;
-    for (const StepResult &s : steps) {
-        verdictWidth = std::max(verdictWidth, width(VerdictText(s.verdict), true));
-        natural[0] = std::max(natural[0], width(s.name, false));
-        natural[1] = std::max(natural[1], width(OrDash(s.measured), false));
-        natural[2] = std::max(natural[2], width(OrDash(s.limit), false));
-    }
+    for (const Verdict v : {Verdict::Pass, Verdict::Fail, Verdict::Incomplete, Verdict::NotRun})
+        if (std::any_of(steps.begin(), steps.end(),
+                        [v](const StepResult &s) { return s.verdict == v; }))
+            verdictWidth = std::max(verdictWidth, width(VerdictText(v), true));
+    for (const StepWidths &w : stepWidths)
+        for (std::size_t k = 0; k < 3; ++k)
+            natural[k] = std::max(natural[k], w[k] * f / ReferenceSize + ScaleSlack + pad2);
     numberWidth = std::min(numberWidth, ContentWidth * 0.08);
     verdictWidth = std::min(verdictWidth, ContentWidth * 0.2);
     const std::array<double, 3> text =
@@ -300,33 +308,37 @@ Columns TableColumns(cairo_t *cr, const std::vector<StepResult> &steps, const Ta
     return c;
 }
 
-// One step's row: its three texts broken into lines, and its height.
-struct RowLines
+// A step's three texts and the cells they go in, left to right.
+std::array<std::string, 3> CellTexts(const StepResult &s)
 {
-    std::vector<std::string> name, measured, limit;
-    bool message = false;
-    double height = 0;
-};
+    return {s.name, OrDash(s.measured), OrDash(s.limit)};
+}
 
-RowLines LaidOut(cairo_t *cr, const StepResult &s, const Columns &c, const TableStyle &style)
+std::array<double, 3> CellRooms(const Columns &c)
 {
-    const auto lines = [&](const std::string &text, double x0, double x1) {
-        return Wrapped(cr, text, style.font, false, x1 - x0 - 2 * CellPad, style.lines);
-    };
-    RowLines row;
-    row.name = lines(s.name, c.step, c.measured);
-    row.measured = lines(OrDash(s.measured), c.measured, c.limit);
-    row.limit = lines(OrDash(s.limit), c.limit, c.verdict);
-    row.message = style.message > 0 && HasMessageLine(s);
-    const std::size_t most = std::max({row.name.size(), row.measured.size(), row.limit.size()});
-    row.height = style.row + static_cast<double>(most - 1) * LineStep(style) +
-                 (row.message ? style.message : 0);
-    return row;
+    return {c.measured - c.step - 2 * CellPad, c.limit - c.measured - 2 * CellPad,
+            c.verdict - c.limit - 2 * CellPad};
+}
+
+// One step's row height: as many lines as its longest text takes.
+double RowHeight(cairo_t *cr, const StepResult &s, const StepWidths &widths, const Columns &c,
+                 const TableStyle &style)
+{
+    const std::array<std::string, 3> texts = CellTexts(s);
+    const std::array<double, 3> rooms = CellRooms(c);
+    int most = 1;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (widths[k] * style.font / ReferenceSize > rooms[k] - ScaleSlack)
+            most = std::max(
+                most, Wrapped(cr, texts[k], style.font, false, rooms[k], style.lines).LineCount());
+    const bool message = style.message > 0 && HasMessageLine(s);
+    return style.row + static_cast<double>(most - 1) * LineStep(style) +
+           (message ? style.message : 0);
 }
 
 // The table at one style: its columns and every step's row height, measured once. The page
 // tries several styles and then how many steps fit; measuring each row once per style keeps
-// the page's time linear in the steps (a plan of 2000 steps is drawn in about a second).
+// the page's time linear in the steps (bench/page_bench: a plan of 2000 steps in about 0.1 s).
 struct TableLayout
 {
     Columns columns;
@@ -334,14 +346,15 @@ struct TableLayout
     double whole = 0;            // the header and every step
 };
 
-TableLayout LayOutTable(cairo_t *cr, const std::vector<StepResult> &steps, const TableStyle &style)
+TableLayout LayOutTable(cairo_t *cr, const std::vector<StepResult> &steps,
+                        const std::vector<StepWidths> &widths, const TableStyle &style)
 {
     TableLayout t;
-    t.columns = TableColumns(cr, steps, style);
+    t.columns = TableColumns(cr, steps, widths, style);
     t.whole = style.row; // the header
     t.heights.reserve(steps.size());
-    for (const StepResult &s : steps) {
-        t.heights.push_back(LaidOut(cr, s, t.columns, style).height);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        t.heights.push_back(RowHeight(cr, steps[i], widths[i], t.columns, style));
         t.whole += t.heights.back();
     }
     return t;
@@ -374,20 +387,15 @@ Rows FittingRows(const std::vector<StepResult> &steps, const TableLayout &t,
 
 // Draws the rows from `top`; returns the table's bottom.
 double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
-                 const TableStyle &style, const Columns &c)
+                 const TableStyle &style, const TableLayout &t)
 {
+    const Columns &c = t.columns;
     const double f = style.font;
     const double baseline = style.row / 2 + f * 0.35;
     const auto cell = [&](const std::string &text, double x0, double x1, double y, bool bold,
                           Colour ink) {
-        DrawPageText(cr, Elided(cr, text, f, bold, x1 - x0 - 2 * CellPad), x0 + CellPad, y, f, bold,
+        DrawPageText(cr, CairoText::Line(cr, text, f, bold, x1 - x0 - 2 * CellPad), x0 + CellPad, y,
                      ink);
-    };
-    const auto cellLines = [&](const std::vector<std::string> &lines, double x0, double y) {
-        for (const std::string &line : lines) {
-            DrawPageText(cr, line, x0 + CellPad, y, f, false, Black);
-            y += LineStep(style);
-        }
     };
 
     Fill(cr, Margin, top, ContentWidth, style.row, HeaderFill);
@@ -402,21 +410,24 @@ double DrawTable(cairo_t *cr, const UnitResult &r, double top, const Rows &rows,
 
     for (const std::size_t i : rows) {
         const StepResult &s = r.steps[i];
-        const RowLines row = LaidOut(cr, s, c, style);
-        Fill(cr, c.verdict, y, c.end - c.verdict, row.height, VerdictFill(s.verdict));
+        const double height = t.heights[i];
+        Fill(cr, c.verdict, y, c.end - c.verdict, height, VerdictFill(s.verdict));
         const double ty = y + baseline;
         cell(std::to_string(i + 1), c.number, c.step, ty, false, Grey);
-        cellLines(row.name, c.step, ty);
-        cellLines(row.measured, c.measured, ty);
-        cellLines(row.limit, c.limit, ty);
+        const std::array<std::string, 3> texts = CellTexts(s);
+        const std::array<double, 3> rooms = CellRooms(c), lefts{c.step, c.measured, c.limit};
+        for (std::size_t k = 0; k < 3; ++k)
+            DrawPageText(cr, Wrapped(cr, texts[k], f, false, rooms[k], style.lines),
+                         lefts[k] + CellPad, ty, Black, TextAlign::Left, LineStep(style));
         cell(VerdictText(s.verdict), c.verdict, c.end, ty, true, VerdictInk(s.verdict));
-        if (row.message) {
+        if (style.message > 0 && HasMessageLine(s)) {
             const double m = f - 1;
-            DrawPageText(cr, Elided(cr, StepMessage(s), m, false, c.verdict - c.step - 2 * CellPad),
-                         c.step + CellPad, y + row.height - style.message * 0.55, m, false,
-                         s.verdict == Verdict::Fail ? Red : Grey);
+            DrawPageText(
+                cr, CairoText::Line(cr, StepMessage(s), m, false, c.verdict - c.step - 2 * CellPad),
+                c.step + CellPad, y + height - style.message * 0.55,
+                s.verdict == Verdict::Fail ? Red : Grey);
         }
-        y += row.height;
+        y += height;
         Line(cr, Margin, y, c.end, y, Rule);
     }
     if (rows.size() < r.steps.size()) {
@@ -439,23 +450,23 @@ void DrawFooter(cairo_t *cr, const std::string &fileName)
     const double y = PageHeight - Margin + 14;
     Line(cr, Margin, y - 10, PageWidth - Margin, y - 10, Rule);
     const std::string page = Tr("Page 1 of 1");
-    const double pageWidth = PageTextWidth(cr, page, 7.5, false);
+    const double pageWidth = TextWidth(cr, page, 7.5, false);
     // The file's name leads from the paper back to the unit's files: black, smaller rather
     // than cut, and on two lines when even that is too long (64 wide letters and the time).
     const double room = ContentWidth - pageWidth - 20;
     const FittedText name = Fitted(cr, fileName, 8, 6.5, false, room);
-    if (PageTextWidth(cr, fileName, name.size, false) <= room) {
-        DrawPageText(cr, name.text, Margin, y, name.size, false, Black);
+    if (!name.text.Cut()) {
+        DrawPageText(cr, name.text, Margin, y, Black);
     } else {
         // The serial's part on the first line, the time and the extension on the second.
         const std::size_t underscore = fileName.rfind('_');
         const std::size_t cut = underscore == std::string::npos ? fileName.size() : underscore;
         const std::string lines[] = {fileName.substr(0, cut), fileName.substr(cut)};
         for (std::size_t i = 0; i < 2; ++i)
-            DrawPageText(cr, Elided(cr, lines[i], 6.5, false, room, Elide::Middle), Margin,
-                         y + 7.5 * static_cast<double>(i), 6.5, false, Black);
+            DrawPageText(cr, CairoText::Line(cr, lines[i], 6.5, false, room, Elide::Middle), Margin,
+                         y + 7.5 * static_cast<double>(i), Black);
     }
-    DrawPageText(cr, page, PageWidth - Margin, y, 7.5, false, Grey, Align::Right);
+    DrawPageText(cr, page, PageWidth - Margin, y, 7.5, false, Grey, TextAlign::Right);
 }
 
 void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
@@ -471,10 +482,11 @@ void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
     // comfortable size; else beside one still readable; else every step without the picture
     // (a line says where the points are), at last with each text on one line; else the
     // smallest type and as many steps as fit. No text is elided to keep the picture.
+    const std::vector<StepWidths> widths = MeasureSteps(cr, r.steps);
     std::array<std::optional<TableLayout>, std::size(Styles)> layouts;
     const auto layout = [&](std::size_t i) -> const TableLayout & {
         if (!layouts[i])
-            layouts[i] = LayOutTable(cr, r.steps, Styles[i]);
+            layouts[i] = LayOutTable(cr, r.steps, widths, Styles[i]);
         return *layouts[i];
     };
     std::size_t style = std::size(Styles);
@@ -498,8 +510,7 @@ void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
         style = std::size(Styles) - 1;
         rows = FittingRows(r.steps, layout(style), Styles[style], room - noteRoom);
     }
-    const double tableBottom =
-        DrawTable(cr, r, tableTop, rows, Styles[style], layout(style).columns);
+    const double tableBottom = DrawTable(cr, r, tableTop, rows, Styles[style], layout(style));
 
     if (picture) {
         const PlotSize size = SweepPlotSize(runs);
@@ -514,11 +525,11 @@ void DrawPage(cairo_t *cr, const UnitResult &r, const std::string &fileName)
         cairo_restore(cr);
     } else if (!runs.empty()) {
         DrawPageText(cr,
-                     Elided(cr,
-                            Tr("The sweep picture does not fit on the page: the points are "
-                               "in the .jsonl file"),
-                            8, false, ContentWidth),
-                     Margin, tableBottom + 14, 8, false, Grey);
+                     CairoText::Line(cr,
+                                     Tr("The sweep picture does not fit on the page: the "
+                                        "points are in the .jsonl file"),
+                                     8, false, ContentWidth),
+                     Margin, tableBottom + 14, Grey);
     }
     DrawFooter(cr, fileName);
 }

@@ -3,13 +3,15 @@
 // all, never over an older report, and the day log's line for a judged unit.
 #include "report/unit_reports.h"
 
-#include "bus/words.h"
 #include "report/abandoned_files.h"
 #include "report/day_log.h"
 #include "report/file_name.h"
 #include "report/report_text.h"
+#include "report/unit_jsonl.h"
+#include "report/unit_junit.h"
 #include "report/unit_page.h"
 #include "report/whole_file.h"
+#include "text/words.h"
 
 #include <cerrno>
 #include <cstring>

@@ -28,11 +28,8 @@ struct ReportFiles
 // all written: an incomplete run leaves its own three files but counts in no yield.
 ReportFiles WriteUnitReports(const std::string &folder, const UnitResult &result);
 
-// The pieces, for tests and for the programs that want only one.
-std::string UnitJsonLines(const UnitResult &result);
-// One step's record, the same in the report file and in `tuner-cli test --format jsonl`: one
-// line with its line break; index counts from 0.
-std::string StepJsonLine(const StepResult &step, std::size_t index);
-std::string UnitJUnitXml(const UnitResult &result);
+// The pieces, for tests and for the programs that want only one: the JSON Lines
+// (report/unit_jsonl.h), the JUnit XML (report/unit_junit.h), the page (report/unit_page.h),
+// written alone, and the files' common name.
 bool WriteUnitPdf(const std::string &path, const UnitResult &result, std::string *error);
 std::string ReportStem(const UnitResult &result);

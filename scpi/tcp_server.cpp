@@ -2,8 +2,8 @@
 #include "scpi/tcp_server.h"
 
 #include "bus/fault_text.h"
-#include "bus/words.h"
 #include "scpi/core/session.h"
+#include "text/words.h"
 
 #include <cerrno>
 #include <csignal>
@@ -176,20 +176,20 @@ std::unique_ptr<ScpiServer> ScpiServer::Listen(const ListenAddress &address, std
     if (bind(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) != 0) {
         const int e = errno;
         const std::string where = AddressText(address.address), code = ErrorName(e);
-        *error = e == EADDRINUSE
-                     ? TrFormat(Tr("the address %s is not available: %s. The port is taken by "
-                                   "another program; give another one (--listen)"),
-                                where.c_str(), code.c_str())
-                 : e == EADDRNOTAVAIL
-                     ? TrFormat(Tr("the address %s is not available: %s. The computer has no "
-                                   "such address"),
-                                where.c_str(), code.c_str())
-                 : e == EACCES
-                     ? TrFormat(Tr("the address %s is not available: %s. Ports below 1024 need "
-                                   "root's rights"),
-                                where.c_str(), code.c_str())
-                     : TrFormat(Tr("the address %s is not available: %s"), where.c_str(),
-                                code.c_str());
+        *error =
+            e == EADDRINUSE
+                ? TrFormat(Tr("the address %s is not available: %s. The port is taken by "
+                              "another program; give another one (--listen)"),
+                           where.c_str(), code.c_str())
+            : e == EADDRNOTAVAIL
+                ? TrFormat(Tr("the address %s is not available: %s. The computer has no "
+                              "such address"),
+                           where.c_str(), code.c_str())
+            : e == EACCES
+                ? TrFormat(Tr("the address %s is not available: %s. Ports below 1024 need "
+                              "root's rights"),
+                           where.c_str(), code.c_str())
+                : TrFormat(Tr("the address %s is not available: %s"), where.c_str(), code.c_str());
         return nullptr;
     }
     // A few clients may wait for their turn.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/port_loss.h"
 
-#include "bus/words.h"
+#include "text/words.h"
 
 #include <utility>
 

@@ -34,7 +34,7 @@ struct SelectorFaults
 };
 
 // Adds one fault description to faults. Empty when it is one; otherwise a usage error (UTF-8,
-// in the program's language: bus/words.h) that quotes it and says what is allowed.
+// in the program's language: text/words.h) that quotes it and says what is allowed.
 std::string AddSelectorFault(SelectorFaults &faults, std::string_view description);
 
 // What the faults say together that none says alone (back-after needs lose-after); empty when

@@ -13,6 +13,7 @@
 #include "station/verdict_sound.h"
 #include "station/verdict_texts.h"
 #include "testrun/plan_file.h"
+#include "testrun/serial_rules.h"
 #include "ui_station_window.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The steps of plain transactions: a status read that must be answered, and bytes written.
-#include "bus/words.h"
-#include "testrun/step_run.h"
+#include "testrun/bus_steps.h"
+
 #include "testrun/step_texts.h"
+#include "text/hex_text.h"
+#include "text/words.h"
 #include "tuner/transactions.h"
 #include "tuner/tuner_bytes.h"
 

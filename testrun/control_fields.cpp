@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/control_fields.h"
 
-#include "bus/words.h"
 #include "testrun/plan_table.h"
+#include "text/words.h"
 
 #include <algorithm>
 #include <string>

@@ -3,13 +3,13 @@
 // list of steps (plan_steps.cpp), the names they must not share. docs/test-plans.md.
 #include "testrun/plan_file.h"
 
-#include "bus/printable_text.h"
-#include "bus/words.h"
 #include "testrun/control_fields.h"
 #include "testrun/plan_steps.h"
 #include "testrun/plan_table.h"
 #include "testrun/serial_rules.h"
 #include "testrun/sha256_hex.h"
+#include "text/printable_text.h"
+#include "text/words.h"
 #include "tuner/chip_address.h"
 #include "tuner/chip_fields.h"
 #include "tuner/receiver.h"

@@ -8,7 +8,7 @@
 
 // Reading a plan file (TOML, docs/test-plans.md). Everything is checked before a run starts:
 // a plan with an error is refused whole, and the error names the file, line and column and
-// what is wrong, in the program's language (bus/words.h). Unknown keys are errors.
+// what is wrong, in the program's language (text/words.h). Unknown keys are errors.
 
 struct PlanError
 {
@@ -29,7 +29,3 @@ struct PlanReading
 PlanReading ReadPlanFile(const std::string &path);
 // The same from text in memory; `path` names it in errors and in the plan.
 PlanReading ReadPlanText(const std::string &text, const std::string &path);
-
-// Whether a serial number may be used with this plan: empty when it may, otherwise why not
-// (in the program's language).
-std::string CheckSerial(const TestPlan &plan, const std::string &serial);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/plan_steps.h"
 
-#include "bus/words.h"
 #include "testrun/control_fields.h"
 #include "testrun/plan_table.h"
+#include "text/words.h"
 #include "tuner/receiver.h"
 #include "tuner/tuner_bytes.h"
 

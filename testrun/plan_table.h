@@ -7,7 +7,7 @@
 
 #include "testrun/plan.h"
 
-#include "bus/words.h"
+#include "text/words.h"
 
 #include <toml++/toml.h>
 

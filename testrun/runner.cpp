@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/runner.h"
 
-#include "bus/fault_text.h"
-#include "bus/words.h"
+#include "testrun/bus_steps.h"
 #include "testrun/step_limits.h"
 #include "testrun/step_run.h"
+#include "testrun/tune_steps.h"
+#include "text/words.h"
 
 #include <type_traits>
 
@@ -47,36 +48,6 @@ StepEnd RunStep(StepRun &run, const PlanStep &step, StepResult &result)
 }
 
 } // namespace
-
-std::optional<StepEnd> BusEnd(RunBus &bus)
-{
-    const bool lost = !bus.DeviceOpen();
-    if (!lost && !bus.faulted())
-        return std::nullopt;
-    // The device's own words say what to do; each fault is told here once, and only here.
-    std::string reason =
-        lost ? Tr("the connection to the selector was lost") : Tr("the bus refused a transaction");
-    const char *joint = ": ";
-    while (const auto fault = bus.TakeFault()) {
-        reason += joint + *fault;
-        joint = " ";
-    }
-    return StepEnd{StepEnd::BusFault, reason};
-}
-
-StepEnd StoppedEnd() { return {StepEnd::Stopped, Tr("the run was stopped before its end")}; }
-
-bool Going(const StepRun &run)
-{
-    // A moment already past returns at once, and still sees a cut-short wait.
-    return run.waitUntil(std::chrono::steady_clock::now());
-}
-
-std::string AdapterError(const RunBus &bus)
-{
-    const int error = bus.LastError();
-    return error == 0 ? std::string() : SystemErrorText(error);
-}
 
 UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &unit,
                    RunObserver &observer, const WaitUntil &waitUntil)

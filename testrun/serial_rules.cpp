@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/serial_rules.h"
 
-#include "bus/printable_text.h"
-#include "bus/words.h"
-#include "testrun/plan_file.h"
 #include "testrun/plan_table.h"
+#include "text/printable_text.h"
+#include "text/words.h"
 
 #include <algorithm>
 

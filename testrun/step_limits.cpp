@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/step_limits.h"
 
-#include "bus/words.h"
 #include "testrun/step_texts.h"
+#include "text/hex_text.h"
+#include "text/mhz_text.h"
+#include "text/words.h"
 
 #include <type_traits>
 

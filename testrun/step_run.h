@@ -3,12 +3,15 @@
 
 #include "testrun/plan.h"
 #include "testrun/run_bus.h"
-#include "testrun/runner.h"
+#include "testrun/run_observer.h"
+#include "testrun/unit_result.h"
+#include "tuner/lock_wait.h"
 
 #include <optional>
 #include <string>
 
-// What the runner hands each kind of step, and how a step ends. Inside testrun/ only.
+// What the runner hands each kind of step (bus_steps.h, tune_steps.h), how a step ends, and
+// what every kind of step does between its transactions. Inside testrun/ only.
 
 struct StepRun
 {
@@ -32,11 +35,6 @@ struct StepEnd
     } how = Judged;
     std::string reason; // why the run stopped, in the program's language
 };
-
-StepEnd RunAnswers(StepRun &run, const AnswersStep &step, StepResult &result);
-StepEnd RunTune(StepRun &run, const TuneStep &step, StepResult &result);
-StepEnd RunSweep(StepRun &run, const SweepStep &step, StepResult &result);
-StepEnd RunWrite(StepRun &run, const WriteStep &step, StepResult &result);
 
 // After a step's transactions: the stop of a lost device, or of one that refused a
 // transaction while staying open, the device's faults told in the reason; nothing when the

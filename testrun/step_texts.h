@@ -6,7 +6,7 @@
 #include <string>
 
 // The short texts of a step's result (measured, limit, message) in the program's language:
-// English msgids with printf's %s and %d, said through Tr() (bus/words.h), so a translation
+// English msgids with printf's %s and %d, said through Tr() (text/words.h), so a translation
 // may move the values where its grammar wants them: TrFormat(Tr("lock ≤ %s ms"), ...).
 // Numbers keep a point in every language; a limit is "≤" in every language too.
 
@@ -16,7 +16,3 @@ std::string MsText(double ms);
 // A plan's limit in milliseconds as the plan gives it, whole: "100" (two decimals should one
 // ever not be whole).
 std::string LimitMsText(std::chrono::microseconds limit);
-// A frequency in MHz to the kHz: "100.000".
-std::string MHzText(std::int32_t kHz);
-// "0xC2".
-std::string HexByte(std::uint8_t value);

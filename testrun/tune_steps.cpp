@@ -2,10 +2,12 @@
 // The steps that tune: one frequency, or every point of a range, each judged on its lock
 // within the step's limit. A point costs its write and its status reads, nothing more: the
 // lock is read back to back unless the plan sets a settle or poll time.
-#include "bus/words.h"
+#include "testrun/tune_steps.h"
+
 #include "testrun/step_limits.h"
-#include "testrun/step_run.h"
 #include "testrun/step_texts.h"
+#include "text/mhz_text.h"
+#include "text/words.h"
 #include "tuner/lock_wait.h"
 #include "tuner/receiver.h"
 #include "tuner/sweep_walk.h"

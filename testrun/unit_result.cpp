@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testrun/unit_result.h"
 
-#include "bus/words.h"
+#include "text/words.h"
 
 const StepResult *UnitResult::FirstFailure() const
 {

@@ -3,8 +3,8 @@
 # A kind of connection is described in one place, its row in backend/connection_kinds.cpp, and
 # its bus is reached through backend/: app/, station/ and cli/ name no kind and include nothing
 # of bus/ but the BusMaster interface and the texts of its faults. So a new kind is a BusMaster
-# and a row (docs/architecture.md). bus/words.h is the libraries' translation hook, which each
-# program sets.
+# and a row (docs/architecture.md). The libraries' translation hook, which each program sets, is
+# text/words.h, beside the other plain text pieces at the ground floor: text/ is open to all.
 #   tests/connection_kinds_only_in_backend.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -15,7 +15,7 @@ allowed=()
 
 hits=$(grep -rnE --include='*.cpp' --include='*.h' \
     'Kind::(ParallelPort|I2c|Simulated)\b|#include "bus/' app cli station |
-    grep -vE '#include "bus/(bus_master|fault_text|words)\.h"' || true)
+    grep -vE '#include "bus/(bus_master|fault_text)\.h"' || true)
 
 failed=0
 declare -A seen=()

@@ -1607,7 +1607,7 @@ private slots:
             << "tuner-cli: addr 0x61, read, len 1: 0x82, acknowledged\n"
             << "tuner-cli: addr 0x61, чтение, len 1: 0x82, "
                "подтверждено\n";
-        // The libraries' texts (bus/words.h) follow the same language: a bus fault, a device's
+        // The libraries' texts (text/words.h) follow the same language: a bus fault, a device's
         // description, a simulated fault's usage error.
         QTest::newRow("bus fault")
             << QStringList{"--i2c", "/nonexistent/i2c-7", "status"} << 1

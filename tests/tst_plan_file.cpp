@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The test plan reader: the example plans, every kind of fault with its exact place and words
 // in English and a few in Russian, the serial number's rules, the file's SHA-256.
-#include "bus/words.h"
 #include "testrun/plan_file.h"
 #include "testrun/serial_rules.h"
 #include "testrun/sha256_hex.h"
+#include "text/words.h"
 
 #include <QtTest>
 

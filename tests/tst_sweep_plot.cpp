@@ -71,6 +71,7 @@ PlotLabels Labels()
     l.bandNames[0] = "LOW";
     l.bandNames[1] = "MID";
     l.bandNames[2] = "HIGH";
+    l.decimalSeparator = ",";
     return l;
 }
 
@@ -229,6 +230,21 @@ private slots:
         labels.title = "Развертка <пробная> & \"быстрая\"";
         QVERIFY(WriteSweepPlot(path.toStdString(), One(Sweep()), labels, nullptr));
         QVERIFY(SvgTexts(path).contains(QString::fromStdString(labels.title)));
+    }
+
+    // A run's name comes from a file or a scanner: an escape character, which XML cannot carry
+    // at all, and a byte that is not UTF-8 are drawn and written as their pictures, and the SVG
+    // stays a document.
+    void controlCharactersKeepTheSvgWellFormed()
+    {
+        const QString path = dir_.filePath("control.svg");
+        const std::vector<PlotRun> runs{{"a\x1b[31mb\xff", Sweep(), {"tab\there"}},
+                                        {"second", Sweep(), {}}};
+        QVERIFY(WriteSweepPlot(path.toStdString(), runs, Labels(), nullptr));
+        QStringList texts;
+        QVERIFY(ReadSvgTexts(path, &texts));
+        QVERIFY2(texts.contains(QString::fromUtf8("1  a\u241b[31mb\ufffd")),
+                 qPrintable(texts.join(" | ")));
     }
 
     void onlyTheBandsSentAreNamed()
@@ -531,24 +547,36 @@ private slots:
     // distance from its receiver frequency.
     void oscillatorAxis_data()
     {
-        QTest::addColumn<QList<int>>("ifKHz"); // one run each; -1: no oscillator given
-        QTest::addColumn<QString>("note");     // empty: no oscillator axis
-        QTest::newRow("IF 38 MHz") << QList<int>{38'000} << "гетеродин = прием + 38 МГц";
-        QTest::newRow("IF 38.9 MHz") << QList<int>{38'900} << "гетеродин = прием + 38,9 МГц";
+        QTest::addColumn<QList<int>>("ifKHz");  // one run each; -1: no oscillator given
+        QTest::addColumn<QString>("note");      // empty: no oscillator axis
+        QTest::addColumn<QString>("separator"); // the caller's decimal separator
+        QTest::newRow("IF 38 MHz") << QList<int>{38'000} << "гетеродин = прием + 38 МГц"
+                                   << ",";
+        QTest::newRow("IF 38.9 MHz") << QList<int>{38'900} << "гетеродин = прием + 38,9 МГц"
+                                     << ",";
+        QTest::newRow("IF 38.9 MHz, the caller's point")
+            << QList<int>{38'900} << "гетеродин = прием + 38.9 МГц"
+            << ".";
         QTest::newRow("two runs, one IF")
-            << QList<int>{38'000, 38'000} << "гетеродин = прием + 38 МГц";
-        QTest::newRow("two runs, two IFs") << QList<int>{38'000, 36'150} << "";
-        QTest::newRow("oscillator unknown") << QList<int>{-1} << "";
+            << QList<int>{38'000, 38'000} << "гетеродин = прием + 38 МГц"
+            << ",";
+        QTest::newRow("two runs, two IFs") << QList<int>{38'000, 36'150} << ""
+                                           << ",";
+        QTest::newRow("oscillator unknown") << QList<int>{-1} << ""
+                                            << ",";
     }
     void oscillatorAxis()
     {
         QFETCH(QList<int>, ifKHz);
         QFETCH(QString, note);
+        QFETCH(QString, separator);
         std::vector<PlotRun> runs;
         for (int f : ifKHz)
             runs.push_back({"", f < 0 ? Sweep() : WithOscillator(Sweep(), f), {}});
         const QString path = dir_.filePath("oscillator.svg");
-        QVERIFY(WriteSweepPlot(path.toStdString(), runs, Labels(), nullptr));
+        PlotLabels labels = Labels();
+        labels.decimalSeparator = separator.toStdString();
+        QVERIFY(WriteSweepPlot(path.toStdString(), runs, labels, nullptr));
         const QStringList texts = SvgTexts(path);
         QCOMPARE(texts.contains("гетеродин"), !note.isEmpty());
         if (!note.isEmpty())

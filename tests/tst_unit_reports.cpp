@@ -2,11 +2,13 @@
 // The files a test station keeps per unit (report/): the JUnit XML read back by a real XML
 // parser, the JSON Lines by nlohmann-json, the file names of hostile serials, the files written
 // whole into the folder and nowhere else, the page one page of PDF in either language.
-#include "bus/words.h"
 #include "report/day_log.h"
 #include "report/file_name.h"
+#include "report/unit_jsonl.h"
+#include "report/unit_junit.h"
 #include "report/unit_reports.h"
 #include "tests/unit_result_samples.h"
+#include "text/words.h"
 
 #include <nlohmann/json.hpp>
 
@@ -942,6 +944,34 @@ private slots:
             QVERIFY2(text.contains(QString::fromStdString(whole)),
                      qPrintable(QString::fromStdString(whole) + " not in:\n" + text));
         QVERIFY2(!text.contains(QString::fromUtf8("\u2026")), qPrintable(text));
+    }
+
+    // A character Liberation Sans lacks (a check mark in a plan's name) is drawn from a face
+    // that has it, not as the empty box of a missing glyph: the page embeds a second face.
+    void pageTakesMissingCharactersFromAnotherFace()
+    {
+        const QString pdffonts = QStandardPaths::findExecutable("pdffonts");
+        if (pdffonts.isEmpty())
+            QSKIP("pdffonts is not installed (Debian: poppler-utils)");
+        SpeakRussian(false);
+        UnitResult r = FailedUnit();
+        r.planName = "Acceptance \u2713 48 MHz";
+        r.steps[0].name = "lock \u2713";
+        const QString path = dir_.filePath("check-mark.pdf");
+        QVERIFY(WriteUnitPdf(path.toStdString(), r, nullptr));
+        QProcess p;
+        p.start(pdffonts, {path});
+        QVERIFY(p.waitForFinished());
+        QStringList faces;
+        // The lines after the header's two: the font's name first, its subset tag before "+".
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+        for (const QString &line : lines.mid(2))
+            if (!line.isEmpty())
+                faces << line.section(' ', 0, 0).section('+', 1);
+        QVERIFY2(faces.contains("LiberationSans"), qPrintable(faces.join(", ")));
+        QVERIFY2(std::any_of(faces.begin(), faces.end(),
+                             [](const QString &f) { return !f.startsWith("LiberationSans"); }),
+                 qPrintable(faces.join(", ")));
     }
 
     // What leads from the paper back to the unit prints whole: a 64-character serial (Latin

@@ -8,9 +8,9 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
-    libcairo2-dev nlohmann-json3-dev
+    libcairo2-dev libpango1.0-dev nlohmann-json3-dev
     libtomlplusplus-dev nettle-dev libre2-dev
-    fonts-liberation2
+    fonts-liberation2 fonts-dejavu-core
     sigrok-cli
     libbenchmark-dev
     binutils-mingw-w64-x86-64

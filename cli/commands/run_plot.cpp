@@ -6,6 +6,7 @@
 #include "cli/i18n.h"
 #include "cli/output/record_writer.h"
 #include "report/sweep_picture.h"
+#include "text/mhz_text.h"
 #include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
@@ -23,21 +24,11 @@ std::string Get(const Details &d, const std::string &key)
     return it == d.end() ? std::string() : it->second;
 }
 
-// kHz as MHz with at most three decimals, trailing zeros dropped: 38, 0.05, 100.025.
-std::string MHz(std::int64_t kHz)
-{
-    std::string t = FixedPoint(static_cast<double>(kHz) / 1000.0, 3);
-    t.erase(t.find_last_not_of('0') + 1);
-    if (t.back() == '.')
-        t.pop_back();
-    return t;
-}
-
 // A kHz value of the details as MHz; empty when it is missing or not a number.
 std::string MHzOf(const Details &d, const std::string &key)
 {
     const auto v = TryStrToInt(Get(d, key));
-    return v ? MHz(*v) : std::string();
+    return v ? ShortMHzText(*v) : std::string();
 }
 
 // What a reader needs to trust or repeat the run, in short phrases.
@@ -100,8 +91,9 @@ std::string Title(const std::vector<RunToPlot> &runs)
             runs.size());
     const Details &d = runs.front().details;
     const auto &pts = runs.front().points;
-    const std::string from = pts.empty() ? MHzOf(d, "from_khz") : MHz(pts.front().frequencyKHz);
-    const std::string to = pts.empty() ? MHzOf(d, "to_khz") : MHz(pts.back().frequencyKHz);
+    const std::string from =
+        pts.empty() ? MHzOf(d, "from_khz") : ShortMHzText(pts.front().frequencyKHz);
+    const std::string to = pts.empty() ? MHzOf(d, "to_khz") : ShortMHzText(pts.back().frequencyKHz);
     const std::string reason = Get(d, "stop_reason");
     std::string title;
     if (from.empty() || to.empty())

@@ -11,6 +11,7 @@
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
 #include "cli/interrupt.h"
+#include "text/mhz_text.h"
 #include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
 #include "tuner/receiver.h"
@@ -100,7 +101,7 @@ int RunSweep(CommandContext &c)
             if (back == DeviceWait::Back) {
                 Message(Format(_("tuner-cli: the device is back; the point at %s MHz is "
                                  "measured again."),
-                               FixedPoint(tunedKHz / 1000.0, 3).c_str()));
+                               MHzText(tunedKHz).c_str()));
                 --i;
                 continue;
             }

@@ -3,6 +3,7 @@
 
 #include "cli/i18n.h"
 #include "cli/output/record_writer.h"
+#include "text/mhz_text.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -37,8 +38,8 @@ void SweepProgress::Show(std::size_t done, std::size_t total, std::int32_t frequ
 {
     if (!shown_)
         return;
-    const std::string line = Format(_("%zu/%zu  %s MHz  %s"), done, total,
-                                    FixedPoint(frequencyKHz / 1000.0, 3).c_str(), state);
+    const std::string line =
+        Format(_("%zu/%zu  %s MHz  %s"), done, total, MHzText(frequencyKHz).c_str(), state);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     onScreen_ = true;
 }

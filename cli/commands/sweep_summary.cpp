@@ -3,12 +3,11 @@
 
 #include "cli/i18n.h"
 #include "cli/output/record_writer.h"
+#include "text/mhz_text.h"
 
 #include <cstdio>
 
 namespace {
-
-std::string MHz(std::int32_t kHz) { return FixedPoint(kHz / 1000.0, 3); }
 
 // Runs of neighbouring points that match, as "a–b MHz" (or "a MHz" for one point).
 template <typename Match>
@@ -24,9 +23,9 @@ std::string Ranges(const std::vector<SweepPointOutcome> &points, Match match)
         while (j + 1 < points.size() && match(points[j + 1]))
             ++j;
         out += out.empty() ? "" : ", ";
-        std::string range = MHz(points[i].frequencyKHz);
+        std::string range = MHzText(points[i].frequencyKHz);
         if (j != i)
-            range += "–" + MHz(points[j].frequencyKHz);
+            range += "–" + MHzText(points[j].frequencyKHz);
         out += Format(_("%s MHz"), range.c_str());
         i = j + 1;
     }
@@ -60,6 +59,6 @@ std::string SweepSummary(const std::vector<SweepPointOutcome> &points,
     if (lostAtKHz)
         s += "\n" + Format(_("The connection to the device was lost at %s MHz: the sweep is "
                              "stopped, this point and the ones after it are not measured."),
-                           MHz(*lostAtKHz).c_str());
+                           MHzText(*lostAtKHz).c_str());
     return s;
 }

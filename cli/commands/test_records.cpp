@@ -3,7 +3,8 @@
 
 #include "cli/commands/operator_prompt.h"
 #include "report/report_text.h"
-#include "report/unit_reports.h"
+#include "report/unit_jsonl.h"
+#include "text/hex_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,10 +24,7 @@ void TestRecords::StepFinished(std::size_t index, const StepResult &result)
     Put(line);
 }
 
-OperatorAnswer TestRecords::AskOperator(const std::string &prompt)
-{
-    return AskAtTerminal(prompt);
-}
+OperatorAnswer TestRecords::AskOperator(const std::string &prompt) { return AskAtTerminal(prompt); }
 
 void TestRecords::NotRunSteps(const UnitResult &u)
 {
@@ -47,9 +45,7 @@ void TestRecords::Unit(const UnitResult &u, int exitCode, const std::vector<std:
     j["plan_sha256"] = u.planSha256;
     j["program"] = u.program;
     j["connection"] = u.connection;
-    char ab[8];
-    std::snprintf(ab, sizeof ab, "0x%02X", u.ab);
-    j["ab"] = ab;
+    j["ab"] = HexByte(u.ab);
     j["start_time"] = UtcIso(u.start);
     j["end_time"] = UtcIso(u.end);
     j["verdict"] = VerdictId(u.verdict);

@@ -5,6 +5,7 @@
 #include "cli/commands/text_width.h"
 #include "cli/i18n.h"
 #include "cli/output/record_writer.h"
+#include "text/mhz_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,7 +94,7 @@ void TestScreen::PointMeasured(std::size_t index, const MeasuredPoint &point)
     if (!progress_)
         return;
     std::fprintf(stderr, "\r\033[K%s  %d/%d  %s %s", plan_.steps[index].name.c_str(), pointsDone_,
-                 points_[index], FixedPoint(point.frequencyKHz / 1000.0, 3).c_str(), _("MHz"));
+                 points_[index], MHzText(point.frequencyKHz).c_str(), _("MHz"));
     progressShown_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/i18n.h"
 #include "report/csv_text.h"
 #include "report/report_text.h"
+#include "text/hex_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,12 +76,7 @@ Value Value::Bool(bool v)
 
 Value Value::Null() { return Value{}; }
 
-Value Value::Hex(std::uint8_t v)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", v);
-    return Text(buf);
-}
+Value Value::Hex(std::uint8_t v) { return Text(HexByte(v)); }
 
 std::string Value::AsTable() const
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bus/words.h"
+#include "text/words.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/xml_text.h"
+#include "text/xml_text.h"
 
-#include "report/report_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

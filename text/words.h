@@ -16,8 +16,7 @@ const char *Tr(const char *msgid) __attribute__((format_arg(1)));
 // A text whose words follow a count ("1 point", "6 points"; Russian has three forms), as
 // ngettext takes it: the English singular and plural, the count. Until a program sets a
 // plural translator, English's rule: the singular for 1.
-using PluralTranslator = const char *(*)(const char *singular, const char *plural,
-                                         unsigned long n);
+using PluralTranslator = const char *(*)(const char *singular, const char *plural, unsigned long n);
 void SetPluralTranslator(PluralTranslator translate);
 const char *TrN(const char *singular, const char *plural, unsigned long n)
     __attribute__((format_arg(1))) __attribute__((format_arg(2)));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bus/printable_text.h"
+#include "text/printable_text.h"
 
 #include <cstdint>
 
