@@ -24,7 +24,7 @@ struct PlotPoint
     bool locked;
     double lockTimeMs; // time to lock; meaningful when locked
     int adc;           // 0..7
-    int band;          // 0 LOW, 1 MID, 2 HIGH, as sent
+    int band;          // 0 to 2 as sent, worded by the caller
     // The oscillator frequency sent; 0 when unknown. The oscillator axis is drawn when every
     // point of every run has one at the same distance from its receiver frequency.
     std::int32_t oscillatorKHz = 0;
@@ -54,7 +54,7 @@ struct PlotLabels
     std::string adcNote;         // over the ADC panel: what its values are
     std::string legendLocked, legendUnlocked, legendNoAnswer;
     std::string emptyNote;    // no points at all
-    std::string bandNames[3]; // LOW, MID, HIGH
+    std::string bandNames[3]; // the band words (BandWord), by band
     // Between a number's whole part and its decimals, on the axes and in the notes: "." in
     // English, "," in Russian. The only part of a number that depends on the language.
     std::string decimalSeparator = ".";

@@ -3,18 +3,9 @@
 
 #include "bus/bus_master.h"
 #include "scpi/selector_commands.h"
+#include "text/hex_text.h"
 
 #include <utility>
-
-namespace {
-
-std::string Hex(std::uint8_t v)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string("0x") + digits[v >> 4] + digits[v & 15];
-}
-
-} // namespace
 
 Instrument::Instrument(BusMaster &bus, InstrumentIdentity identity, Log log)
     : bus_(bus), identity_(std::move(identity)), log_(std::move(log))
@@ -86,5 +77,5 @@ bool Instrument::TakeFaults()
 void Instrument::NoAnswer(const std::string &what)
 {
     status_.Push({HardwareMissing,
-                  "no acknowledge at " + Hex(ChipAddress7(settings_.ab)) + " (" + what + ")"});
+                  "no acknowledge at " + HexByte(ChipAddress7(settings_.ab)) + " (" + what + ")"});
 }

@@ -28,7 +28,7 @@ struct MeasuredPoint
 {
     std::int32_t frequencyKHz;  // receiver frequency the divider gives
     std::int32_t oscillatorKHz; // sent
-    int band;                   // 0 LOW, 1 MID, 2 HIGH, as sent
+    int band;                   // 0 to 2 as sent (BandWord words it)
     bool answered;
     bool locked;
     double lockTimeMs;       // upper bound; meaningful when locked

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Responses as IEEE 488.2 has them, in plain decimal: 100000, 100031.25, -1. Rounded to
+// Responses as IEEE 488.2 has them, in plain decimal: 100000, 100012.5, -1. Rounded to
 // `decimals` places (the bus arithmetic's binary fractions show no further), trailing zeros
 // dropped.
 std::string DecimalText(double value, int decimals = 3);

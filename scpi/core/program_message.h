@@ -15,8 +15,8 @@
 
 struct Mnemonic
 {
-    std::string name;            // upper case, without its numeric suffix
-    std::optional<long> suffix;  // "PORT3": 3; none when no digits end it
+    std::string name;           // upper case, without its numeric suffix
+    std::optional<long> suffix; // "PORT3": 3; none when no digits end it
 };
 
 struct ProgramData
@@ -25,13 +25,13 @@ struct ProgramData
     {
         Decimal,    // <NRf>: 12, -1.5, .5, 1E3
         NonDecimal, // #H1F, #Q17, #B101
-        Character,  // a mnemonic: ON, MID, ASCii
+        Character,  // a mnemonic: ON, AUTO, ASCii
         String,     // 'text' or "text", quotes doubled inside
         Block       // #<n><length><bytes> or #0...
     };
     Type type = Type::Decimal;
-    std::string text;  // as sent; a string's content without its quotes
-    double value = 0;  // a number's value
+    std::string text; // as sent; a string's content without its quotes
+    double value = 0; // a number's value
 };
 
 struct ProgramUnit
