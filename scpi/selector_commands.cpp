@@ -344,11 +344,6 @@ const SelectorCommandRow Rows[] = {
              Answer(c, [&] { return Bool(c.in.settings().fields.ports[*n]); });
      }},
 
-    {"SYSTem:ERRor[:NEXT]", nullptr,
-     [](C &c) { Answer(c, [&] { return ScpiErrorResponse(c.in.status().Next()); }); }},
-    {"SYSTem:ERRor:COUNt", nullptr,
-     [](C &c) { Answer(c, [&] { return std::to_string(c.in.status().Count()); }); }},
-    {"SYSTem:VERSion", nullptr, [](C &c) { Answer(c, [] { return std::string("1999.0"); }); }},
     {"SYSTem:CONNection", nullptr,
      [](C &c) {
          Answer(c, [&] {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SCPI core with no selector in it: a second instrument, a meter with one query of its
-// own, gets the parser, the header path, the common commands, the status model and the error
-// list from scpi/core/ alone (this program links scpi_core and nothing of tuner/ or bus/).
+// own, gets the parser, the header path, the common commands, the error queue's SYSTem
+// commands, the status model and the error list from scpi/core/ alone (this program links
+// scpi_core and nothing of tuner/ or bus/).
 #include "scpi/core/command_tree.h"
 #include "scpi/core/device.h"
 #include "scpi/core/errors.h"
@@ -107,6 +108,16 @@ private slots:
         QTest::newRow("a header the meter has not: -113, the rest not run")
             << "FREQ 100;CONF:RANG 40"
             << "" << QStringList{R"(-113,"Undefined header;FREQ")"} << 10;
+        QTest::newRow("the error queue's commands from the core")
+            << "CONF:RANG 500;:SYST:ERR:COUN?;:SYSTem:ERRor?;ERR:NEXT?;COUN?"
+            << "1;-222,\"Data out of range;500\";0,\"No error\";0\n"
+            << QStringList{} << 10;
+        QTest::newRow("the SCPI version from the core") << "SYST:VERS?"
+                                                        << "1999.0\n"
+                                                        << QStringList{} << 10;
+        QTest::newRow("the path after a core command") << "SYST:ERR:COUN?;NEXT?"
+                                                       << "0;0,\"No error\"\n"
+                                                       << QStringList{} << 10;
         QTest::newRow("a query form it has not")
             << "MEAS:VOLT 3"
             << "" << QStringList{R"(-113,"Undefined header;MEAS:VOLT")"} << 10;

@@ -30,6 +30,10 @@ using CommandHandler = void (*)(CommandCall &call);
 
 // IEEE 488.2's common commands (scpi/core/common_commands.cpp).
 std::span<const CommandRow> CommonCommandRows();
+// SCPI-1999's SYSTem commands every instrument answers: SYSTem:ERRor[:NEXT]?,
+// SYSTem:ERRor:COUNt? and SYSTem:VERSion? (scpi/core/system_commands.cpp). The session tries
+// them before the instrument's own tree.
+std::span<const CommandRow> SystemCommandRows();
 
 // The numeric suffixes of the header, one per pattern node, when the header (already joined
 // to the current path) spells the pattern; none when it does not. The query mark is not

@@ -36,9 +36,10 @@ std::optional<std::string> ScpiSession::Execute(const std::string &text, ClientL
             path_.assign(header.begin(), header.end() - 1);
         }
         std::optional<std::string> answer;
-        const bool ran = unit.common
-                             ? RunCommandRow(CommonCommandRows(), unit, header, &answer, in_, link)
-                             : in_.RunCommand(unit, header, link, &answer);
+        const bool ran =
+            unit.common ? RunCommandRow(CommonCommandRows(), unit, header, &answer, in_, link)
+                        : RunCommandRow(SystemCommandRows(), unit, header, &answer, in_, link) ||
+                              in_.RunCommand(unit, header, link, &answer);
         if (!ran) {
             in_.status().Push({UndefinedHeader, unit.headerText});
             return Finished(response); // a command error ends the message
