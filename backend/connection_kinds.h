@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "backend/backend.h"
-#include "backend/device_list.h"
+#include "backend/backend_parts.h"
+#include "backend/backend_request.h"
+#include "backend/found_device.h"
 
 #include <span>
 #include <string>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "backend/backend.h"
+#include "backend/backend_parts.h"
+#include "backend/backend_request.h"
 
 #include <string>
 
