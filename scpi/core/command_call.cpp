@@ -49,37 +49,40 @@ const ProgramData *CommandCall::Data(std::size_t i)
     return &unit_.data[i];
 }
 
-std::optional<double> CommandCall::Number(std::size_t i, double min, double max)
+const ProgramData *CommandCall::NumberData(std::size_t i)
 {
     const ProgramData *d = Data(i);
-    if (!d)
-        return std::nullopt;
-    if (d->type != ProgramData::Type::Decimal && d->type != ProgramData::Type::NonDecimal) {
+    if (d && d->type != ProgramData::Type::Decimal && d->type != ProgramData::Type::NonDecimal) {
         Fail(DataTypeError, "number expected");
+        return nullptr;
+    }
+    return d;
+}
+
+std::optional<double> CommandCall::InRange(const ProgramData &d, double value, double min,
+                                           double max)
+{
+    if (!(value >= min && value <= max)) { // NaN cannot come, but would fail here
+        Fail(DataOutOfRange, d.text.substr(0, 40));
         return std::nullopt;
     }
-    if (!(d->value >= min && d->value <= max)) { // NaN cannot come, but would fail here
-        Fail(DataOutOfRange, d->text.substr(0, 40));
-        return std::nullopt;
-    }
-    return d->value;
+    return value;
+}
+
+std::optional<double> CommandCall::Number(std::size_t i, double min, double max)
+{
+    const ProgramData *d = NumberData(i);
+    return d ? InRange(*d, d->value, min, max) : std::nullopt;
 }
 
 std::optional<long> CommandCall::Integer(std::size_t i, long min, long max)
 {
-    const ProgramData *d = Data(i);
+    const ProgramData *d = NumberData(i);
     if (!d)
         return std::nullopt;
-    if (d->type != ProgramData::Type::Decimal && d->type != ProgramData::Type::NonDecimal) {
-        Fail(DataTypeError, "number expected");
-        return std::nullopt;
-    }
     const double rounded = std::round(d->value);
-    if (!(rounded >= static_cast<double>(min) && rounded <= static_cast<double>(max))) {
-        Fail(DataOutOfRange, d->text.substr(0, 40));
-        return std::nullopt;
-    }
-    return static_cast<long>(rounded);
+    const auto inRange = InRange(*d, rounded, static_cast<double>(min), static_cast<double>(max));
+    return inRange ? std::optional<long>(static_cast<long>(*inRange)) : std::nullopt;
 }
 
 std::optional<bool> CommandCall::Boolean(std::size_t i)

@@ -52,6 +52,10 @@ public:
 
 private:
     const ProgramData *Data(std::size_t i);
+    // Data(i) when it is a number; -104 and nullptr when it is another type.
+    const ProgramData *NumberData(std::size_t i);
+    // `value` when it is in [min, max]; -222 with the text sent when it is not.
+    std::optional<double> InRange(const ProgramData &d, double value, double min, double max);
 
     const ProgramUnit &unit_;
     std::vector<std::optional<long>> suffixes_;
