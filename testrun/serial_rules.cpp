@@ -97,19 +97,45 @@ std::string RegexProblem(const std::string &pattern)
     return re.ok() ? std::string() : PatternErrorText(re.error_code());
 }
 
+namespace {
+
+// What a typed field is refused for, in English (TR_NOOP): each field says it in its own words.
+struct TypedFieldWords
+{
+    const char *blank;
+    const char *controlCharacter;
+    const char *notUtf8;
+    const char *tooLong; // %zu characters, %zu at most
+};
+
+// The rules a serial number and an operator's name share: not blank, no control character,
+// UTF-8, at most MaxSerialCharacters. Empty when the text keeps them.
+std::string CheckTypedField(const std::string &text, const TypedFieldWords &words)
+{
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        return Tr(words.blank);
+    if (std::any_of(text.begin(), text.end(),
+                    [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+        return Tr(words.controlCharacter);
+    std::size_t characters = 0;
+    if (!Utf8Characters(text, characters))
+        return Tr(words.notUtf8);
+    if (characters > MaxSerialCharacters)
+        return TrFormat(Tr(words.tooLong), characters, MaxSerialCharacters);
+    return {};
+}
+
+} // namespace
+
 std::string CheckSerial(const TestPlan &plan, const std::string &serial)
 {
-    if (serial.find_first_not_of(" \t") == std::string::npos)
-        return Tr("the serial number is empty");
-    if (std::any_of(serial.begin(), serial.end(),
-                    [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
-        return Tr("the serial number holds a control character (a tab, a line break...)");
-    std::size_t characters = 0;
-    if (!Utf8Characters(serial, characters))
-        return Tr("the serial number is not UTF-8 text");
-    if (characters > MaxSerialCharacters)
-        return TrFormat(Tr("the serial number is %zu characters long: at most %zu"), characters,
-                        MaxSerialCharacters);
+    static const TypedFieldWords words{
+        TR_NOOP("the serial number is empty"),
+        TR_NOOP("the serial number holds a control character (a tab, a line break...)"),
+        TR_NOOP("the serial number is not UTF-8 text"),
+        TR_NOOP("the serial number is %zu characters long: at most %zu")};
+    if (std::string why = CheckTypedField(serial, words); !why.empty())
+        return why;
     if (!plan.serialPattern.empty()) {
         // Checked when the plan was read; a plan made in code may still hold a bad one, which
         // matches nothing.
@@ -126,16 +152,10 @@ std::string CheckOperatorName(const std::string &name)
 {
     if (name.empty())
         return {}; // no operator named: the reports leave the field empty
-    if (name.find_first_not_of(" \t") == std::string::npos)
-        return Tr("the operator's name is blank");
-    if (std::any_of(name.begin(), name.end(),
-                    [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
-        return Tr("the operator's name holds a control character (a tab, a line break...)");
-    std::size_t characters = 0;
-    if (!Utf8Characters(name, characters))
-        return Tr("the operator's name is not UTF-8 text");
-    if (characters > MaxSerialCharacters)
-        return TrFormat(Tr("the operator's name is %zu characters long: at most %zu"), characters,
-                        MaxSerialCharacters);
-    return {};
+    static const TypedFieldWords words{
+        TR_NOOP("the operator's name is blank"),
+        TR_NOOP("the operator's name holds a control character (a tab, a line break...)"),
+        TR_NOOP("the operator's name is not UTF-8 text"),
+        TR_NOOP("the operator's name is %zu characters long: at most %zu")};
+    return CheckTypedField(name, words);
 }
