@@ -5,6 +5,7 @@
 
 #include "scpi/core/number_text.h"
 #include "scpi/sweep.h"
+#include "text/hex_text.h"
 #include "tuner/chip_fields.h"
 #include "tuner/lock_wait.h"
 
@@ -77,6 +78,16 @@ std::optional<std::uint8_t> AddressByte(long v)
     return std::nullopt;
 }
 
+// The write address bytes the AS pin gives (MakeAB), as an error's detail lists them:
+// "0xC0, 0xC2, 0xC4" and `last` before "0xC6".
+std::string AddressBytes(const char *last)
+{
+    std::string out;
+    for (int as = 0; as < 4; ++as)
+        out += (as == 0 ? "" : as == 3 ? last : ", ") + HexByte(MakeAB(as));
+    return out;
+}
+
 std::optional<WrittenFrame> Written(C &c)
 {
     if (!c.in.written())
@@ -140,7 +151,9 @@ const SelectorCommandRow Rows[] = {
              if (const auto ab = AddressByte(v))
                  c.in.settings().ab = *ab;
              else
-                 c.Fail(DataOutOfRange, "address: 0x60..0x63 or 0xC0, 0xC2, 0xC4, 0xC6");
+                 c.Fail(DataOutOfRange, "address: " + HexByte(ChipAddress7(MakeAB(0))) + ".." +
+                                            HexByte(ChipAddress7(MakeAB(3))) + " or " +
+                                            AddressBytes(", "));
          });
      },
      [](C &c) { Answer(c, [&] { return std::to_string(c.in.settings().ab); }); }},
@@ -183,7 +196,7 @@ const SelectorCommandRow Rows[] = {
          }
          const auto ab = AddressByte(b[0]);
          if (!ab || *ab != b[0]) {
-             c.Fail(DataOutOfRange, "address byte: 0xC0, 0xC2, 0xC4 or 0xC6");
+             c.Fail(DataOutOfRange, "address byte: " + AddressBytes(" or "));
              return;
          }
          c.in.settings().ab = b[0];
