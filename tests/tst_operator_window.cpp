@@ -3,7 +3,6 @@
 // barcode scanner types it) and Enter, Space, Esc; against the simulated selector, with the
 // faults of `tuner-test --simulate --sim-fault ...`. Runs are real: the plan runs on the worker
 // thread and the test waits for the verdict to show.
-#include "app/connection.h"
 #include "backend/backend_options.h"
 #include "backend/device_list.h"
 #include "station/elided_label.h"
@@ -12,6 +11,7 @@
 #include "station/sweep_picture.h"
 #include "station/verdict_sound.h"
 #include "tests/panel_test_main.h"
+#include "window/connection.h"
 
 #include <QDateTime>
 #include <QDir>
