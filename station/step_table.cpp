@@ -78,7 +78,7 @@ void StepTable::ShowPlan(const TestPlan *plan)
             setItem(row, NameColumn, name);
             auto *measured = new QTableWidgetItem;
             setItem(row, MeasuredColumn, measured);
-            auto *what = new QTableWidgetItem(StepWhat(step));
+            auto *what = new QTableWidgetItem(StepWhat(step, plan->ab));
             what->setToolTip(what->text());
             setItem(row, LimitColumn, what);
             setItem(row, VerdictColumn, new QTableWidgetItem);

@@ -247,13 +247,15 @@ struct Station
         }
         return lines;
     }
-    QStringList StepVerdicts()
+    QStringList StepVerdicts() { return StepTexts(3); }
+    // The texts of one column of the step table, top to bottom.
+    QStringList StepTexts(int column)
     {
         auto *table = get<QTableWidget>("Steps_Table");
-        QStringList v;
+        QStringList texts;
         for (int r = 0; r < table->rowCount(); ++r)
-            v << table->item(r, 3)->text();
-        return v;
+            texts << table->item(r, column)->text();
+        return texts;
     }
 
     int ColumnWidth(int column) { return get<QTableWidget>("Steps_Table")->columnWidth(column); }
@@ -718,6 +720,42 @@ private slots:
         QTableWidgetItem *name = longNames.get<QTableWidget>("Steps_Table")->item(1, 0);
         QCOMPARE(name->text(), QString(LongName));
         QCOMPARE(name->toolTip(), QString(LongName));
+    }
+
+    // Before a run the limit column says what each step checks, its limit in the runner's own
+    // words, so a limit reads the same before the run and after it; a write's bytes in hex as the
+    // chip's documents write them.
+    void stepLimitsBeforeTheRun()
+    {
+        Station s({"--simulate"});
+        QCOMPARE(
+            s.StepTexts(2),
+            QStringList({"отвечает по адресу 0xC2", "прием 49.75 МГц, захват ≤ 100 мс, АЦП 1..4",
+                         "прием 77.25 МГц, захват ≤ 100 мс, АЦП 1..4",
+                         "развертка 46–144 МГц, шаг 2 МГц, захват ≤ 100 мс, без захвата не "
+                         "более 0 точек"}));
+        s.Scan("TS000020");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.StepTexts(2),
+                 QStringList({"отвечает по адресу 0xC2", "захват ≤ 100 мс, АЦП 1..4",
+                              "захват ≤ 100 мс, АЦП 1..4",
+                              "захват ≤ 100 мс, без захвата не более 0 точек"}));
+
+        Station prompt({"--simulate"}, PromptPlanText);
+        QCOMPARE(prompt.StepTexts(2), QStringList({"отвечает по адресу 0xC2",
+                                                   "запись 0x0A 0xC8 0xC8 0x09, ждет оператора",
+                                                   "прием 49.75 МГц, захват ≤ 100 мс"}));
+    }
+
+    // The sweep picture's title writes its frequencies as the picture's axes write theirs, with
+    // the catalogue's decimal comma.
+    void sweepTitle()
+    {
+        const QString plan =
+            QString::fromUtf8(PlanText).replace("step_khz = 2000", "step_khz = 250");
+        Station s({"--simulate"}, plan.toUtf8().constData());
+        QCOMPARE(QString::fromStdString(s.get<SweepPicture>("Sweep_Picture")->labels().title),
+                 QString("Развертка «LOW sweep»: 46–144 МГц, шаг 0,25 МГц"));
     }
 
     // On the smallest screen the layout holds (1280 x 800): the window keeps that size, the
