@@ -248,13 +248,14 @@ struct Station
         return lines;
     }
     QStringList StepVerdicts() { return StepTexts(3); }
-    // The texts of one column of the step table, top to bottom.
+    // The texts of one column of the step table, top to bottom, their no-break spaces (which
+    // keep "≤ 100 мс" on one line) read as spaces.
     QStringList StepTexts(int column)
     {
         auto *table = get<QTableWidget>("Steps_Table");
         QStringList texts;
         for (int r = 0; r < table->rowCount(); ++r)
-            texts << table->item(r, column)->text();
+            texts << table->item(r, column)->text().replace(QChar(0x00A0), QLatin1Char(' '));
         return texts;
     }
 
@@ -734,6 +735,12 @@ private slots:
                          "прием 77.25 МГц, захват ≤ 100 мс, АЦП 1..4",
                          "развертка 46–144 МГц, шаг 2 МГц, захват ≤ 100 мс, без захвата не "
                          "более 0 точек"}));
+        // A limit's sign stays with its number, and the number with its unit, where a cell wraps.
+        const QString nbsp(QChar(0x00A0));
+        QVERIFY(s.get<QTableWidget>("Steps_Table")
+                    ->item(1, 2)
+                    ->text()
+                    .endsWith("захват ≤" + nbsp + "100" + nbsp + "мс, АЦП 1..4"));
         s.Scan("TS000020");
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
         QCOMPARE(s.StepTexts(2),
