@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/fault_dialogs.h"
 
-#include "app/message_dialog.h"
+#include "window/message_dialog.h"
 
 #include <QPointer>
 #include <QTimer>

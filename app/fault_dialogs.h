@@ -7,7 +7,7 @@
 
 class QWidget;
 
-// Device faults shown as error messages (app/message_dialog.h), each after the handler that
+// Device faults shown as error messages (window/message_dialog.h), each after the handler that
 // met it has finished, so a tick is never left half-drawn behind a dialog. While a fault is
 // waiting, queued or on the screen, the same fault again is not queued: an adapter that drops
 // out after every transaction and comes back would otherwise stack one modal dialog per loss,

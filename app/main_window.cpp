@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 
-#include "app/connection_group.h"
 #include "app/fault_dialogs.h"
-#include "app/guarded_handler.h"
 #include "app/masked_edit.h"
-#include "app/message_dialog.h"
 #include "app/window_look.h"
 #include "backend/connection_kinds.h"
 #include "tuner/int_text.h"
@@ -15,6 +12,9 @@
 #include "tuner/tune.h"
 #include "tuner/tuner_bytes.h"
 #include "ui_main_window.h"
+#include "window/connection_group.h"
+#include "window/guarded_handler.h"
+#include "window/message_dialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -163,6 +163,7 @@ void TForm1::SetUpLook()
     for (QLineEdit *edit : {ui->RX_IF_MaskEdit, ui->LOW_Max_Freq_MaskEdit,
                             ui->MID_Max_Freq_MaskEdit, ui->RX_F_MaskEdit})
         GuardMaskedEdit(edit);
+    RefuseClicksAwayFromIncompleteEdits(this);
 
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());

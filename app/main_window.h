@@ -5,15 +5,15 @@
 // Ticks of Timer1 and clicks enter here; each handler reads the controls, composes bytes and
 // applies the receiver's rules with tuner/ (tuner_bytes.h, receiver.h), runs one transaction
 // (tuner/transactions.h) on a bus master with the timer off around it, and writes the results
-// back into the controls. The bus comes from a TConnection (app/connection.h), which owns
+// back into the controls. The bus comes from a TConnection (window/connection.h), which owns
 // what backend/ opened; the window asks it for the bus at every transaction and never knows
-// what is behind it. The settings page's "Подключение" group (app/connection_group.h) lists
+// what is behind it. The settings page's "Подключение" group (window/connection_group.h) lists
 // what can be chosen and switches the TConnection between two ticks. docs/architecture.md
 // shows the layers.
 
-#include "app/connection.h"
 #include "backend/device_list.h"
 #include "bus/bus_master.h"
+#include "window/connection.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -37,7 +37,6 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
-
     // On `connection`, choosing among `devices`, which must outlive the window.
     TForm1(std::unique_ptr<TConnection> connection, DeviceList &devices, QWidget *parent = nullptr);
     // On a bus the caller owns, shown as the simulated selector (tests, benchmarks, the page

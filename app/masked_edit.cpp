@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/masked_edit.h"
 
-#include "app/message_dialog.h"
+#include "window/message_dialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabBar>
+#include <QWindow>
 
 namespace {
 
@@ -66,19 +68,58 @@ private:
 
 } // namespace
 
-bool RefuseClickAwayFromIncompleteEdit(QObject *receiver, QEvent *event)
+namespace {
+
+// Lives on one window: watches the clicks its QWindow receives. The QWindow exists only once the
+// window is shown, so the filter goes on it then (again after a re-creation; installing twice
+// is harmless).
+class ClickAwayGuard : public QObject
 {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
-        return false;
-    auto *target = qobject_cast<QWidget *>(receiver);
-    QLineEdit *edit = IncompleteFocusedEdit();
-    if (!target || !edit || target == edit || target->window() != edit->window())
-        return false;
-    // Only a click that would take the focus away: a button, an edit, a page tab.
-    const bool takesFocus =
-        (target->focusPolicy() & Qt::ClickFocus) || qobject_cast<QTabBar *>(target) != nullptr;
-    return takesFocus && Refuse(edit);
-}
+public:
+    explicit ClickAwayGuard(QWidget *window) : QObject(window), window_(window)
+    {
+        window->installEventFilter(this);
+        WatchWindow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_) {
+            if (event->type() == QEvent::Show)
+                WatchWindow();
+            return false;
+        }
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        QLineEdit *edit = IncompleteFocusedEdit();
+        if (!edit || edit->window() != window_)
+            return false;
+        // The control under the pointer, which Qt would give the click to.
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        QWidget *target = window_->childAt(at);
+        if (!target || target == edit)
+            return false;
+        // Only a click that would take the focus away: a button, an edit, a page tab.
+        const bool takesFocus =
+            (target->focusPolicy() & Qt::ClickFocus) || qobject_cast<QTabBar *>(target) != nullptr;
+        return takesFocus && Refuse(edit);
+    }
+
+private:
+    void WatchWindow()
+    {
+        if (QWindow *handle = window_->windowHandle())
+            handle->installEventFilter(this);
+    }
+
+    QWidget *window_;
+};
+
+} // namespace
+
+void RefuseClicksAwayFromIncompleteEdits(QWidget *window) { new ClickAwayGuard(window); }
 
 void GuardMaskedEdit(QLineEdit *edit) { new MaskedEditGuard(edit); }
 

@@ -3,9 +3,8 @@
 
 #include <QString>
 
-class QEvent;
 class QLineEdit;
-class QObject;
+class QWidget;
 
 // Masked edits as the panel's users know them: only digits go in, an edit that still lacks a
 // required digit keeps the focus (with a message) until it is completed or Escape gives back
@@ -15,10 +14,12 @@ inline const QString IncompleteMaskText =
 
 void GuardMaskedEdit(QLineEdit *edit);
 
-// Called by the application object before it delivers an event: true (the event is eaten)
-// for a click that would move the focus out of an unfinished guarded edit. It must come
-// before delivery, since Qt moves the focus before any event filter sees the click.
-bool RefuseClickAwayFromIncompleteEdit(QObject *receiver, QEvent *event);
+// Keeps the focus in an unfinished guarded edit of `window` (a top-level widget) when a click
+// would take it to a button, another edit or a page tab: the click is eaten, with the message.
+// An event filter on the window's own QWindow, which a click reaches before Qt turns it into the
+// control's event and moves the focus there; a filter on the controls would come too late.
+// The panel's alone: another window of the same program runs none of it.
+void RefuseClicksAwayFromIncompleteEdits(QWidget *window);
 
 // What a masked edit holds in its digit positions, literals dropped and empty positions as
 // blanks: " 99950 kHz" -> " 99950", an unfinished "12___" -> "12   ".

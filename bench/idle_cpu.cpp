@@ -7,11 +7,11 @@
 // 100 ms is slower per iteration than the same loop measured back to back.
 //   idle_cpu [SECONDS]     (default 30)
 // Target: the process's CPU time is at most 1.3 times the delays'. Exit 1 when it is not.
-#include "app/application.h"
-#include "app/connection.h"
 #include "app/main_window.h"
 #include "backend/device_list.h"
 #include "bus/bus_delay.h"
+#include "window/application.h"
+#include "window/connection.h"
 
 #include <QTimer>
 

@@ -4,10 +4,10 @@
 // (the offscreen platform paints into memory as a screen would).
 //   tick_bench [--benchmark_repetitions=N]
 // Targets: a tick that changes nothing <= 100 us; one that flips locked/not locked <= 400 us.
-#include "app/application.h"
 #include "app/main_window.h"
 #include "bus/lpt_bus_master.h"
 #include "sim/simulated_selector.h"
+#include "window/application.h"
 
 #include <QApplication>
 

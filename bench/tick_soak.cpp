@@ -5,10 +5,10 @@
 // 1 MiB. The bus runs with no pause, so 100,000 ticks (almost three hours of polling) take
 // seconds; every tick is a real status read through the bus code and the simulated chip, with
 // a write and a change of state every so often, as a user would cause.
-#include "app/application.h"
 #include "app/main_window.h"
 #include "bus/lpt_bus_master.h"
 #include "sim/simulated_selector.h"
+#include "window/application.h"
 
 #include <QApplication>
 #include <QFile>

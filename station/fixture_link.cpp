@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/fixture_link.h"
 
-#include "app/connection.h"
+#include "window/connection.h"
 
 #include <QTimer>
 

@@ -2,72 +2,47 @@
 #include "station/plan_texts.h"
 
 #include "report/sweep_picture.h"
+#include "testrun/step_limits.h"
+#include "text/hex_text.h"
+#include "text/mhz_text.h"
 
 #include <QStringList>
 
 #include <algorithm>
-
 #include <type_traits>
 
 namespace {
 
-QString Ms(std::chrono::microseconds t)
-{
-    return QString::number(double(t.count()) / 1000.0, 'g', 6) + QStringLiteral(" мс");
-}
+QString Text(const std::string &text) { return QString::fromStdString(text); }
 
-QString Adc(const std::optional<int> &lo, const std::optional<int> &hi)
-{
-    if (lo && hi)
-        return QStringLiteral("АЦП %1…%2").arg(*lo).arg(*hi);
-    if (lo)
-        return QStringLiteral("АЦП не ниже %1").arg(*lo);
-    if (hi)
-        return QStringLiteral("АЦП не выше %1").arg(*hi);
-    return {};
-}
+// As the runner's texts write numbers (testrun/step_texts.h): a point in every language.
+QString MHz(std::int32_t kHz) { return Text(ShortMHzText(kHz)); }
 
+// The bytes of a write as the chip's documents write them: "0xC2 0x8E 0x80 0x06".
 QString Bytes(const std::vector<std::uint8_t> &bytes)
 {
     QStringList hex;
     for (std::uint8_t b : bytes)
-        hex << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+        hex << Text(HexByte(b));
     return hex.join(QLatin1Char(' '));
 }
 
 } // namespace
 
-QString MHz(std::int32_t kHz)
+QString StepWhat(const PlanStep &step, std::uint8_t ab)
 {
-    QString t = QString::number(double(kHz) / 1000.0, 'f', 3);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
-}
-
-QString StepWhat(const PlanStep &step)
-{
+    // The limit in the runner's words, the same before the run as in the result after it.
+    const QString limit = Text(StepLimitText(step, ab));
     return std::visit(
-        [](const auto &what) -> QString {
+        [&](const auto &what) -> QString {
             using T = std::decay_t<decltype(what)>;
             if constexpr (std::is_same_v<T, AnswersStep>) {
-                return what.resetFlag ? QStringLiteral("микросхема отвечает, флаг сброса")
-                                      : QStringLiteral("микросхема отвечает");
+                return limit;
             } else if constexpr (std::is_same_v<T, TuneStep>) {
-                QString t = QStringLiteral("прием %1 МГц, захват до %2")
-                                .arg(MHz(what.frequencyKHz), Ms(what.lockLimit));
-                if (const QString adc = Adc(what.adcMin, what.adcMax); !adc.isEmpty())
-                    t += QStringLiteral(", ") + adc;
-                return t;
+                return QStringLiteral("прием %1 МГц, %2").arg(MHz(what.frequencyKHz), limit);
             } else if constexpr (std::is_same_v<T, SweepStep>) {
-                QString t = QStringLiteral("развертка %1–%2 МГц, шаг %3 МГц, захват до %4")
-                                .arg(MHz(what.fromKHz), MHz(what.toKHz), MHz(what.stepKHz),
-                                     Ms(what.lockLimit));
-                if (what.maxUnlocked > 0)
-                    t += QStringLiteral(", без захвата не более %1").arg(what.maxUnlocked);
-                return t;
+                return QStringLiteral("развертка %1–%2 МГц, шаг %3 МГц, %4")
+                    .arg(MHz(what.fromKHz), MHz(what.toKHz), MHz(what.stepKHz), limit);
             } else {
                 QString t = QStringLiteral("запись %1").arg(Bytes(what.bytes));
                 if (what.pause.count() > 0)
@@ -138,9 +113,11 @@ PlotLabels PlanPlotLabels(const TestPlan *plan)
     std::string title;
     if (sweeps.size() == 1) {
         const SweepStep &s = *SweepOf(*sweeps.front());
+        // The title's numbers as the picture's axes write theirs (a comma in Russian).
+        const std::string comma = SweepLabels().decimalSeparator;
+        const auto mhz = [&](std::int32_t kHz) { return Text(ShortMHzText(kHz, comma)); };
         title = QStringLiteral("Развертка «%1»: %2–%3 МГц, шаг %4 МГц")
-                    .arg(QString::fromStdString(sweeps.front()->name), MHz(s.fromKHz), MHz(s.toKHz),
-                         MHz(s.stepKHz))
+                    .arg(Text(sweeps.front()->name), mhz(s.fromKHz), mhz(s.toKHz), mhz(s.stepKHz))
                     .toStdString();
     } else {
         title = "Развертки плана «" + plan->name + "»";

@@ -9,14 +9,13 @@
 
 // The window's own words for a plan and its verdicts (Russian, as the whole window).
 
-// What a step checks, from the plan, before it has run: "прием 100 МГц, захват до 50 мс".
-QString StepWhat(const PlanStep &step);
+// What a step checks, from the plan, before it has run: "прием 100 МГц, захват ≤ 50 мс", its
+// limit worded as the runner words it in the result (testrun/step_limits.h); `ab` is the plan's
+// address, which an answers step names.
+QString StepWhat(const PlanStep &step, std::uint8_t ab);
 
 // A step's verdict in its line of the table: "годен", "не годен", "не завершено", "".
 QString StepVerdictWord(Verdict verdict);
-
-// kHz as MHz, at most three decimals, trailing zeros dropped: "48", "100.25".
-QString MHz(std::int32_t kHz);
 
 // The checksum as the window shows it: the first 12 hex digits, as git shortens its hashes.
 QString ShortChecksum(const std::string &sha256);

@@ -7,7 +7,7 @@ class QSettings;
 
 // What the station remembers between starts (~/.config/tuner-test/tuner-test.conf): the plan
 // file, the operator, the report folder, the sound on or off; and the connection, under the panel's
-// keys (app/connection_settings.h). Every value is written as soon as it is chosen.
+// keys (window/connection_settings.h). Every value is written as soon as it is chosen.
 struct StationSettings
 {
     QString planPath;     // empty: none opened yet

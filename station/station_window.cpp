@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/station_window.h"
 
-#include "app/connection_group.h"
-#include "app/guarded_handler.h"
 #include "station/fixture_link.h"
 #include "station/operator_name.h"
 #include "station/plan_page.h"
@@ -15,6 +13,8 @@
 #include "testrun/plan_file.h"
 #include "testrun/serial_rules.h"
 #include "ui_station_window.h"
+#include "window/connection_group.h"
+#include "window/guarded_handler.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -15,11 +15,11 @@
 // stops, F5 serial, F6 operator, F7 plan, F8 report folder, F9 sound. Every control has an
 // object name, by which the tests drive it.
 
-#include "app/connection.h"
 #include "report/unit_reports.h"
 #include "station/station_settings.h"
 #include "testrun/plan.h"
 #include "testrun/unit_result.h"
+#include "window/connection.h"
 
 #include <QElapsedTimer>
 #include <QWidget>

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QStyle>
 
 #include <algorithm>
@@ -21,6 +22,16 @@ constexpr int NameColumnMost = 300;
 constexpr int NameColumnLeast = 120;
 
 QString Text(const std::string &s) { return QString::fromStdString(s); }
+
+// A measured value or a limit as its cell wraps it: a sign stays with its number and a number
+// with its unit ("≤ 100 мс" never ends a line at "≤" or at "100"), by no-break spaces.
+QString CellText(QString text)
+{
+    static const QRegularExpression signBeforeNumber(QStringLiteral("([≤≥]) (?=\\d)"));
+    static const QRegularExpression numberBeforeUnit(QStringLiteral("(\\d) (?=мс|МГц|кГц)"));
+    const QString bound = QStringLiteral("\\1") + QChar(0x00A0);
+    return text.replace(signBeforeNumber, bound).replace(numberBeforeUnit, bound);
+}
 
 // A step's verdict cell: light green or red; no fill of its own for the others.
 QBrush VerdictCellFill(Verdict verdict)
@@ -78,7 +89,7 @@ void StepTable::ShowPlan(const TestPlan *plan)
             setItem(row, NameColumn, name);
             auto *measured = new QTableWidgetItem;
             setItem(row, MeasuredColumn, measured);
-            auto *what = new QTableWidgetItem(StepWhat(step));
+            auto *what = new QTableWidgetItem(CellText(StepWhat(step, plan->ab)));
             what->setToolTip(what->text());
             setItem(row, LimitColumn, what);
             setItem(row, VerdictColumn, new QTableWidgetItem);
@@ -101,10 +112,10 @@ void StepTable::StepFinished(int index, const StepResult &result)
 {
     if (index < 0 || index >= rowCount())
         return;
-    item(index, MeasuredColumn)->setText(Text(result.measured));
+    item(index, MeasuredColumn)->setText(CellText(Text(result.measured)));
     QTableWidgetItem *limit = item(index, LimitColumn);
     if (!result.limit.empty())
-        limit->setText(Text(result.limit));
+        limit->setText(CellText(Text(result.limit)));
     QTableWidgetItem *verdict = item(index, VerdictColumn);
     verdict->setText(StepVerdictWord(result.verdict));
     verdict->setBackground(VerdictCellFill(result.verdict));

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/connection.h"
 #include "backend/backend.h"
 #include "backend/device_list.h"
 #include "tests/window_fixture.h"
+#include "window/connection.h"
 
 #include <QComboBox>
 #include <QTimer>

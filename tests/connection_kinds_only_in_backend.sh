@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A kind of connection is described in one place, its row in backend/connection_kinds.cpp, and
-# its bus is reached through backend/: app/, station/ and cli/ name no kind and include nothing
-# of bus/ but the BusMaster interface and the texts of its faults. So a new kind is a BusMaster
-# and a row (docs/architecture.md). The libraries' translation hook, which each program sets, is
-# text/words.h, beside the other plain text pieces at the ground floor: text/ is open to all.
+# its bus is reached through backend/: app/, station/, window/ (what the two windows share) and
+# cli/ name no kind and include nothing of bus/ but the BusMaster interface and the texts of its
+# faults. So a new kind is a BusMaster and a row (docs/architecture.md). The libraries'
+# translation hook, which each program sets, is text/words.h, beside the other plain text pieces
+# at the ground floor: text/ is open to all.
 #   tests/connection_kinds_only_in_backend.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -14,7 +15,7 @@ cd "${1:-$(dirname "$0")/..}"
 allowed=()
 
 hits=$(grep -rnE --include='*.cpp' --include='*.h' \
-    'Kind::(ParallelPort|I2c|Simulated)\b|#include "bus/' app cli station |
+    'Kind::(ParallelPort|I2c|Simulated)\b|#include "bus/' app cli station window |
     grep -vE '#include "bus/(bus_master|fault_text)\.h"' || true)
 
 failed=0
@@ -41,5 +42,5 @@ done <<<"$hits"
 for a in "${allowed[@]}"; do
     [[ -n ${seen[$a]:-} ]] || echo "no longer needed, take it off the list: $a"
 done
-((failed == 0)) && echo "app/, station/ and cli/ leave the kinds of connection to backend/"
+((failed == 0)) && echo "app/, station/, window/ and cli/ leave the kinds of connection to backend/"
 exit $failed

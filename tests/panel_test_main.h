@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/application.h"
+#include "window/application.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into the tests of the libraries under the programs: their texts are checked as the
-// panel shows them, in Russian from the catalogue the panel embeds (app/panel_words.h), set
+// panel shows them, in Russian from the catalogue the panel embeds (window/panel_words.h), set
 // before main. Without it a library speaks its English msgids.
-#include "app/panel_words.h"
+#include "window/panel_words.h"
 
 namespace {
 const bool russian = (UsePanelWords(), true);

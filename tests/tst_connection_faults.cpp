@@ -175,10 +175,11 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(p.messages.size(), std::size_t{2});
         QCOMPARE(p.messages[0].text, Lost);
-        QCOMPARE(p.messages[1].text, QString("Параллельный порт потерян снова. Панель продолжает работу."));
+        QCOMPARE(p.messages[1].text,
+                 QString("Параллельный порт потерян снова. Панель продолжает работу."));
     }
 
-    // The libraries' texts are the window's Russian whatever the locale (app/panel_words.h):
+    // The libraries' texts are the window's Russian whatever the locale (window/panel_words.h):
     // a missing bus chosen in the C locale, with no language asked for, is said as before.
     void busFaultInRussianInTheCLocale()
     {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/connection_entries.h"
 #include "backend/device_list.h"
 #include "tests/connection_fixture.h"
 #include "tests/panel_test_main.h"
+#include "window/connection_entries.h"
 
 #include <QDir>
 #include <QFile>

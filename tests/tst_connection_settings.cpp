@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/command_line.h"
-#include "app/connection_settings.h"
 #include "tests/connection_fixture.h"
 #include "tests/panel_test_main.h"
+#include "window/command_line.h"
+#include "window/connection_settings.h"
 
 #include <QCheckBox>
 #include <QDir>

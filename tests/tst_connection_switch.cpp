@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/connection_group.h"
-#include "app/connection_settings.h"
 #include "tests/connection_fixture.h"
 #include "tests/panel_test_main.h"
+#include "window/connection_group.h"
+#include "window/connection_settings.h"
 
 #include <QPushButton>
 #include <QSettings>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/mo_catalogue.h"
-#include "app/panel_words.h"
+#include "window/mo_catalogue.h"
+#include "window/panel_words.h"
 
 #include <QFile>
 #include <QtTest>
@@ -16,7 +16,8 @@ std::optional<MoCatalogue> ReadFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = f.readAll();
-    return MoCatalogue::Read(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return MoCatalogue::Read(
+        std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 } // namespace
@@ -42,8 +43,7 @@ private slots:
             *row("found, the last of the sorted table")
                 << QByteArray("zzz, the last one") << -1 << "последняя" << true;
             *row("not found") << QByteArray("the bus is open") << -1 << "" << false;
-            *row("a prefix of a msgid is not it")
-                << QByteArray("the bus") << -1 << "" << false;
+            *row("a prefix of a msgid is not it") << QByteArray("the bus") << -1 << "" << false;
             *row("left untranslated") << QByteArray("untranslated") << -1 << "" << false;
             *row("the header is no text") << QByteArray("") << -1 << "" << false;
             *row("plural, by its singular: the first form")
@@ -71,8 +71,9 @@ private slots:
         QFETCH(bool, found);
         const std::optional<MoCatalogue> catalogue = ReadFile(file);
         QVERIFY(catalogue);
-        const char *text = n < 0 ? catalogue->Find(msgid.constData())
-                                 : catalogue->FindPlural(msgid.constData(), static_cast<unsigned>(n));
+        const char *text = n < 0
+                               ? catalogue->Find(msgid.constData())
+                               : catalogue->FindPlural(msgid.constData(), static_cast<unsigned>(n));
         QCOMPARE(text != nullptr, found);
         if (found)
             QCOMPARE(QString::fromUtf8(text), translation);
@@ -81,7 +82,8 @@ private slots:
     // Bytes that are no whole catalogue are refused, not read past their end.
     void brokenFilesAreRefused_data()
     {
-        QTest::addColumn<int>("keep"); // bytes of the little-endian file kept; -1: all, magic spoiled
+        QTest::addColumn<int>(
+            "keep"); // bytes of the little-endian file kept; -1: all, magic spoiled
         QTest::newRow("empty") << 0;
         QTest::newRow("half a header") << 14;
         QTest::newRow("header only") << 28;
@@ -101,7 +103,8 @@ private slots:
             bytes.chop(2); // the last string's last byte and its NUL
         else
             bytes.truncate(keep);
-        QVERIFY(!MoCatalogue::Read(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+        QVERIFY(!MoCatalogue::Read(
+            std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     }
 
     // The catalogue built into the windows (po/ru.po): a library's text in Russian, whatever the

@@ -3,7 +3,6 @@
 // barcode scanner types it) and Enter, Space, Esc; against the simulated selector, with the
 // faults of `tuner-test --simulate --sim-fault ...`. Runs are real: the plan runs on the worker
 // thread and the test waits for the verdict to show.
-#include "app/connection.h"
 #include "backend/backend_options.h"
 #include "backend/device_list.h"
 #include "station/elided_label.h"
@@ -12,6 +11,7 @@
 #include "station/sweep_picture.h"
 #include "station/verdict_sound.h"
 #include "tests/panel_test_main.h"
+#include "window/connection.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -247,13 +247,16 @@ struct Station
         }
         return lines;
     }
-    QStringList StepVerdicts()
+    QStringList StepVerdicts() { return StepTexts(3); }
+    // The texts of one column of the step table, top to bottom, their no-break spaces (which
+    // keep "≤ 100 мс" on one line) read as spaces.
+    QStringList StepTexts(int column)
     {
         auto *table = get<QTableWidget>("Steps_Table");
-        QStringList v;
+        QStringList texts;
         for (int r = 0; r < table->rowCount(); ++r)
-            v << table->item(r, 3)->text();
-        return v;
+            texts << table->item(r, column)->text().replace(QChar(0x00A0), QLatin1Char(' '));
+        return texts;
     }
 
     int ColumnWidth(int column) { return get<QTableWidget>("Steps_Table")->columnWidth(column); }
@@ -718,6 +721,48 @@ private slots:
         QTableWidgetItem *name = longNames.get<QTableWidget>("Steps_Table")->item(1, 0);
         QCOMPARE(name->text(), QString(LongName));
         QCOMPARE(name->toolTip(), QString(LongName));
+    }
+
+    // Before a run the limit column says what each step checks, its limit in the runner's own
+    // words, so a limit reads the same before the run and after it; a write's bytes in hex as the
+    // chip's documents write them.
+    void stepLimitsBeforeTheRun()
+    {
+        Station s({"--simulate"});
+        QCOMPARE(
+            s.StepTexts(2),
+            QStringList({"отвечает по адресу 0xC2", "прием 49.75 МГц, захват ≤ 100 мс, АЦП 1..4",
+                         "прием 77.25 МГц, захват ≤ 100 мс, АЦП 1..4",
+                         "развертка 46–144 МГц, шаг 2 МГц, захват ≤ 100 мс, без захвата не "
+                         "более 0 точек"}));
+        // A limit's sign stays with its number, and the number with its unit, where a cell wraps.
+        const QString nbsp(QChar(0x00A0));
+        QVERIFY(s.get<QTableWidget>("Steps_Table")
+                    ->item(1, 2)
+                    ->text()
+                    .endsWith("захват ≤" + nbsp + "100" + nbsp + "мс, АЦП 1..4"));
+        s.Scan("TS000020");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.StepTexts(2),
+                 QStringList({"отвечает по адресу 0xC2", "захват ≤ 100 мс, АЦП 1..4",
+                              "захват ≤ 100 мс, АЦП 1..4",
+                              "захват ≤ 100 мс, без захвата не более 0 точек"}));
+
+        Station prompt({"--simulate"}, PromptPlanText);
+        QCOMPARE(prompt.StepTexts(2), QStringList({"отвечает по адресу 0xC2",
+                                                   "запись 0x0A 0xC8 0xC8 0x09, ждет оператора",
+                                                   "прием 49.75 МГц, захват ≤ 100 мс"}));
+    }
+
+    // The sweep picture's title writes its frequencies as the picture's axes write theirs, with
+    // the catalogue's decimal comma.
+    void sweepTitle()
+    {
+        const QString plan =
+            QString::fromUtf8(PlanText).replace("step_khz = 2000", "step_khz = 250");
+        Station s({"--simulate"}, plan.toUtf8().constData());
+        QCOMPARE(QString::fromStdString(s.get<SweepPicture>("Sweep_Picture")->labels().title),
+                 QString("Развертка «LOW sweep»: 46–144 МГц, шаг 0,25 МГц"));
     }
 
     // On the smallest screen the layout holds (1280 x 800): the window keeps that size, the

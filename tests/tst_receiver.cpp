@@ -6,7 +6,10 @@
 #include "tuner/receiver.h"
 #include "tuner/rule_texts.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
 
 // The receiver page: tuning in kHz, steps and their bounds, automatic band choice, the frame
 // sent, and the masked edits it reads.
@@ -26,6 +29,30 @@ class TestReceiver : public QObject
     static void SetFrequency(Panel &p, int khz)
     {
         SetMaskedNumber(p.get<QLineEdit>("RX_F_MaskEdit"), khz);
+    }
+    // The receiver page shown, its intermediate frequency left unfinished ("380__") in focus.
+    static QLineEdit *StartEditing(Panel &p)
+    {
+        p.form.show();
+        if (!QTest::qWaitForWindowActive(&p.form))
+            qFatal("the panel's window did not become active");
+        p.get<QTabWidget>("PageControl")->setCurrentIndex(1);
+        auto *edit = p.get<QLineEdit>("RX_IF_MaskEdit");
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setText("380");
+        return edit;
+    }
+    // A click at `at` in `control` (its middle by default) delivered to the panel's window, where
+    // the window system delivers it, not to the control directly.
+    static void ClickAsTheUserDoes(Panel &p, QWidget *control, QPoint at = {}, bool twice = false)
+    {
+        if (at.isNull())
+            at = control->rect().center();
+        const QPoint inWindow = control->mapTo(&p.form, at);
+        if (twice)
+            QTest::mouseDClick(p.form.windowHandle(), Qt::LeftButton, {}, inWindow);
+        else
+            QTest::mouseClick(p.form.windowHandle(), Qt::LeftButton, {}, inWindow);
     }
 
 private slots:
@@ -293,16 +320,10 @@ private slots:
     void incompleteEditKeepsFocus()
     {
         Panel p;
-        p.form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&p.form));
-        p.get<QTabWidget>("PageControl")->setCurrentIndex(1);
-        auto *edit = p.get<QLineEdit>("RX_IF_MaskEdit");
-        edit->setFocus(Qt::TabFocusReason);
-        QVERIFY(edit->hasFocus());
-        edit->setText("380");
+        auto *edit = StartEditing(p);
         QTest::keyClick(edit, Qt::Key_Tab);
         QVERIFY(edit->hasFocus());
-        QTest::mouseClick(p.get<QCheckBox>("AutoBS_CheckBox"), Qt::LeftButton);
+        ClickAsTheUserDoes(p, p.get<QCheckBox>("AutoBS_CheckBox"));
         QVERIFY(edit->hasFocus());
         QVERIFY(p.get<QCheckBox>("AutoBS_CheckBox")->isChecked());
         QCOMPARE(p.messages.size(), std::size_t{2});
@@ -315,6 +336,54 @@ private slots:
         QCOMPARE(p.messages.size(), std::size_t{2});
     }
 
+    // A click that would take the focus out of the unfinished edit is eaten, with the message,
+    // whatever it lands on; once Escape has given the edit its text back, the same click goes
+    // through. The click comes through the window, as the user's does.
+    void clickAwayFromIncompleteEdit_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("check box") << "AutoBS_CheckBox" << false;
+        QTest::newRow("radio button") << "AS_RadioGroup_3" << false;
+        QTest::newRow("another masked edit") << "LOW_Max_Freq_MaskEdit" << false;
+        QTest::newRow("page tab") << "PageControl" << false;
+        QTest::newRow("check box, double click") << "AutoBS_CheckBox" << true;
+    }
+    void clickAwayFromIncompleteEdit()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, twice);
+        Panel p;
+        auto *edit = StartEditing(p);
+        auto *pages = p.get<QTabWidget>("PageControl");
+        auto *box = p.get<QCheckBox>("AutoBS_CheckBox");
+        auto *address = p.get<QRadioButton>("AS_RadioGroup_1");
+        QVERIFY(address->isChecked());
+        const auto transactions = p.sim.monitor().seen();
+        QWidget *control = p.get<QWidget>(target.toLatin1().constData());
+        QPoint at = control->rect().center();
+        if (auto *tabs = qobject_cast<QTabWidget *>(control)) { // the main page's tab
+            control = tabs->tabBar();
+            at = tabs->tabBar()->tabRect(0).center();
+        }
+        ClickAsTheUserDoes(p, control, at, twice);
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(MaskedText(edit), QString("380  "));
+        QCOMPARE(pages->currentIndex(), 1);
+        QVERIFY(box->isChecked());
+        QVERIFY(address->isChecked());
+        QCOMPARE(p.sim.monitor().seen(), transactions);
+        QVERIFY(!p.messages.empty());
+        for (const auto &message : p.messages)
+            QCOMPARE(message.text,
+                     QString("Invalid input value.  Use escape key to abandon changes"));
+
+        p.messages.clear();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        ClickAsTheUserDoes(p, control, at, false);
+        QVERIFY(!edit->hasFocus());
+        QCOMPARE(p.messages.size(), std::size_t{0});
+    }
     void onlyDigitsGoIn()
     {
         Panel p;

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "app/main_window.h"
-#include "app/message_dialog.h"
 #include "bus/lpt_bus_master.h"
 #include "sim/manual_clock.h"
 #include "sim/simulated_selector.h"
 #include "tests/losable_port.h"
 #include "tuner/transactions.h"
+#include "window/message_dialog.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

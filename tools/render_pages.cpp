@@ -2,13 +2,13 @@
 // Renders every page of the panel to PNG, for the README and for checking the look:
 //   render_pages OUTPUT_DIR
 // Runs on the offscreen platform against the simulated selector, so it needs no display.
-#include "app/application.h"
-#include "app/connection.h"
 #include "app/main_window.h"
 #include "backend/device_list.h"
 #include "bus/lpt_bus_master.h"
 #include "sim/simulated_selector.h"
 #include "tuner/transactions.h"
+#include "window/application.h"
+#include "window/connection.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

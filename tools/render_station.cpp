@@ -4,18 +4,18 @@
 // idle, running (mid-sweep), a prompt, pass, fail, fail stopped at the prompt, incomplete
 // (stopped), a result not saved, no connection (the port lost, a scan refused), a serial refused
 // (typed in the Russian layout) and a plan with an error, at a full-HD station screen's
-// 1920x1080 unless told another size, in the screen's pixels (the window gets them divided by QT_SCALE_FACTOR).
-// Real runs of a plan on the offscreen platform against the simulated selector.
+// 1920x1080 unless told another size, in the screen's pixels (the window gets them divided by
+// QT_SCALE_FACTOR). Real runs of a plan on the offscreen platform against the simulated selector.
 // Its home is a temporary folder, never the user's: the settings, the plan in ~/plans and the
 // reports in the default ~/tuner-reports, shown as a station shows them.
-#include "app/application.h"
-#include "app/connection.h"
 #include "backend/device_list.h"
 #include "bus/lpt_bus_master.h"
 #include "sim/selector_faults.h"
 #include "sim/simulated_selector.h"
 #include "station/station_window.h"
 #include "station/sweep_picture.h"
+#include "window/application.h"
+#include "window/connection.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/connection.h"
-#include "app/connection_entries.h"
+#include "window/connection.h"
+#include "window/connection_entries.h"
 
 #include <QObject>
 

@@ -9,17 +9,18 @@
 class QCoreApplication;
 class QString;
 
-// What the command line asks for: the connection options, under the rules tuner-cli follows
-// too (backend/backend_options.h). With none the panel works on the real parallel port at
-// 0x378, exactly as it always has.
+// What a window's command line asks for: the connection options, under the rules tuner-cli
+// follows too (backend/backend_options.h). With none the window works on the real parallel
+// port at 0x378 (or on the connection it remembers), exactly as the panel always has.
 struct PanelOptions
 {
     BackendOptions connection;
 };
 
-// The panel's command line, taken apart before Qt starts: the connection options come off it
-// through the parser both programs share, and the rest (Qt's own options, --help, --version,
-// anything unknown) stays as an argument vector for the application object.
+// A window's command line (tuner-panel's, tuner-test's), taken apart before Qt starts: the
+// connection options come off it through the parser every program shares, and the rest (Qt's own
+// options, --help, --version, anything unknown) stays as an argument vector for the application
+// object.
 class PanelCommandLine
 {
 public:
@@ -49,7 +50,5 @@ private:
 // Answers --help, --help-all and -V/--version (printing, then exiting) and refuses an unknown
 // option (a message on standard error, exit code 1), wholly in Russian: the help is written
 // here, not by QCommandLineParser, whose words would be Qt's English. The help lists the
-// connection options too, from BackendOptionRows().
-void ProcessCommandLine(const QCoreApplication &app);
-// The same for another window on the same options (tuner-test), `description` heading its help.
+// connection options too, from BackendOptionRows(), under `description`, the program's line.
 void ProcessCommandLine(const QCoreApplication &app, const QString &description);

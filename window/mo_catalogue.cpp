@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/mo_catalogue.h"
+#include "window/mo_catalogue.h"
 
 #include <cstring>
 #include <string_view>
@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::uint32_t Magic = 0x950412de;
 constexpr std::uint32_t MagicSwapped = 0xde120495;
-constexpr std::size_t HeaderSize = 28; // magic, revision, count, two table offsets, hash size and offset
+constexpr std::size_t HeaderSize =
+    28; // magic, revision, count, two table offsets, hash size and offset
 
 std::uint32_t Load(const std::string &bytes, std::size_t at, bool swapped)
 {

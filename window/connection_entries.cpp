@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/connection_entries.h"
+#include "window/connection_entries.h"
 
 #include "backend/connection_kinds.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/message_dialog.h"
+#include "window/message_dialog.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/connection_group.h"
+#include "window/connection_group.h"
 
-#include "app/connection_settings.h"
-#include "app/guarded_handler.h"
-#include "app/message_dialog.h"
 #include "bus/fault_text.h"
+#include "window/connection_settings.h"
+#include "window/guarded_handler.h"
+#include "window/message_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>

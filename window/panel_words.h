@@ -5,8 +5,8 @@
 // device descriptions, usage errors of the connection options): Russian, whatever the user's
 // locale, from the catalogue built into the program (po/ru.po, compiled at build time and
 // embedded as the Qt resource :/words/ru.mo). Any window program calls it before its first
-// text: tuner-panel at the top of main, and TApplication does it for every program and test
-// built on it.
+// text: RunWindowProgram does so first thing (window/program_start.h), and TApplication does it
+// for every program and test built on it.
 void UsePanelWords();
 
 // The Russian of msgid from the embedded catalogue; msgid itself when it has none.

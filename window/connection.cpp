@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/connection.h"
+#include "window/connection.h"
 
 #include "backend/connection_kinds.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/command_line.h"
+#include "window/command_line.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,7 +19,7 @@ struct HelpItem
 };
 
 // The help is written here, whole and in Russian, as the window is: QCommandLineParser's own
-// words ("Usage:", "Options:") would come from Qt's translations, which the panel does not
+// words ("Usage:", "Options:") would come from Qt's translations, which the windows do not
 // load. The connection options come from their table, as in tuner-cli's help.
 QList<HelpItem> OwnOptions()
 {
@@ -141,12 +141,6 @@ bool PanelCommandLine::asksForHelpOrVersion() const
         return arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" ||
                arg == "-V" || arg == "--version";
     });
-}
-
-void ProcessCommandLine(const QCoreApplication &app)
-{
-    ProcessCommandLine(
-        app, QStringLiteral("Панель управления селектором каналов ТВ на базе TDA6508(9)"));
 }
 
 void ProcessCommandLine(const QCoreApplication &app, const QString &description)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/guarded_handler.h"
+#include "window/guarded_handler.h"
 
-#include "app/message_dialog.h"
+#include "window/message_dialog.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/connection_settings.h"
+#include "window/connection_settings.h"
 
 #include "backend/connection_kinds.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/quit_on_signal.h"
+#include "window/quit_on_signal.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/panel_words.h"
+#include "window/panel_words.h"
 
-#include "app/mo_catalogue.h"
 #include "text/words.h"
+#include "window/mo_catalogue.h"
 
 #include <QFile>
 
