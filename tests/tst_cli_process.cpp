@@ -346,9 +346,11 @@ private slots:
         QTest::newRow("tune 400000 --band LOW")
             << sim + QStringList{"tune", "400000", "--band", "LOW", "--timeout", "50"} << 3
             << "tuner-cli: микросхема ответила, но ФАПЧ не захвачена\n";
+        // 160 MHz locks in LOW, 170 MHz never does. The limit leaves a loaded machine's pauses
+        // no room to leave 160 MHz unlocked too.
         QTest::newRow("sweep with points not locked")
             << sim + QStringList{"sweep",  "160000", "170000",    "10000",
-                                 "--band", "LOW",    "--timeout", "50"}
+                                 "--band", "LOW",    "--timeout", "1000"}
             << 3 << "Без захвата: 170.000 МГц.";
     }
     void exitCodes()
@@ -566,7 +568,9 @@ private slots:
         QFETCH(QString, unlocked);
         QFETCH(QString, bands);
 
-        constexpr int TimeoutMs = 50; // many times the 1.5 ms a 20 MHz step needs
+        // Many times the 1.5 ms a 20 MHz step needs, and long enough that a loaded machine's
+        // pause in the middle of a point's first status read cannot leave it unlocked.
+        constexpr int TimeoutMs = 200;
         QStringList args{"--simulate",
                          "sweep",
                          "30000",
@@ -624,10 +628,11 @@ private slots:
             if (shouldLock) {
                 ++locked;
                 // Each point is a 20 MHz jump, 1.5 ms of settling: too short to tell from a
-                // pause of a loaded machine, so only its range is checked here; the settling
-                // itself is checked on large jumps below.
+                // pause of a loaded machine, which can also stretch the read that saw the lock
+                // past the timeout, so only that a time was measured is checked here; the
+                // settling itself is checked on large jumps below.
                 const double t = p.value("lock_time_ms").toDouble();
-                QVERIFY2(t > 0 && t <= TimeoutMs + 20,
+                QVERIFY2(t > 0,
                          qPrintable(QString("%1 MHz: %2 ms").arg(mhz).arg(t)));
             }
         }

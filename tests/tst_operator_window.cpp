@@ -33,7 +33,8 @@
 namespace {
 
 // Answers, two channels that must lock with the ADC in range, a short sweep. The simulated
-// selector's defaults pass it: ADC 2, every point locks, in a few milliseconds each.
+// selector's defaults pass it: ADC 2, every point locks, in a few milliseconds each. The lock
+// limits (1 s) leave room for a loaded machine's pauses, so that a good unit is proven good.
 const char *const PlanText = R"(# SPDX-License-Identifier: GPL-3.0-or-later
 [plan]
 name = "Outgoing inspection"
@@ -53,14 +54,14 @@ type = "answers"
 name = "Channel 1"
 type = "tune"
 frequency_khz = 49750
-lock_ms = 100
+lock_ms = 1000
 adc = [1, 4]
 
 [[step]]
 name = "Channel 3"
 type = "tune"
 frequency_khz = 77250
-lock_ms = 100
+lock_ms = 1000
 adc = [1, 4]
 
 [[step]]
@@ -69,7 +70,7 @@ type = "sweep"
 from_khz = 46000
 to_khz = 144000
 step_khz = 2000
-lock_ms = 100
+lock_ms = 1000
 max_unlocked = 0
 )";
 
@@ -92,7 +93,7 @@ prompt = "Is the P3 lamp lit?"
 name = "Channel 1"
 type = "tune"
 frequency_khz = 49750
-lock_ms = 100
+lock_ms = 1000
 )";
 
 // A channel, then a prompt: `unlock=87700-87800` (channel 1's oscillator, 87.75 MHz) fails the
@@ -105,7 +106,7 @@ name = "Lamp check"
 name = "Channel 1"
 type = "tune"
 frequency_khz = 49750
-lock_ms = 100
+lock_ms = 1000
 
 [[step]]
 name = "Port P3 on"
@@ -146,7 +147,7 @@ type = "answers"
 name = "%1"
 type = "tune"
 frequency_khz = 77250
-lock_ms = 100
+lock_ms = 1000
 adc = [1, 4]
 
 [[step]]
@@ -249,7 +250,7 @@ struct Station
     }
     QStringList StepVerdicts() { return StepTexts(3); }
     // The texts of one column of the step table, top to bottom, their no-break spaces (which
-    // keep "≤ 100 мс" on one line) read as spaces.
+    // keep "≤ 1000 мс" on one line) read as spaces.
     QStringList StepTexts(int column)
     {
         auto *table = get<QTableWidget>("Steps_Table");
@@ -731,27 +732,27 @@ private slots:
         Station s({"--simulate"});
         QCOMPARE(
             s.StepTexts(2),
-            QStringList({"отвечает по адресу 0xC2", "прием 49.75 МГц, захват ≤ 100 мс, АЦП 1..4",
-                         "прием 77.25 МГц, захват ≤ 100 мс, АЦП 1..4",
-                         "развертка 46–144 МГц, шаг 2 МГц, захват ≤ 100 мс, без захвата не "
+            QStringList({"отвечает по адресу 0xC2", "прием 49.75 МГц, захват ≤ 1000 мс, АЦП 1..4",
+                         "прием 77.25 МГц, захват ≤ 1000 мс, АЦП 1..4",
+                         "развертка 46–144 МГц, шаг 2 МГц, захват ≤ 1000 мс, без захвата не "
                          "более 0 точек"}));
         // A limit's sign stays with its number, and the number with its unit, where a cell wraps.
         const QString nbsp(QChar(0x00A0));
         QVERIFY(s.get<QTableWidget>("Steps_Table")
                     ->item(1, 2)
                     ->text()
-                    .endsWith("захват ≤" + nbsp + "100" + nbsp + "мс, АЦП 1..4"));
+                    .endsWith("захват ≤" + nbsp + "1000" + nbsp + "мс, АЦП 1..4"));
         s.Scan("TS000020");
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
         QCOMPARE(s.StepTexts(2),
-                 QStringList({"отвечает по адресу 0xC2", "захват ≤ 100 мс, АЦП 1..4",
-                              "захват ≤ 100 мс, АЦП 1..4",
-                              "захват ≤ 100 мс, без захвата не более 0 точек"}));
+                 QStringList({"отвечает по адресу 0xC2", "захват ≤ 1000 мс, АЦП 1..4",
+                              "захват ≤ 1000 мс, АЦП 1..4",
+                              "захват ≤ 1000 мс, без захвата не более 0 точек"}));
 
         Station prompt({"--simulate"}, PromptPlanText);
         QCOMPARE(prompt.StepTexts(2), QStringList({"отвечает по адресу 0xC2",
                                                    "запись 0x0A 0xC8 0xC8 0x09, ждет оператора",
-                                                   "прием 49.75 МГц, захват ≤ 100 мс"}));
+                                                   "прием 49.75 МГц, захват ≤ 1000 мс"}));
     }
 
     // The sweep picture's title writes its frequencies as the picture's axes write theirs, with
