@@ -1457,6 +1457,34 @@ private slots:
                                 ", which the parser does not know"));
     }
 
+    // Each option's own help line in both languages: in English gettext hands back the very
+    // text it was given, which must still be there when the line is written.
+    void helpLinesInBothLanguages_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("English")
+            << false
+            << QStringList{"      --simulate          the simulated selector instead of hardware\n",
+                           "      --port /dev/parportN\n                          parallel port "
+                           "/dev/parportN (the port at 378h by default)\n",
+                           "      --trace FILE        record the SCL and SDA lines into a VCD "
+                           "file (PulseView, sigrok-cli)\n"};
+        QTest::newRow("Russian")
+            << true
+            << QStringList{"      --simulate          модель селектора вместо оборудования\n"};
+    }
+    void helpLinesInBothLanguages()
+    {
+        QFETCH(bool, russian);
+        QFETCH(QStringList, lines);
+        const ProgramRun r = Cli({"--help"}, russian ? Russian : English);
+        QCOMPARE(r.exitCode, 0);
+        const QString help = QString::fromUtf8(r.out);
+        for (const QString &line : lines)
+            QVERIFY2(help.contains(line), qPrintable(help));
+    }
+
     void version_data()
     {
         QTest::addColumn<QString>("option");

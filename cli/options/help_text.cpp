@@ -88,8 +88,11 @@ std::string Names(const CliOptionRow &row)
 
 std::string HelpLine(const CliOptionRow &row)
 {
-    const char *translated = _(std::string(row.help).c_str());
-    return row.helpText ? row.helpText(translated) : translated;
+    // gettext hands back its argument when there is no translation (English): the msgid must
+    // outlive the text it returns.
+    const std::string msgid(row.help);
+    const std::string translated = _(msgid.c_str());
+    return row.helpText ? row.helpText(translated.c_str()) : translated;
 }
 
 } // namespace
