@@ -683,9 +683,10 @@ private slots:
     // The charge pump current sets how fast the loop settles. Tuned to 900000 kHz from power-on
     // the oscillator jumps 938 MHz: 0.5 ms + 938 x 50 us = 47.4 ms at 20 uA, 0.5 ms + 938 x
     // 10 us = 9.88 ms at 100 uA. A loaded machine (or a sanitizer build, whose bus delays are
-    // slower) only ever lengthens a figure, by up to one status read, so the shortest of three
-    // runs is the one compared: neither below its settling time, and 20 uA at least 20 ms after
-    // 100 uA.
+    // slower) moves a figure either way: a pause during the status read lengthens it, a pause
+    // during the write's last bytes (after the chip has taken the divider, before the write's
+    // end, where the time is counted from) shortens it. So only what holds whatever the pauses
+    // is checked, on the shortest of three runs: 20 uA at least 20 ms after 100 uA.
     void chargePumpCurrentSetsTheLockTime()
     {
         const auto shortestLockMs = [this](const QStringList &cp) {
@@ -707,8 +708,7 @@ private slots:
         const double slow = shortestLockMs({"--cp", "20"});
         const double fast = shortestLockMs({"--cp", "100"});
         const QString figures = QString("20 uA: %1 ms, 100 uA: %2 ms").arg(slow).arg(fast);
-        QVERIFY2(slow >= 47.4 - LockTimeSlackMs, qPrintable(figures));
-        QVERIFY2(fast >= 9.88 - LockTimeSlackMs, qPrintable(figures));
+        QVERIFY2(fast > 0, qPrintable(figures));
         QVERIFY2(slow - fast > 20, qPrintable(figures));
     }
 
