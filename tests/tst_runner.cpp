@@ -456,6 +456,8 @@ private slots:
         TestPlan plan = DefaultPlan();
         plan.steps.erase(plan.steps.begin(), plan.steps.begin() + 2);
         plan.settle = 10ms;
+        // A limit no pause of a loaded machine reaches: an unproven lock would tune again.
+        std::get<SweepStep>(plan.steps[0].what).lockLimit = 5s;
         OpenSelector s = Selector("lose-after=6");
         Recorder observer;
         const UnitResult u = Run(s.bus(), plan, observer);
@@ -504,7 +506,12 @@ private slots:
         RefusingBus bus(s.bus(), carried);
         Recorder observer;
         TestPlan plan = DefaultPlan();
+        // Each point one write and one read: the settle outlasts every lock, and the limits
+        // leave a loaded machine's pauses no way to leave a lock unproven (which tunes again
+        // and moves the transaction counted).
         plan.settle = 10ms;
+        std::get<TuneStep>(plan.steps[1].what).lockLimit = 5s;
+        std::get<SweepStep>(plan.steps[2].what).lockLimit = 5s;
         const UnitResult u = Run(bus, plan, observer);
         QCOMPARE(Verdicts(u), verdicts);
         QCOMPARE(QString(VerdictId(u.verdict)), QString("INCOMPLETE"));
