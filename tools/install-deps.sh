@@ -20,6 +20,7 @@ packages=(
     python3-pyvisa python3-pyvisa-py lxi-tools
     gettext locales
     libxml2-utils poppler-utils
+    libsqlite3-dev libpq-dev postgresql-15 sqlite3
 )
 
 missing=()
