@@ -21,13 +21,19 @@ enum class CliCommand
     Serve,
     Plot,
     Test,
-    Report
+    Report,
+    Repair,
+    Db
 };
 
 // A set of commands, one bit each.
 using CommandSet = unsigned;
 constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
-constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Report) << 1) - 1;
+constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Db) << 1) - 1;
+// The commands that open no device: no connection options, no transaction log.
+constexpr CommandSet CommandsWithoutDevice =
+    CommandBit(CliCommand::List) | CommandBit(CliCommand::Plot) | CommandBit(CliCommand::Report) |
+    CommandBit(CliCommand::Repair) | CommandBit(CliCommand::Db);
 
 struct CheckedArguments;
 struct CliOptions;
