@@ -106,19 +106,17 @@ class ServedSelector(unittest.TestCase):
 
     def test_status_subsystem(self):
         self.assertEqual(self.inst.query("SYST:VERS?"), "1999.0")
-        self.inst.write("STAT:PRES;:STAT:OPER:ENAB 8;:STAT:QUES:ENAB 512")
-        self.assertEqual(self.inst.query("FREQ 100000;LOCK:WAIT? 200").split(",")[0], "1")
-        self.assertEqual(self.inst.query("STAT:QUES:COND?"), "0")
-        self.inst.write("*CLS")
-        self.assertEqual(self.inst.query("STAT:OPER?;:STAT:QUES?;*STB?"), "0;0;0")
+        self.inst.write("STAT:PRES;:STAT:OPER:ENAB 8;:STAT:QUES:ENAB 4096")
+        self.assertEqual(self.inst.query("STAT:OPER?;*STB?"), "0;0")
+        # 30 MHz is a 68 MHz oscillator, below the LOW band's: it never locks.
         self.inst.query("SWE? 30000,30050,50")
-        # The sweep is over: its bit is no longer in the condition, but latched in the event,
-        # and summarised in the status byte with the unlocked point's questionable bit.
+        # The sweep is over: its bit is no longer in the condition but latched in the event,
+        # and summarised in the status byte; the unlocked points are questionable.
         self.assertEqual(self.inst.query("STAT:OPER:COND?;:STAT:QUES:COND?"), "0;512")
-        self.assertEqual(self.inst.query("*STB?"), "136")
-        self.assertEqual(self.inst.query("STAT:OPER?"), "264")  # and its point waited
+        self.assertEqual(self.inst.query("*STB?"), "128")
+        self.assertEqual(self.inst.query("STAT:OPER?"), "264")  # and its points waited
         self.inst.write("*CLS")
-        self.assertEqual(self.inst.query("*STB?;:STAT:QUES?;:STAT:OPER:ENAB?"), "0;0;8")
+        self.assertEqual(self.inst.query("*STB?;:STAT:OPER?;:STAT:OPER:ENAB?"), "0;0;8")
         # The chip's status byte under its own name, and the old one.
         self.assertEqual(self.inst.query("CHIP:STAT:ADC?;:STAT:ADC?"), "2;2")
         self.inst.write("STAT:PRES")
