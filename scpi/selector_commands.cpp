@@ -242,15 +242,13 @@ const SelectorCommandRow Rows[] = {
          const auto n = c.Count(1, 1) ? c.Numeric(0, AddressLimits) : std::nullopt;
          if (!n)
              return;
-         {
-             const long v = std::lround(*n);
-             if (const auto ab = AddressByte(v))
-                 c.in.settings().ab = *ab;
-             else
-                 c.Fail(DataOutOfRange, "address: " + HexByte(ChipAddress7(MakeAB(0))) + ".." +
-                                            HexByte(ChipAddress7(MakeAB(3))) + " or " +
-                                            AddressBytes(", "));
-         }
+         // Not a range but two sets of numbers; a huge one is in neither.
+         if (const auto ab = *n >= 0 && *n <= 255 ? AddressByte(std::lround(*n)) : std::nullopt)
+             c.in.settings().ab = *ab;
+         else
+             c.Fail(DataOutOfRange, "address: " + HexByte(ChipAddress7(MakeAB(0))) + ".." +
+                                        HexByte(ChipAddress7(MakeAB(3))) + " or " +
+                                        AddressBytes(", "));
      },
      [](C &c) {
          AnswerSetting(c, AddressLimits, [&] { return std::to_string(c.in.settings().ab); });
@@ -396,7 +394,8 @@ const SelectorCommandRow Rows[] = {
          const auto ua = c.Count(1, 1) ? c.Numeric(0, ChargePumpLimits()) : std::nullopt;
          if (!ua)
              return;
-         if (const auto cp = ChargePumpIndex(Chip, std::lround(*ua)))
+         if (const auto cp =
+                 *ua >= 0 && *ua <= 1000 ? ChargePumpIndex(Chip, std::lround(*ua)) : std::nullopt)
              c.in.settings().fields.cpIndex = *cp;
          else
              c.Fail(DataOutOfRange, "charge pump: " + Choices(Chip.chargePumpUA) + " uA");

@@ -218,6 +218,10 @@ void TestScpiSession::messages_data()
     Row("booster and test bits", "CONT:BOOS ON;TEST0 1;TEST1 OFF;:CONT:BYTE?", "137");
     Row("boolean word", "CONT:BOOS MAYBE", "<none>", {"-222,\"Data out of range;MAYBE\""});
     Row("address forms", "ADDR 97;ADDR?;ADDR #HC4;ADDR?", "194;196");
+    Row("address huge", "ADDR 1E300", "<none>",
+        {"-222,\"Data out of range;address: 0x60..0x63 or 0xC0, 0xC2, 0xC4, 0xC6\""});
+    Row("charge pump huge", "CONT:CPUM 1E300", "<none>",
+        {"-222,\"Data out of range;charge pump: 20 or 100 uA\""});
     Row("address not the chip's", "ADDR 100", "<none>",
         {"-222,\"Data out of range;address: 0x60..0x63 or 0xC0, 0xC2, 0xC4, 0xC6\""});
     Row("timing", "LOCK:SETT 0;POLL 1;TIME 500;SETT?;POLL?;TIME?", "0;1;500");
