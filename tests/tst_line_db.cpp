@@ -221,7 +221,8 @@ void LineDbTest::heartbeat()
                           " plan_sha256 FROM heartbeat"),
              QString("ST07 0 tuner-test 2.0.0.0 "
                      "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"));
-    QCOMPARE(Query(look_, "SELECT now() - last_contact_utc < interval '1 hour' FROM heartbeat"), QString("t"));
+    QCOMPARE(Query(look_, "SELECT now() - last_contact_utc < interval '1 hour' FROM heartbeat"),
+             QString("t"));
 }
 
 // A line database made by the first version of the schema, with a run in it.
@@ -269,19 +270,28 @@ void LineDbTest::yieldsAsTheStationCounts()
     std::optional<int> attempt;
     std::string why;
     int minute = 0;
-    for (const auto &[serial, verdict] : std::initializer_list<std::pair<const char *, Verdict>>{
-             {"A", Verdict::Fail}, {"A", Verdict::Pass}, {"B", Verdict::Pass},
-             {"C", Verdict::Fail}, {"D", Verdict::Incomplete}}) {
-        UnitResult u = samples::PassedUnit(serial, samples::Start() + std::chrono::minutes(++minute));
+    for (const auto &[serial, verdict] :
+         std::initializer_list<std::pair<const char *, Verdict>>{{"A", Verdict::Fail},
+                                                                 {"A", Verdict::Pass},
+                                                                 {"B", Verdict::Pass},
+                                                                 {"C", Verdict::Fail},
+                                                                 {"D", Verdict::Incomplete}}) {
+        UnitResult u =
+            samples::PassedUnit(serial, samples::Start() + std::chrono::minutes(++minute));
         u.verdict = verdict;
-        QVERIFY(station_->CommitRun(u, NewRunId(u.start), "ST07", "production", "", &attempt,
-                                    &why));
+        QVERIFY(
+            station_->CommitRun(u, NewRunId(u.start), "ST07", "production", "", &attempt, &why));
     }
     QCOMPARE(Sync().sent, 5LL);
     const YieldRow s = station_->YieldTotal({}, &why), l = line_->YieldTotal({}, &why);
     QVERIFY2(why.empty(), why.c_str());
-    QCOMPARE(QString("%1 %2 %3/%4 %5/%6").arg(l.runs).arg(l.retests).arg(l.firstPassed)
-                 .arg(l.firstRuns).arg(l.finalPassed).arg(l.units),
+    QCOMPARE(QString("%1 %2 %3/%4 %5/%6")
+                 .arg(l.runs)
+                 .arg(l.retests)
+                 .arg(l.firstPassed)
+                 .arg(l.firstRuns)
+                 .arg(l.finalPassed)
+                 .arg(l.units),
              QString("4 1 1/3 2/3"));
     QCOMPARE(s.runs, l.runs);
     QCOMPARE(s.firstPassed, l.firstPassed);
@@ -305,11 +315,10 @@ void LineDbTest::conninfoShownWithoutPassword_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("uri") << "postgresql://line@db.plant:5433/results" << false
                          << "user=line dbname=results host=db.plant port=5433";
-    QTest::newRow("uri with password")
-        << "postgresql://line:hunter2@db.plant/results" << true
-        << "user=line dbname=results host=db.plant";
-    QTest::newRow("keywords with password") << "host=db.plant password=hunter2 dbname=r" << true
-                                            << "dbname=r host=db.plant";
+    QTest::newRow("uri with password") << "postgresql://line:hunter2@db.plant/results" << true
+                                       << "user=line dbname=results host=db.plant";
+    QTest::newRow("keywords with password")
+        << "host=db.plant password=hunter2 dbname=r" << true << "dbname=r host=db.plant";
     QTest::newRow("unreadable") << "host='db.plant password=hunter2" << false
                                 << "(unreadable connection string)";
 }
