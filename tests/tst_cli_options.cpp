@@ -503,6 +503,14 @@ private slots:
             {"reconnect-wait", {"--reconnect-wait", "30"}},
             {"plot", {"--plot", "s.png"}},
             {"listen", {"--listen", "127.0.0.1:0"}},
+            {"station-db", {"--station-db", "station.sqlite"}},
+            {"station", {"--station", "ST07"}},
+            {"purpose", {"--purpose", "golden"}},
+            {"line", {"--line", "postgresql://line@db/results"}},
+            {"every", {"--every", "60"}},
+            {"technician", {"--technician", "Petrov"}},
+            {"code", {"--code", "R12"}},
+            {"note", {"--note", "C41 replaced"}},
             {"label", {"--label", "SN 0042"}},
             {"output", {"--output", "runs.pdf"}},
             {"day", {"--day", "2026-12-14"}},
@@ -524,6 +532,8 @@ private slots:
             {"test", {"test", "plan.toml"}},
             {"plot", {"plot", "run.csv", "-o", "runs.png"}},
             {"report", {"report", "reports"}},
+            {"repair", {"repair", "TS000001"}},
+            {"db", {"db", "status"}},
         };
         for (const CliOptionRow &row : CliOptionTable()) {
             const QString name = QString::fromUtf8(row.name.data(), row.name.size());
@@ -562,7 +572,7 @@ private slots:
         const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
         QTest::newRow("no command") << sim
                                     << "не указана команда (list, detect, status, write, "
-                                       "tune, sweep, test, serve, plot, report)";
+                                       "tune, sweep, test, serve, plot, report, repair, db)";
         QTest::newRow("unknown option")
             << QStringList{"status", "--loud"} << "неизвестный ключ «--loud»";
         QTest::newRow("option not for the command")
