@@ -43,8 +43,9 @@ int RunServe(CommandContext &c)
                                 std::string(KindRow(o.backend.kind).word), o.backend.device};
     Instrument instrument(c.bus, identity,
                           [](const std::string &fault) { Message("tuner-cli: " + fault); });
-    server->Run(instrument, Interrupted,
-                [](const std::string &text) { Message("tuner-cli: " + text); });
+    server->Run(
+        instrument, Interrupted, [](const std::string &text) { Message("tuner-cli: " + text); },
+        o.idleTimeout.value_or(ScpiServer::DefaultIdleTimeout));
     Message(_("tuner-cli: the SCPI server has stopped"));
     return ExitOk;
 }
