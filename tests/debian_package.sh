@@ -60,6 +60,8 @@ for path in usr/bin/tuner-panel usr/bin/tuner-test usr/bin/tuner-cli \
     usr/share/bash-completion/completions/tuner-cli \
     usr/lib/systemd/system/tuner-scpi.service usr/share/doc/tuner-panel/docs/scpi.md \
     usr/lib/udev/rules.d/60-tuner-panel-i2c.rules \
+    usr/lib/python3/dist-packages/tuner_scpi/__init__.py \
+    usr/lib/python3/dist-packages/tuner_scpi/selector.py \
     usr/share/doc/tuner-panel/docs/examples/unlocked_ranges.py \
     usr/share/doc/tuner-panel/docs/examples/incoming-inspection.toml \
     usr/share/doc/tuner-panel/docs/examples/full-band.toml; do
