@@ -133,6 +133,13 @@ class SharedBench(unittest.TestCase):
                          r"one client at a time\n$")
         self.assertIsNotNone(self.server.wait_for_line(r"клиент 127\.0\.0\.1:\d+ отклонён: "
                                                        r"обслуживается 127\.0\.0\.1:\d+"))
+        # A PyVISA script reads the reason as its first answer, then the connection's end.
+        second = open_instrument(self.rm, self.server.resource, timeout_ms=20000)
+        self.assertRegex(second.query("*IDN?"), r"^busy: the selector is in use by ")
+        second.timeout = 2000  # pyvisa-py waits out its timeout on a closed socket
+        with self.assertRaises(pyvisa.errors.VisaIOError):
+            second.query("*IDN?")
+        second.close()
         # The device clear ends the query; the first client goes on.
         first.write("*CLS")
         self.assertEqual(first.query("*OPC?"), "1")
