@@ -68,7 +68,7 @@ void ClientConnection::ReadAvailable()
     while (!eof_ && !gone_ && pendingBytes_ < ReadAheadLimit) {
         const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
-            lastActivity_ = Clock::now();
+            lastReceived_ = lastActivity_ = Clock::now();
             lines_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
             TakeLines();
             continue; // to EAGAIN, so that a FIN sent with the last line is seen before it runs
@@ -93,7 +93,6 @@ void ClientConnection::ReadAvailable()
 
 void ClientConnection::TakeLines()
 {
-    const Clock::time_point now = Clock::now();
     while (auto line = lines_.Next()) {
         if (IsClear(*line)) {
             // What was sent before the clear and has not run is given up on with it.
@@ -103,7 +102,7 @@ void ClientConnection::TakeLines()
         }
         const std::size_t bytes = line->text.size() + 1;
         pendingBytes_ += bytes;
-        pending_.push_back({std::move(*line), bytes, now});
+        pending_.push_back({std::move(*line), bytes});
     }
 }
 
@@ -115,7 +114,7 @@ void ClientConnection::EndOfSending()
         lines_.Feed("\n");
         TakeLines();
     }
-    if (running_ && Clock::now() - runningSince_ > HalfCloseGrace)
+    if (running_ && Clock::now() - lastReceived_ > HalfCloseGrace)
         gone_ = true; // gave up in the middle of a command
 }
 
@@ -150,7 +149,6 @@ LineAssembler::Line ClientConnection::TakeLine()
     pending_.pop_front();
     pendingBytes_ -= r.bytes;
     running_ = true;
-    runningSince_ = r.at;
     return std::move(r.line);
 }
 

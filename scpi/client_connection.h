@@ -16,10 +16,10 @@
 // command runs, what the client sends next is taken in (up to a bound), so that
 // - the end of the client's sending (a FIN) is told from the client going away. TCP shows
 //   both the same until something is sent, so the time decides: a FIN that comes while no
-//   command runs, or within HalfCloseGrace of the line under way (`nc -N`, socat: send, then
-//   shut the sending side), means "answer what I asked, then close"; one that comes later, in
-//   the middle of a command, is a client that gave up, and the command ends unanswered. A
-//   reset or an error is always a client gone;
+//   command runs, or within HalfCloseGrace of the last bytes the client sent (`nc -N`, socat:
+//   send, then shut the sending side), means "answer what I asked, then close"; one that
+//   comes later, in the middle of a command, is a client that gave up, and the command ends
+//   unanswered. A reset or an error is always a client gone;
 // - a device clear is seen as it comes: a line starting with *CLS ends the command under way,
 //   throws its answer away and drops the lines sent before it that have not run;
 // - a connection waiting on the listening socket is refused at once while this client
@@ -29,7 +29,7 @@ class ClientConnection : public ClientLink
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr std::chrono::milliseconds HalfCloseGrace{250};
+    static constexpr std::chrono::milliseconds HalfCloseGrace{500};
     // A client whose answer has waited this long for room in its socket is dropped: it does
     // not read, and the next one should not wait for it forever.
     static constexpr std::chrono::seconds SendTimeout{30};
@@ -81,7 +81,6 @@ private:
     {
         LineAssembler::Line line;
         std::size_t bytes;
-        Clock::time_point at; // when its LF came
     };
 
     int fd_;
@@ -97,7 +96,7 @@ private:
     Clock::time_point lastActivity_ = Clock::now();
 
     bool running_ = false;
-    Clock::time_point runningSince_; // when the running line had come
+    Clock::time_point lastReceived_ = Clock::now();
     bool eof_ = false;
     bool gone_ = false;
     bool cleared_ = false;
