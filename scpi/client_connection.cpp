@@ -65,9 +65,11 @@ void ClientConnection::Watch(const timespec *timeout)
 void ClientConnection::ReadAvailable()
 {
     char buffer[4096];
+    bool received = false;
     while (!eof_ && !gone_ && pendingBytes_ < ReadAheadLimit) {
         const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
+            received = true;
             lastReceived_ = lastActivity_ = Clock::now();
             lines_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
             TakeLines();
@@ -87,8 +89,10 @@ void ClientConnection::ReadAvailable()
     }
     // A client with Nagle's algorithm on holds its next small message until this one is
     // acknowledged; a command without an answer would leave that to the delayed ACK.
-    const int on = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    if (received) {
+        const int on = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    }
 }
 
 void ClientConnection::TakeLines()
