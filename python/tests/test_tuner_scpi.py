@@ -20,6 +20,12 @@ except ImportError as missing:
     print("SKIP: %s (Debian: python3-pyvisa python3-pyvisa-py)" % missing)
     sys.exit(77)
 
+try:
+    import pymeasure  # noqa: F401
+    HAVE_PYMEASURE = True
+except ImportError:
+    HAVE_PYMEASURE = False
+
 CLI = sys.argv[1] if len(sys.argv) > 1 else "tuner-cli"
 
 
@@ -116,7 +122,7 @@ class DriverCases:
         self.assertEqual(self.tuner.intermediate_frequency, 38000)
 
 
-@unittest.skipUnless(importlib.util.find_spec("pymeasure"), "pymeasure is not installed")
+@unittest.skipUnless(HAVE_PYMEASURE, "pymeasure is not installed (Debian: python3-pymeasure)")
 class OnPymeasure(DriverCases, unittest.TestCase):
     with_pymeasure = True
 
