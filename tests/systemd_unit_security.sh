@@ -21,4 +21,6 @@ level=$(echo "$out" | sed -n 's/.*Overall exposure level for tuner-scpi\.service
 awk -v l="$level" 'BEGIN { exit !(l < 4.0) }' || fail "exposure $level, not under 4"
 echo "$out" | grep -q 'DeviceAllow=.*char-ppdev:rw char-i2c:rw' ||
     fail "the device ACL is not the selector's devices"
+# The parallel ports are found in /proc/sys/dev/parport, which ProcSubset=pid would hide.
+grep -q '^ProcSubset=pid' "$unit" && fail "ProcSubset=pid hides /proc/sys/dev/parport"
 echo "exposure $level"
