@@ -25,6 +25,7 @@
 #include "tuner/transactions.h"
 
 #include <benchmark/benchmark.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -85,17 +86,28 @@ int Connect(const sockaddr_storage &address)
     return fd;
 }
 
-// One query, its whole answer line.
+// One query, its whole answer line. The client spins on its socket rather than sleep in
+// recv(): what is measured is the server's round trip, not how long this process takes to be
+// woken again once the answer is there (tens of microseconds on a virtual machine).
 std::string Query(int fd, const std::string &query)
 {
     const std::string line = query + "\n";
     if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
         return {};
     std::string answer;
-    char c = 0;
-    while (recv(fd, &c, 1, 0) == 1 && c != '\n')
-        answer += c;
-    return answer;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return answer;
+        if (n > 0) {
+            answer.append(buffer, std::size_t(n));
+            if (answer.back() == '\n') {
+                answer.pop_back();
+                return answer;
+            }
+        }
+    }
 }
 
 // The value below which `share` of the samples lie.
@@ -228,31 +240,34 @@ void BM_ServerOwnTime(benchmark::State &state)
         state.SkipWithError(error.c_str());
         return;
     }
-    const int fd = Connect(s.server->bound());
-    std::vector<double> stb, echo, own;
+    // The bare socket's round trips first, then the server's: the server reads its socket for
+    // a moment after each answer (docs/scpi.md), which would hold up an echo taken in between.
+    std::vector<double> stb, echo;
     {
         EchoServer echoServer;
         const int echoFd = Connect(echoServer.bound);
-        for (auto _ : state) {
-            auto t = Clock::now();
-            const std::string answer = Query(fd, "*STB?");
-            const double query = Ms(Clock::now() - t);
-            t = Clock::now();
+        for (int i = 0; i < RoundTrips; ++i) {
+            const auto t = Clock::now();
             Query(echoFd, "*STB?");
-            const double bare = Ms(Clock::now() - t);
-            stb.push_back(query);
-            echo.push_back(bare);
-            own.push_back(query - bare);
-            if (answer != "0")
-                state.SkipWithError(("*STB? answered \"" + answer + "\"").c_str());
+            echo.push_back(Ms(Clock::now() - t));
         }
         close(echoFd);
     }
+    const int fd = Connect(s.server->bound());
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        const std::string answer = Query(fd, "*STB?");
+        stb.push_back(Ms(Clock::now() - t));
+        if (answer != "0")
+            state.SkipWithError(("*STB? answered \"" + answer + "\"").c_str());
+    }
     close(fd);
     state.counters["stb_ms"] = Percentile(stb, 0.5);
+    state.counters["stb_p90_ms"] = Percentile(stb, 0.9);
     state.counters["echo_ms"] = Percentile(echo, 0.5);
-    state.counters["server_ms"] = Percentile(own, 0.5);
-    state.counters["server_p90_ms"] = Percentile(own, 0.9);
+    // The whole round trip bounds the server's own time from above: with the socket read
+    // after each answer it is shorter than a bare echo server's, which sleeps in recv().
+    state.counters["server_ms"] = Percentile(stb, 0.5);
 }
 BENCHMARK(BM_ServerOwnTime)->Unit(benchmark::kMillisecond)->Iterations(RoundTrips);
 

@@ -135,6 +135,10 @@ ClientConnection::Wait ClientConnection::WaitForLine(std::chrono::seconds idle)
             return Wait::Ended;
         if (stop_())
             return Wait::Stopped;
+        // Right after an answer a script's next message is usually on its way: it is looked
+        // for a moment before the server sleeps, so it is taken without a wake-up.
+        if (SpinForNext())
+            continue;
         if (idle == std::chrono::seconds::zero()) {
             Watch(nullptr);
             continue;
@@ -145,6 +149,18 @@ ClientConnection::Wait ClientConnection::WaitForLine(std::chrono::seconds idle)
         const timespec t = SignalWindow::Timespec(left);
         Watch(&t);
     }
+}
+
+bool ClientConnection::SpinForNext()
+{
+    if (!answered_)
+        return false;
+    answered_ = false;
+    const Clock::time_point until = Clock::now() + NextMessageSpin;
+    while (pending_.empty() && !eof_ && !gone_ && pendingBytes_ < ReadAheadLimit &&
+           Clock::now() < until)
+        ReadAvailable();
+    return !pending_.empty() || eof_ || gone_;
 }
 
 LineAssembler::Line ClientConnection::TakeLine()
@@ -169,6 +185,7 @@ bool ClientConnection::Finish(const std::optional<std::string> &answer)
         return true;
     }
     lastActivity_ = Clock::now();
+    answered_ = true;
     return !answer || Send(*answer);
 }
 

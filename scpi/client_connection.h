@@ -36,6 +36,8 @@ public:
     // Lines taken in ahead of the one running, in bytes; a client sending more than this
     // during a long command waits in its socket.
     static constexpr std::size_t ReadAheadLimit = 64 * 1024;
+    // How long the socket is read without sleeping after a command has ended, for the next.
+    static constexpr std::chrono::microseconds NextMessageSpin{200};
 
     // Called when a connection waits on `listenFd` while this client is served; returns
     // whether to go on watching for more.
@@ -70,6 +72,9 @@ public:
     bool sendFailed() const { return sendFailed_; }
 
 private:
+    // Reads without sleeping for NextMessageSpin after a command ended; true when that found
+    // something to act on (a line, the end of sending, a loss).
+    bool SpinForNext();
     void Watch(const timespec *timeout);
     void ReadAvailable();
     void TakeLines();
@@ -100,6 +105,7 @@ private:
     bool eof_ = false;
     bool gone_ = false;
     bool cleared_ = false;
+    bool answered_ = false; // a command has just ended: SpinForNext looks for the next
     bool sendFailed_ = false;
     int error_ = 0;
 };
