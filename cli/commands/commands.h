@@ -50,3 +50,7 @@ int RunList(const CliOptions &options, OutputFormat format);
 int RunPlot(const CliOptions &options);
 // The yield of a report folder's day logs; opens no device.
 int RunReport(const CliOptions &options);
+// The line database as a web page (linepage/); opens no device. Its check refuses a password
+// on the command line before anything is opened.
+bool CheckLine(const CliOptions &o, CheckedArguments &checked);
+int RunLine(const CliOptions &options);

@@ -16,7 +16,8 @@
 // by the same TakeBackendOptions (backend/backend_options.h).
 struct CliOptions
 {
-    std::string command; // detect, status, write, tune, sweep, test, list, serve, plot, report
+    std::string
+        command; // detect, status, write, tune, sweep, test, list, serve, plot, report, line
     std::vector<std::string> args;
 
     BackendRequest backend;
@@ -45,13 +46,15 @@ struct CliOptions
     // How long tune and sweep wait for a lost device to come back before they give up.
     std::chrono::seconds reconnectWait{5};
     std::string plot;
-    std::string listen;       // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
-    std::string label;        // tune, sweep: what is measured, for the run's details
-    std::string output;       // plot: the picture
-    std::string day;          // report: YYYY-MM-DD; empty: every day log
-    std::string serial;       // test: the unit's serial number
-    std::string operatorName; // test: who tests
-    std::string reportFolder; // test: where the unit's reports go; empty: none
+    std::string listen;          // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
+    std::string label;           // tune, sweep: what is measured, for the run's details
+    std::string output;          // plot: the picture
+    std::string day;             // report: YYYY-MM-DD; empty: every day log
+    std::string serial;          // test: the unit's serial number
+    std::string operatorName;    // test: who tests
+    std::string reportFolder;    // test: where the unit's reports go; empty: none
+    std::string line;            // line: the line database's libpq connection string
+    int silentAfterMinutes = 10; // line serve: a station quiet for longer stands out
 
     bool help = false;
     bool version = false;

@@ -57,6 +57,11 @@ const CliCommandRow Commands[] = {
      N_("the yield of a test station's report folder from its day logs:\n"
         "units tested, passed, failed, the steps that failed most"),
      nullptr, [](const CliOptions &o, OutputFormat) { return RunReport(o); }},
+    {CliCommand::Line, "line", "serve", 1, 1, false,
+     N_("line: say what to do with the line database: line serve"),
+     N_("the line database (--line) as a read-only web page: line serve\n"
+        "serves it on 127.0.0.1:8080 (docs/line-page.md)"),
+     CheckLine, [](const CliOptions &o, OutputFormat) { return RunLine(o); }},
 };
 
 } // namespace

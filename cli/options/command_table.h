@@ -21,13 +21,14 @@ enum class CliCommand
     Serve,
     Plot,
     Test,
-    Report
+    Report,
+    Line
 };
 
 // A set of commands, one bit each.
 using CommandSet = unsigned;
 constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
-constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Report) << 1) - 1;
+constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Line) << 1) - 1;
 
 struct CheckedArguments;
 struct CliOptions;
@@ -60,5 +61,5 @@ struct CliCommandRow
 std::span<const CliCommandRow> CliCommands();
 // The row named `name`; nullptr when there is none.
 const CliCommandRow *CliCommandByName(std::string_view name);
-// "list, detect, status, write, tune, sweep, test, serve, plot, report".
+// "list, detect, status, write, tune, sweep, test, serve, plot, report, line".
 std::string CliCommandNames();

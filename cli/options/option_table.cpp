@@ -26,6 +26,7 @@ constexpr CommandSet Serve = CommandBit(CliCommand::Serve);
 constexpr CommandSet Plot = CommandBit(CliCommand::Plot);
 constexpr CommandSet Test = CommandBit(CliCommand::Test);
 constexpr CommandSet Report = CommandBit(CliCommand::Report);
+constexpr CommandSet Line = CommandBit(CliCommand::Line);
 constexpr CommandSet Every = EveryCommand;
 constexpr CommandSet OnTheChip = Status | Write | Tune | Sweep; // at the address given
 constexpr CommandSet Tuning = Tune | Sweep;
@@ -149,14 +150,14 @@ const CliOptionRow OwnRows[] = {
              return _("table, csv or jsonl");
          return nullptr;
      }},
-    {"verbose", 'v', "", Every & ~List & ~Report, HelpGroup::Output,
+    {"verbose", 'v', "", Every & ~List & ~Report & ~Line, HelpGroup::Output,
      N_("log every transaction on standard error: its bytes, the\n"
         "acknowledge and the adapter's system error (ENXIO, ETIMEDOUT...)"),
      [](O &o, V) -> const char * {
          o.verbose = true;
          return nullptr;
      }},
-    {"quiet", 'q', "", Every & ~List & ~Report, HelpGroup::Output,
+    {"quiet", 'q', "", Every & ~List & ~Report & ~Line, HelpGroup::Output,
      N_("no connection line and no progress; errors are still said"),
      [](O &o, V) -> const char * {
          o.quiet = true;
@@ -277,8 +278,9 @@ const CliOptionRow OwnRows[] = {
          o.plot = v;
          return nullptr;
      }},
-    {"listen", 0, "ADDRESS:PORT", Serve, HelpGroup::Connection,
-     N_("(serve) where to take SCPI clients; 127.0.0.1:5025 by default"),
+    {"listen", 0, "ADDRESS:PORT", Serve | Line, HelpGroup::Connection,
+     N_("(serve) where to take SCPI clients; 127.0.0.1:5025 by default;\n"
+        "(line serve) where to serve the page; 127.0.0.1:8080 by default"),
      [](O &o, V v) -> const char * {
          o.listen = v;
          return nullptr; // checked by serve, which knows the address forms
@@ -324,16 +326,35 @@ const CliOptionRow OwnRows[] = {
          o.day = v;
          return nullptr;
      }},
+    {"line", 0, "CONNINFO", Line, HelpGroup::Connection,
+     N_("(line) the line database, as libpq takes it (postgresql://host/db);\n"
+        "its password from PGPASSFILE or ~/.pgpass, never here"),
+     [](O &o, V v) -> const char * {
+         if (v.empty())
+             return _("a connection string");
+         o.line = v;
+         return nullptr; // its password is refused by the command's check
+     }},
+    {"silent-after", 0, "MINUTES", Line, HelpGroup::Connection,
+     N_("(line serve) a station silent for longer stands out (10 by default)"),
+     [](O &o, V v) -> const char * {
+         const auto m = Number(v, 1, 10080);
+         if (!m)
+             return _("minutes, from 1 to 10080");
+         o.silentAfterMinutes = *m;
+         return nullptr;
+     }},
     {"help", 'h', "", Every, HelpGroup::General, N_("this help"),
      [](O &o, V) -> const char * {
          o.help = true;
          return nullptr;
      }},
     {"version", 'V', "", Every, HelpGroup::General, N_("version"),
-     [](O &o, V) -> const char * {
-         o.version = true;
-         return nullptr;
-     }},
+     [](O &o, V) -> const char
+                     * {
+                         o.version = true;
+                         return nullptr;
+                     }},
 };
 
 // The connection options' help in tuner-cli's words, translated (backend/ has the panel's,
@@ -365,7 +386,7 @@ std::vector<CliOptionRow> MakeTable()
     std::vector<CliOptionRow> rows;
     // The connection options reach the chip: every command takes them but list, plot and report.
     for (const BackendOptionRow &b : BackendOptionRows())
-        rows.push_back({b.name, b.shortName, b.valueName, Every & ~List & ~Plot & ~Report,
+        rows.push_back({b.name, b.shortName, b.valueName, Every & ~List & ~Plot & ~Report & ~Line,
                         HelpGroup::Connection, ConnectionHelp(b), nullptr});
     rows.insert(rows.end(), std::begin(OwnRows), std::end(OwnRows));
     return rows;

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// line serve: the line database as a read-only web page (linepage/, docs/line-page.md). Here
+// only the command line's words, the connection and the signals.
+#include "cli/commands/commands.h"
+#include "cli/commands/shared.h"
+#include "cli/exit_codes.h"
+#include "cli/i18n.h"
+#include "cli/interrupt.h"
+#include "linepage/line_page_server.h"
+#include "results/line_db.h"
+#include "scpi/listen_address.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char *DefaultPageListen = "127.0.0.1:8080";
+
+// "127.0.0.1:8080" -> host "127.0.0.1", port 8080; "[::1]:8080" -> "::1", 8080. The text was
+// checked by ParseListenAddress first.
+void SplitListen(const std::string &text, std::string *host, int *port)
+{
+    const auto colon = text.rfind(':');
+    *host = text.substr(0, colon);
+    if (host->size() >= 2 && host->front() == '[')
+        *host = host->substr(1, host->size() - 2);
+    *port = std::atoi(text.c_str() + colon + 1);
+}
+
+std::string HostPort(const std::string &host, int port)
+{
+    const bool v6 = host.find(':') != std::string::npos;
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+} // namespace
+
+bool CheckLine(const CliOptions &o, CheckedArguments &)
+{
+    if (o.args.front() != "serve") {
+        Message(Format(_("tuner-cli: line: \"%s\" is not something line does: line serve"),
+                       o.args.front().c_str()));
+        return false;
+    }
+    // A password on the command line is seen by every user of the computer (ps) and kept in
+    // the shell's history: it goes in PGPASSFILE or ~/.pgpass.
+    if (ConninfoHasPassword(o.line)) {
+        Message(_("tuner-cli: line: the connection string carries a password, which would be "
+                  "seen by anyone who lists the computer's processes: put it in ~/.pgpass or "
+                  "the file PGPASSFILE names, and leave it out of --line"));
+        return false;
+    }
+    return true;
+}
+
+int RunLine(const CliOptions &o)
+{
+    const std::string listen = o.listen.empty() ? DefaultPageListen : o.listen;
+    const auto address = ParseListenAddress(listen);
+    if (!address) {
+        Message(Format(_("tuner-cli: line serve: the address \"%s\" will not do: an IPv4 "
+                         "address and port are needed (127.0.0.1:8080) or an IPv6 address in "
+                         "brackets and a port ([::1]:8080), the port from 0 to 65535"),
+                       listen.c_str()));
+        return ExitUsageOrDevice;
+    }
+    std::string error;
+    const auto db = LineDb::Connect(o.line, &error);
+    if (!db) {
+        Message("tuner-cli: line serve: " + error + ". " + _("The command was not carried out."));
+        return ExitUsageOrDevice;
+    }
+    std::string host;
+    int port = 0;
+    SplitListen(listen, &host, &port);
+    LinePageServer server(db->handle(), LinePageOptions{o.silentAfterMinutes});
+    const int bound = server.Bind(host, port, &error);
+    if (bound < 0) {
+        Message("tuner-cli: line serve: " + error + ". " + _("The command was not carried out."));
+        return ExitUsageOrDevice;
+    }
+    const std::string where = HostPort(host, bound);
+    if (!address->loopback)
+        Message(Format(_("tuner-cli: warning: the line page asks for no login: anyone who "
+                         "reaches %s reads the line's results"),
+                       where.c_str()));
+    Message(Format(_("tuner-cli: the line page of %s is at http://%s/"),
+                   ConninfoForDisplay(o.line).c_str(), where.c_str()));
+    server.Run(Interrupted);
+    Message(_("tuner-cli: the line page has stopped"));
+    return ExitOk;
+}

@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""tuner-cli line serve in headless Chromium: a private PostgreSQL cluster filled with a known
+line (line_data.py), the page loaded until it says it is ready, and what it shows (the yield,
+the top failing step, a control chart's points beyond its limits, a station's backlog) compared
+with what the test's own SQL finds in the database. Screenshots at 1280x800 and 390x844 go to
+the folder given as the third argument.
+    test_line_page.py TUNER_CLI SOURCE_DIR SCREENSHOT_DIR"""
+import json
+import os
+import re
+import subprocess
+import sys
+import unittest
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import line_data  # noqa: E402
+import line_fixture  # noqa: E402
+
+CLI, SOURCE, SHOTS = sys.argv[1:4]
+
+# The test's own reading of the database: the first runs of each unit since its last repair,
+# and each unit's last judged run.
+FIRST_PASS_SQL = """
+SELECT round(100.0 * count(*) FILTER (WHERE r.verdict = 'PASS') / count(*), 1)
+  FROM run r
+ WHERE r.purpose = 'production' AND r.verdict IN ('PASS', 'FAIL')
+   AND NOT EXISTS (SELECT 1 FROM run e
+                    WHERE e.serial = r.serial AND e.plan_name = r.plan_name
+                      AND e.verdict IN ('PASS', 'FAIL') AND e.start_utc < r.start_utc
+                      AND NOT EXISTS (SELECT 1 FROM repair p WHERE p.serial = r.serial
+                                         AND p.time_utc > e.start_utc
+                                         AND p.time_utc <= r.start_utc))
+"""
+FINAL_SQL = """
+SELECT round(100.0 * count(*) FILTER (WHERE verdict = 'PASS') / count(*), 1)
+  FROM (SELECT DISTINCT ON (serial, plan_name) verdict FROM run
+         WHERE purpose = 'production' AND verdict IN ('PASS', 'FAIL')
+         ORDER BY serial, plan_name, start_utc DESC) last
+"""
+TOP_STEP_SQL = """
+SELECT s.name, count(*) FROM step_result s JOIN run r ON r.run_id = s.run_id
+ WHERE r.purpose = 'production' AND r.verdict IN ('PASS', 'FAIL') AND s.verdict = 'FAIL'
+ GROUP BY s.name ORDER BY count(*) DESC, s.name LIMIT 1
+"""
+# Individuals chart: X-bar +- 2.66 times the mean moving range (Shewhart, subgroups of two).
+BEYOND_CONTROL_SQL = """
+WITH x AS (SELECT m.value, m.high,
+                  abs(m.value - lag(m.value) OVER (ORDER BY r.start_utc, r.run_id)) AS mr
+             FROM measurement m JOIN run r ON r.run_id = m.run_id
+            WHERE r.purpose = 'production' AND r.verdict IN ('PASS', 'FAIL')
+              AND m.name = '%s'),
+     k AS (SELECT avg(value) AS mean, avg(mr) AS mr FROM x)
+SELECT count(*) FILTER (WHERE value > mean + 2.66 * k.mr OR value < mean - 2.66 * k.mr),
+       count(*) FILTER (WHERE value > high)
+  FROM x, k
+"""
+
+
+class LinePage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.cluster = line_fixture.Cluster(SOURCE)
+        # The server creates the schema on its first connection; the rows go in after.
+        cls.server = line_fixture.PageServer(CLI, cls.cluster.conninfo(), cls.cluster.pgpass)
+        cls.cluster.psql(line_data.known_line_sql())
+        cls.driver = line_fixture.browser(1280, 800)
+        cls.driver.get(cls.server.url)
+        line_fixture.wait_ready(cls.driver)
+
+    @classmethod
+    def tearDownClass(cls):
+        line_fixture.close_browser(cls.driver)
+        cls.server.close()
+        cls.cluster.close()
+
+    def sql(self, text):
+        return self.cluster.psql(text)
+
+    def click(self, element):
+        # In the middle of the window, clear of the page's sticky header.
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", element)
+        element.click()
+
+    def text(self, css):
+        return self.driver.find_element("css selector", css).text
+
+    def test_yield_is_the_database_s(self):
+        # 41 first runs (U005 again after its repair), 35 passed; 40 units, 36 passed at last.
+        self.assertEqual(self.sql(FIRST_PASS_SQL), [["85.4"]])
+        self.assertEqual(self.sql(FINAL_SQL), [["90.0"]])
+        self.assertEqual(self.text("#total-fpy .value"), "85.4 %")
+        self.assertEqual(self.text("#total-final .value"), "90.0 %")
+        self.assertEqual(self.text("#total-retests .value"), "2")
+        s2 = self.driver.find_element("css selector", "#yield-station tr[data-group='S2']")
+        self.assertEqual(s2.find_element("css selector", "td.fpy").text,
+                         self.sql(FIRST_PASS_SQL.replace(
+                             "r.purpose = 'production'",
+                             "r.purpose = 'production' AND r.station = 'S2'"))[0][0] + " %")
+
+    def test_top_failing_step(self):
+        self.assertEqual(self.sql(TOP_STEP_SQL), [[line_data.TUNE, "4"]])
+        bar = self.driver.find_element("css selector", "#pareto-bars .bar")
+        self.assertEqual(bar.get_attribute("data-step"), line_data.TUNE)
+        self.assertEqual(bar.get_attribute("data-failures"), "4")
+        self.assertEqual(bar.find_element("css selector", ".count").text, "4 (57.1 %)")
+        # Its units, one click away, and from there a unit's history.
+        self.click(bar)
+        line_fixture.wait_ready(self.driver, "#failed-runs")
+        serials = [a.text for a in self.driver.find_elements("css selector",
+                                                              "#failed-runs a.serial")]
+        self.assertEqual(sorted(serials), ["P003", "U005", "U012", "U029"])
+        self.driver.execute_script("document.getElementById('unit-history').dataset.ready='';")
+        self.click(self.driver.find_element("link text", "U005"))
+        line_fixture.wait_ready(self.driver, "#unit-history")
+        runs = self.driver.find_elements("css selector", "#unit-history .run")
+        self.assertEqual([r.get_attribute("data-verdict") for r in runs], ["FAIL", "PASS"])
+        self.assertEqual(len(self.driver.find_elements("css selector", "#unit-history .repair")),
+                         1)
+        self.driver.save_screenshot(os.path.join(SHOTS, "unit-history.png"))
+
+    def chart(self, name):
+        return self.driver.find_element("css selector",
+                                        ".chart-card[data-name='%s']" % name)
+
+    def test_control_chart_finds_the_drift(self):
+        beyond, outside = self.sql(BEYOND_CONTROL_SQL % "lock_time_ms")[0]
+        self.assertGreater(int(beyond), 0)
+        self.assertEqual(outside, "1")  # U029's 44 ms against 40
+        card = self.chart("lock_time_ms")
+        self.assertEqual(card.get_attribute("data-beyond-control"), beyond)
+        self.assertEqual(card.get_attribute("data-outside-limits"), outside)
+        self.assertEqual(card.find_element("css selector", ".beyond-control").text,
+                         "Beyond the control limits: " + beyond)
+        # Where the plan changed, its limits changed: two rows of history.
+        self.assertEqual(len(card.find_elements("css selector", "table[id^='limits-'] tbody tr")), 2)
+
+    def test_coarse_adc_has_no_cpk_but_its_codes(self):
+        card = self.chart("adc")
+        self.assertEqual(len(card.find_elements("css selector", ".cpk")), 0)
+        self.assertTrue(card.find_element("css selector", ".cpk-warning").is_displayed())
+        codes = self.sql("SELECT count(DISTINCT m.value) FROM measurement m JOIN run r "
+                         "ON r.run_id = m.run_id WHERE r.purpose = 'production' AND "
+                         "r.verdict IN ('PASS', 'FAIL') AND m.name = 'adc'")[0][0]
+        self.assertEqual(str(len(card.find_elements("css selector", ".histogram .column"))),
+                         codes)
+
+    def test_station_backlog_and_silence(self):
+        self.assertEqual(self.sql("SELECT backlog FROM heartbeat WHERE station = 'S2'"), [["7"]])
+        row = self.driver.find_element("css selector", "#stations tr[data-station='S2']")
+        self.assertEqual(row.find_element("css selector", "td.backlog").text, "7")
+        self.assertIn("silent", row.get_attribute("class").split())
+        quiet = self.driver.find_element("css selector", "#stations tr[data-station='S1']")
+        self.assertNotIn("silent", quiet.get_attribute("class").split())
+        never = self.driver.find_element("css selector", "#stations tr[data-station='S4']")
+        self.assertIn("silent", never.get_attribute("class").split())
+        shift = self.sql("SELECT count(DISTINCT serial) FROM run WHERE station = 'S1' AND "
+                         "purpose = 'production' AND start_utc > now() - interval '8 hours'")
+        cells = row.find_elements("css selector", "td")
+        self.assertEqual(quiet.find_elements("css selector", "td")[6].text, shift[0][0])
+        self.assertEqual(len(cells), 9)
+
+    def test_every_word_of_the_page_is_in_the_catalogue(self):
+        with urllib.request.urlopen(self.server.url + "api/words.json") as answer:
+            words = json.load(answer)["words"]
+        script = open(os.path.join(SOURCE, "linepage", "web", "page.js"), encoding="utf-8").read()
+        page = open(os.path.join(SOURCE, "linepage", "web", "index.html"), encoding="utf-8").read()
+        used = set(re.findall(r'\bt\("((?:[^"\\]|\\.)*)"\)', script))
+        used |= set(re.findall(r'data-word="([^"]*)"', page))
+        self.assertEqual(sorted(used - set(words)), [])
+
+    def test_screenshots_at_two_sizes(self):
+        d = self.driver
+        for section in ("line-now", "yield", "pareto", "charts"):
+            d.find_element("id", section).screenshot(os.path.join(SHOTS, section + ".png"))
+        # Nothing wider than the window: tables scroll inside their own boxes.
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        try:
+            d.execute_script("window.dispatchEvent(new Event('resize'));")
+            overflow = d.execute_script(
+                "return document.documentElement.scrollWidth - window.innerWidth;")
+            d.save_screenshot(os.path.join(SHOTS, "phone.png"))
+            d.execute_script("document.getElementById('charts').scrollIntoView();")
+            d.save_screenshot(os.path.join(SHOTS, "phone-charts.png"))
+            self.assertLessEqual(overflow, 0)
+        finally:
+            d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+class LinePageRussian(unittest.TestCase):
+    def test_words_follow_the_locale(self):
+        cluster = line_fixture.Cluster(SOURCE)
+        try:
+            server = line_fixture.PageServer(CLI, cluster.conninfo(), cluster.pgpass,
+                                             {"LC_ALL": "C.UTF-8", "LANGUAGE": "ru"})
+            driver = line_fixture.browser(1280, 800)
+            try:
+                driver.get(server.url)
+                line_fixture.wait_ready(driver)
+                self.assertEqual(driver.find_element("css selector", "#line-now h2").text,
+                                 "Линия сейчас")
+                self.assertEqual(driver.find_element("tag name", "html").get_attribute("lang"),
+                                 "ru")
+            finally:
+                line_fixture.close_browser(driver)
+                server.close()
+        finally:
+            cluster.close()
+
+
+class Refusals(unittest.TestCase):
+    def test_password_on_the_command_line_is_refused(self):
+        run = subprocess.run([CLI, "line", "serve", "--line",
+                              "postgresql://postgres:hunter2@127.0.0.1:1/postgres"],
+                             capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"),
+                             timeout=60)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("carries a password", run.stderr)
+        self.assertNotIn("hunter2", run.stderr)
+
+
+if __name__ == "__main__":
+    why = line_fixture.missing_tools()
+    if why:
+        print("skipped: " + why)
+        sys.exit(77)
+    os.makedirs(SHOTS, exist_ok=True)
+    sys.exit(0 if unittest.main(argv=sys.argv[:1], exit=False).result.wasSuccessful() else 1)
