@@ -74,8 +74,10 @@ std::string StepJsonLine(const StepResult &s, std::size_t index)
 std::string UnitJsonLines(const UnitResult &r)
 {
     std::string out;
-    out += Line(Json{{"record", "run"},
-                     {"serial", r.serial},
+    Json run{{"record", "run"}};
+    if (!r.runId.empty())
+        run["run_id"] = r.runId; // the station database's identity of this run
+    run.update(Json{{"serial", r.serial},
                      {"operator", r.operatorName},
                      {"plan_name", r.planName},
                      {"plan_path", r.planPath},
@@ -84,6 +86,7 @@ std::string UnitJsonLines(const UnitResult &r)
                      {"connection", r.connection},
                      {"address", HexByte(r.ab)},
                      {"start_time", Time(r.start)}});
+    out += Line(run);
     for (std::size_t i = 0; i < r.steps.size(); ++i) {
         const StepResult &s = r.steps[i];
         out += StepJsonLine(s, i);

@@ -45,8 +45,9 @@ public:
     };
     bool WriteHeartbeat(const Heartbeat &beat, std::string *error);
 
-    std::vector<YieldRow> Yields(YieldGroup group, std::string *error);
-    YieldRow YieldTotal(std::string *error);
+    // As StationDb's: every day, or `day` alone.
+    std::vector<YieldRow> Yields(YieldGroup group, const std::string &day, std::string *error);
+    YieldRow YieldTotal(const std::string &day, std::string *error);
     int SchemaVersion(std::string *error);
 
     PGconn *handle() { return conn_; }

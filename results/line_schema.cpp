@@ -145,7 +145,7 @@ std::vector<std::string> LineSchemaSteps(int from)
 {
     std::vector<std::string> steps;
     for (int v = from + 1; v <= LineSchemaVersion(); ++v)
-        steps.push_back(std::string(Steps[v - 1]) + "UPDATE schema_version SET version = " +
-                        std::to_string(v) + ";\n");
+        steps.push_back(std::string(Steps[v - 1]) +
+                        "UPDATE schema_version SET version = " + std::to_string(v) + ";\n");
     return steps;
 }

@@ -13,11 +13,11 @@
 // held. Then the station's heartbeat.
 struct SyncReport
 {
-    long long sent = 0;    // items the line now holds
-    long long refused = 0; // items whose content differs from what the line holds
+    long long sent = 0;                // items the line now holds
+    long long refused = 0;             // items whose content differs from what the line holds
     std::vector<std::string> refusals; // "run <id>: why", this pass's
-    long long backlog = 0; // still waiting after the pass
-    std::string error;     // why the pass stopped early (the line unreachable...); empty: done
+    long long backlog = 0;             // still waiting after the pass
+    std::string error; // why the pass stopped early (the line unreachable...); empty: done
 };
 
 struct SyncOptions

@@ -11,13 +11,21 @@
 // SHA-256 names its content: a resend with another hash is another content.
 struct RunContext
 {
-    std::string runId;   // results/run_id.h
-    std::string station; // the station's name
-    std::string purpose; // "production", "golden", "engineering"...
+    std::string runId;          // results/run_id.h
+    std::string station;        // the station's name
+    std::string purpose;        // "production", "golden", "engineering"...
     std::optional<int> attempt; // judged runs: 1 + the earlier ones since the last repair
 };
 
 std::string RunDocument(const UnitResult &result, const RunContext &context);
 
-// A run's purposes as the yield knows them: only "production" counts.
+// A run's purpose: a word of small Latin letters ("production", "golden", "engineering");
+// only "production" counts in the yields.
 bool IsRunPurpose(const std::string &text);
+
+// Whether a station's name may name it in the line (a computer's name is one): empty when it
+// may, otherwise why not, in the program's language. Latin letters, digits, '.', '_' and '-',
+// at most 64.
+std::string CheckStationName(const std::string &name);
+// The computer's name, as a station is named when it is not told.
+std::string HostStationName();

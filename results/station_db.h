@@ -30,10 +30,10 @@ struct RepairRecord
 struct OutboxItem
 {
     long long seq = 0;
-    std::string kind; // "run" or "repair"
-    std::string id;   // run_id or repair_id
-    std::string document;       // run: the run's JSON document
-    std::string documentSha256; // run
+    std::string kind;                           // "run" or "repair"
+    std::string id;                             // run_id or repair_id
+    std::string document;                       // run: the run's JSON document
+    std::string documentSha256;                 // run
     std::string planSha256, planName, planText; // run
     RepairRecord repair;                        // repair
 };
@@ -77,8 +77,12 @@ public:
     };
     OutboxCounts Outbox(std::string *error);
 
-    std::vector<YieldRow> Yields(YieldGroup group, std::string *error);
-    YieldRow YieldTotal(std::string *error);
+    // The plan of the latest run tested here; empty before the first.
+    std::string LatestPlan();
+
+    // The yields (results/yield_query.h) of every day, or of `day` ("2026-12-14") alone.
+    std::vector<YieldRow> Yields(YieldGroup group, const std::string &day, std::string *error);
+    YieldRow YieldTotal(const std::string &day, std::string *error);
 
     // The schema version the file is at (PRAGMA user_version), and the one this program writes.
     int SchemaVersion();

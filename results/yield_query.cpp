@@ -3,7 +3,7 @@
 
 namespace {
 
-std::string Query(const char *groupColumn)
+std::string Query(const char *groupColumn, bool oneDay)
 {
     // Two passes over the same runs: the runs' own counts, and each unit's last run in its
     // group. Written in the SQL both SQLite 3.25+ and PostgreSQL take (window functions, no
@@ -11,7 +11,9 @@ std::string Query(const char *groupColumn)
     const std::string g = groupColumn;
     return "WITH j AS (SELECT " + g +
            " AS grp, serial, plan_name, verdict, attempt, start_utc, run_id"
-           "   FROM judged_run WHERE purpose = 'production'),"
+           "   FROM judged_run WHERE purpose = 'production'" +
+           std::string(oneDay ? " AND day = $1" : "") +
+           "),"
            " counts AS (SELECT grp, COUNT(*) AS runs,"
            "   SUM(CASE WHEN attempt > 1 THEN 1 ELSE 0 END) AS retests,"
            "   SUM(CASE WHEN attempt = 1 THEN 1 ELSE 0 END) AS first_runs,"
@@ -28,17 +30,17 @@ std::string Query(const char *groupColumn)
 
 } // namespace
 
-std::string YieldQuery(YieldGroup group)
+std::string YieldQuery(YieldGroup group, bool oneDay)
 {
     switch (group) {
     case YieldGroup::Day:
-        return Query("day");
+        return Query("day", oneDay);
     case YieldGroup::Station:
-        return Query("station");
+        return Query("station", oneDay);
     case YieldGroup::Plan:
-        return Query("plan_sha256");
+        return Query("plan_sha256", oneDay);
     }
     return {};
 }
 
-std::string YieldTotalQuery() { return Query("''"); }
+std::string YieldTotalQuery(bool oneDay) { return Query("''", oneDay); }

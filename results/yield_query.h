@@ -23,7 +23,8 @@ enum class YieldGroup
     Plan
 };
 
-std::string YieldQuery(YieldGroup group);
+// oneDay: only the runs of the day given as the query's parameter $1 ("2026-12-14").
+std::string YieldQuery(YieldGroup group, bool oneDay = false);
 
 // The same counts for all the runs at once (one row, grp empty).
-std::string YieldTotalQuery();
+std::string YieldTotalQuery(bool oneDay = false);

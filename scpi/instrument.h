@@ -64,6 +64,8 @@ public:
     void Reset() override;
     // *TST?: whether the chip answers its status read.
     bool SelfTest() override { return Read(true).acknowledged; }
+    // The device's presence into STATus:QUEStionable.
+    void RefreshConditions() override;
     // The selector's tree (scpi/selector_commands.h).
     bool RunCommand(const ProgramUnit &unit, const std::vector<Mnemonic> &header, ClientLink &link,
                     std::optional<std::string> *response) override;
@@ -74,7 +76,9 @@ public:
 
     // The frame written last since the start or *RST.
     const std::optional<WrittenFrame> &written() const { return written_; }
-    void SetWritten(const WrittenFrame &frame) { written_ = frame; }
+    // Why the frame written last is not in the chip (a reset seen since, a write not
+    // acknowledged); none when it is, as far as the status reads tell.
+    const std::optional<std::string> &notInChip() const { return notInChip_; }
     // The band the last receiver tune chose: where the next automatic choice starts.
     int band() const { return band_; }
     void SetBand(int band) { band_ = band; }
@@ -84,18 +88,32 @@ public:
     bool Write(std::uint8_t ab, std::uint8_t db1, std::uint8_t db2, std::uint8_t cb,
                std::uint8_t bsb);
     StatusRead Read(bool quiet = false);
+    // A sweep point's frame written by TuneAndWait, and what its reads saw.
+    void SweepPoint(std::uint8_t ab, const ReceiverFrame &frame, const LockResult &r);
+    // What the status reads of a lock wait (WaitForLock, TuneAndWait) saw.
+    void SawLockWait(const LockResult &r);
     // Any faults the bus has for us, into the queue and the log; true when there was one.
     bool TakeFaults();
-    // -241 for a chip that did not answer `what`.
+    // -241 for a chip that did not answer `what`, or for the device when it is gone: then
+    // nothing reached the chip.
     void NoAnswer(const std::string &what);
     BusMaster &bus() { return bus_; }
 
 private:
+    void Written(const WrittenFrame &frame, bool acknowledged);
+    // A status byte read and acknowledged: lock, power-on flag.
+    void SawStatus(std::uint8_t sb);
+    void SawPowerOn();
+
     BusMaster &bus_;
     InstrumentIdentity identity_;
     Log log_;
     StatusModel status_;
     SelectorSettings settings_;
     std::optional<WrittenFrame> written_;
+    std::optional<std::string> notInChip_;
+    // The power-on flag may still be the one of the power-up before the start: true until the
+    // first status read answered, or a device lost.
+    bool powerOnBeforeStart_ = true;
     int band_ = BandLow;
 };

@@ -4,12 +4,15 @@
 #include "scpi/selector_commands.h"
 
 #include "scpi/core/number_text.h"
+#include "scpi/status_bits.h"
 #include "scpi/sweep.h"
 #include "text/hex_text.h"
 #include "tuner/chip_fields.h"
 #include "tuner/lock_wait.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -23,6 +26,47 @@ constexpr long MaxKHz = MaxFrequencyEditKHz;
 constexpr long MaxIfKHz = MaxIfEditKHz;
 constexpr long MaxMs = MaxWaitMs;
 const ChipFieldTable &Chip = ChipFields();
+const SelectorSettings Defaults; // *RST's values, DEFault's
+
+// The numeric settings (docs/scpi.md lists their MIN, MAX and DEF): frequencies in kHz,
+// times in ms by default. FREQuency, DIVider and BYTes have no *RST value (it writes nothing).
+const NumericLimits FrequencyLimits{0, MaxKHz, {}, KiloHertz};
+const NumericLimits IfLimits{0, MaxIfKHz, double(Defaults.receiver.ifKHz), KiloHertz};
+const NumericLimits LowLimits{0, MaxKHz, double(Defaults.receiver.lowMaxKHz), KiloHertz};
+const NumericLimits MidLimits{0, MaxKHz, double(Defaults.receiver.midMaxKHz), KiloHertz};
+const NumericLimits DividerLimits{1, double(MaxDivider), {}, NoUnit};
+const NumericLimits ByteLimits{0, 255, {}, NoUnit};
+const NumericLimits AddressLimits{double(MakeAB(0)), double(MakeAB(3)), double(Defaults.ab),
+                                  NoUnit};
+
+double Milliseconds(std::chrono::microseconds us) { return double(us.count()) / 1000; }
+NumericLimits TimeLimits(std::chrono::microseconds def)
+{
+    return {0, MaxMs, Milliseconds(def), MilliSeconds};
+}
+// The ends of a list of choices, and the default among them.
+template <typename T, typename F>
+NumericLimits ChoiceLimits(std::span<const T> values, std::size_t def, F value, NumericUnit unit)
+{
+    double min = value(values[0]), max = min;
+    for (const T &v : values) {
+        min = std::min(min, double(value(v)));
+        max = std::max(max, double(value(v)));
+    }
+    return {min, max, double(value(values[def])), unit};
+}
+NumericLimits ChargePumpLimits()
+{
+    return ChoiceLimits(
+        Chip.chargePumpUA, std::size_t(Defaults.fields.cpIndex), [](int ua) { return double(ua); },
+        MicroAmperes);
+}
+NumericLimits StepLimits()
+{
+    return ChoiceLimits(
+        Chip.referenceSteps, std::size_t(Defaults.fields.rsIndex),
+        [](const ReferenceStepChoice &c) { return c.kHz; }, KiloHertz);
+}
 
 std::string Bool(bool b) { return b ? "1" : "0"; }
 
@@ -44,10 +88,10 @@ std::string StepChoices()
         Chip.referenceSteps, [](const ReferenceStepChoice &c) { return std::string(c.word); });
 }
 
-// Runs `set` with the one integer the command takes, in [min, max].
-template <typename F> void WithInteger(C &c, long min, long max, F set)
+// Runs `set` with the one integer the command takes, within its limits.
+template <typename F> void WithInteger(C &c, const NumericLimits &limits, F set)
 {
-    if (const auto v = c.Count(1, 1) ? c.Integer(0, min, max) : std::nullopt)
+    if (const auto v = c.Count(1, 1) ? c.Integer(0, limits) : std::nullopt)
         set(*v);
 }
 
@@ -60,6 +104,13 @@ template <typename F> void WithBoolean(C &c, F set)
 template <typename F> void Answer(C &c, F value)
 {
     if (c.Count(0, 0))
+        c.Respond(value());
+}
+
+// A numeric setting's query: its value, or MIN, MAX, DEF.
+template <typename F> void AnswerSetting(C &c, const NumericLimits &limits, F value)
+{
+    if (c.Count(0, 1) && !c.AnsweredLimit(limits))
         c.Respond(value());
 }
 
@@ -88,10 +139,17 @@ std::string AddressBytes(const char *last)
     return out;
 }
 
+// The frame last written, when the chip holds it as far as the instrument knows.
 std::optional<WrittenFrame> Written(C &c)
 {
-    if (!c.in.written())
+    if (!c.in.written()) {
         c.Fail(SettingsConflict, "nothing written since reset");
+        return std::nullopt;
+    }
+    if (c.in.notInChip()) {
+        c.Fail(SettingsConflict, *c.in.notInChip());
+        return std::nullopt;
+    }
     return c.in.written();
 }
 
@@ -114,17 +172,22 @@ void WaitForLock(C &c)
     const SelectorSettings &s = c.in.settings();
     std::chrono::microseconds timeout = s.timing.timeout;
     if (c.Has(0)) {
-        const auto ms = c.Integer(0, 0, MaxMs);
+        const auto ms = c.Number(0, TimeLimits(timeout));
         if (!ms)
             return;
-        timeout = std::chrono::milliseconds(*ms);
+        timeout = std::chrono::microseconds(std::lround(*ms * 1000));
     }
     // From the frame written last (the query's start when none was): its time to lock.
     const auto start = std::chrono::steady_clock::now();
     const auto from = c.in.written() ? c.in.written()->at : start;
-    const LockResult r =
-        WaitForLock(c.in.bus(), s.ab, from, start + timeout, s.timing,
-                    [&](std::chrono::steady_clock::time_point t) { return c.link.WaitUntil(t); });
+    LockResult r;
+    {
+        const HeldCondition waiting(c.in.status().operation(), OperationBit::WaitingForLock);
+        r = WaitForLock(
+            c.in.bus(), s.ab, from, start + timeout, s.timing,
+            [&](std::chrono::steady_clock::time_point t) { return c.link.WaitUntil(t); });
+    }
+    c.in.SawLockWait(r);
     if (r.interrupted)
         return; // nobody to answer
     if (!c.in.TakeFaults() && !r.answered)
@@ -132,35 +195,68 @@ void WaitForLock(C &c)
     c.Respond(r.locked ? "1," + std::to_string(r.timeToLock.count()) : std::string("0,-1"));
 }
 
-template <typename Field> void Timing(C &c, Field field, long min)
+// The lock waits' times: ms by default, kept to the microsecond.
+template <typename Field> void Timing(C &c, Field field)
 {
-    WithInteger(c, min, MaxMs,
-                [&](long v) { c.in.settings().timing.*field = std::chrono::milliseconds(v); });
+    if (const auto ms =
+            c.Count(1, 1) ? c.Number(0, TimeLimits(Defaults.timing.*field)) : std::nullopt)
+        c.in.settings().timing.*field = std::chrono::microseconds(std::lround(*ms * 1000));
 }
 
-template <typename Field> std::string TimingText(C &c, Field field)
+template <typename Field> void TimingAnswer(C &c, Field field)
 {
-    const auto d = c.in.settings().timing.*field;
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    AnswerSetting(c, TimeLimits(Defaults.timing.*field),
+                  [&] { return DecimalText(Milliseconds(c.in.settings().timing.*field)); });
+}
+
+// The chip's status byte, each query a read (which clears its power-on flag).
+void ChipStatusByte(C &c)
+{
+    Answer(c, [&] { return std::to_string(c.in.Read().SB); });
+}
+void ChipStatusLock(C &c)
+{
+    Answer(c, [&] {
+        const StatusRead r = c.in.Read();
+        return Bool(r.acknowledged && StatusLocked(r.SB));
+    });
+}
+void ChipStatusReset(C &c)
+{
+    Answer(c, [&] {
+        const StatusRead r = c.in.Read();
+        return Bool(r.acknowledged && StatusPowerOnReset(r.SB));
+    });
+}
+void ChipStatusAdc(C &c)
+{
+    Answer(c, [&] {
+        const StatusRead r = c.in.Read();
+        return r.acknowledged ? std::to_string(StatusAdc(r.SB)) : std::string("-1");
+    });
 }
 
 const SelectorCommandRow Rows[] = {
     {"ADDRess",
      [](C &c) {
-         WithInteger(c, 0, 255, [&](long v) {
-             if (const auto ab = AddressByte(v))
-                 c.in.settings().ab = *ab;
-             else
-                 c.Fail(DataOutOfRange, "address: " + HexByte(ChipAddress7(MakeAB(0))) + ".." +
-                                            HexByte(ChipAddress7(MakeAB(3))) + " or " +
-                                            AddressBytes(", "));
-         });
+         const auto n = c.Count(1, 1) ? c.Numeric(0, AddressLimits) : std::nullopt;
+         if (!n)
+             return;
+         // Not a range but two sets of numbers; a huge one is in neither.
+         if (const auto ab = *n >= 0 && *n <= 255 ? AddressByte(std::lround(*n)) : std::nullopt)
+             c.in.settings().ab = *ab;
+         else
+             c.Fail(DataOutOfRange, "address: " + HexByte(ChipAddress7(MakeAB(0))) + ".." +
+                                        HexByte(ChipAddress7(MakeAB(3))) + " or " +
+                                        AddressBytes(", "));
      },
-     [](C &c) { Answer(c, [&] { return std::to_string(c.in.settings().ab); }); }},
-
-    {"FREQuency", [](C &c) { WithInteger(c, 0, MaxKHz, [&](long f) { Tune(c, f); }); },
      [](C &c) {
-         if (!c.Count(0, 0))
+         AnswerSetting(c, AddressLimits, [&] { return std::to_string(c.in.settings().ab); });
+     }},
+
+    {"FREQuency", [](C &c) { WithInteger(c, FrequencyLimits, [&](long f) { Tune(c, f); }); },
+     [](C &c) {
+         if (!c.Count(0, 1) || c.AnsweredLimit(FrequencyLimits))
              return;
          if (const auto w = Written(c)) {
              const double osc = OscillatorMHz(static_cast<std::uint32_t>(WrittenDivider(*w)),
@@ -171,14 +267,14 @@ const SelectorCommandRow Rows[] = {
      }},
     {"DIVider",
      [](C &c) {
-         WithInteger(c, 1, static_cast<long>(MaxDivider), [&](long n) {
+         WithInteger(c, DividerLimits, [&](long n) {
              const SelectorSettings &s = c.in.settings();
              const DividerBytes d = MakeDividerBytes(static_cast<std::uint32_t>(n));
              c.in.Write(s.ab, d.DB1, d.DB2, c.in.ControlByte(), s.fields.MakeBSB());
          });
      },
      [](C &c) {
-         if (!c.Count(0, 0))
+         if (!c.Count(0, 1) || c.AnsweredLimit(DividerLimits))
              return;
          if (const auto w = Written(c))
              c.Respond(std::to_string(WrittenDivider(*w)));
@@ -189,7 +285,7 @@ const SelectorCommandRow Rows[] = {
              return;
          std::array<std::uint8_t, 5> b{};
          for (std::size_t i = 0; i < b.size(); ++i) {
-             const auto v = c.Integer(i, 0, 255);
+             const auto v = c.Integer(i, ByteLimits);
              if (!v)
                  return;
              b[i] = static_cast<std::uint8_t>(*v);
@@ -211,38 +307,24 @@ const SelectorCommandRow Rows[] = {
                        std::to_string(w->bsb));
      }},
 
-    // Each status query reads the chip once (which clears its power-on reset flag).
-    {"STATus[:BYTE]", nullptr,
-     [](C &c) { Answer(c, [&] { return std::to_string(c.in.Read().SB); }); }},
-    {"STATus:LOCK", nullptr,
-     [](C &c) {
-         Answer(c, [&] {
-             const StatusRead r = c.in.Read();
-             return Bool(r.acknowledged && StatusLocked(r.SB));
-         });
-     }},
-    {"STATus:RESet", nullptr,
-     [](C &c) {
-         Answer(c, [&] {
-             const StatusRead r = c.in.Read();
-             return Bool(r.acknowledged && StatusPowerOnReset(r.SB));
-         });
-     }},
-    {"STATus:ADC", nullptr,
-     [](C &c) {
-         Answer(c, [&] {
-             const StatusRead r = c.in.Read();
-             return r.acknowledged ? std::to_string(StatusAdc(r.SB)) : std::string("-1");
-         });
-     }},
+    // The chip's status byte. Its queries were once STATus[...]?, before SCPI's STATus
+    // subsystem took that root; those that do not collide with it stay, as aliases.
+    {"CHIP:STATus[:BYTE]", nullptr, ChipStatusByte},
+    {"CHIP:STATus:LOCK", nullptr, ChipStatusLock},
+    {"CHIP:STATus:RESet", nullptr, ChipStatusReset},
+    {"CHIP:STATus:ADC", nullptr, ChipStatusAdc},
+    {"STATus[:BYTE]", nullptr, ChipStatusByte},
+    {"STATus:LOCK", nullptr, ChipStatusLock},
+    {"STATus:RESet", nullptr, ChipStatusReset},
+    {"STATus:ADC", nullptr, ChipStatusAdc},
 
     {"LOCK:WAIT", nullptr, WaitForLock},
-    {"LOCK:SETTle", [](C &c) { Timing(c, &LockTiming::settle, 0); },
-     [](C &c) { Answer(c, [&] { return TimingText(c, &LockTiming::settle); }); }},
-    {"LOCK:POLL", [](C &c) { Timing(c, &LockTiming::poll, 0); },
-     [](C &c) { Answer(c, [&] { return TimingText(c, &LockTiming::poll); }); }},
-    {"LOCK:TIMEout", [](C &c) { Timing(c, &LockTiming::timeout, 0); },
-     [](C &c) { Answer(c, [&] { return TimingText(c, &LockTiming::timeout); }); }},
+    {"LOCK:SETTle", [](C &c) { Timing(c, &LockTiming::settle); },
+     [](C &c) { TimingAnswer(c, &LockTiming::settle); }},
+    {"LOCK:POLL", [](C &c) { Timing(c, &LockTiming::poll); },
+     [](C &c) { TimingAnswer(c, &LockTiming::poll); }},
+    {"LOCK:TIMEout", [](C &c) { Timing(c, &LockTiming::timeout); },
+     [](C &c) { TimingAnswer(c, &LockTiming::timeout); }},
 
     {"SWEep", nullptr, RunSweep},
     {"FORMat[:DATA]",
@@ -256,25 +338,33 @@ const SelectorCommandRow Rows[] = {
 
     {"RECeiver:IF",
      [](C &c) {
-         WithInteger(c, 0, MaxIfKHz, [&](long v) {
+         WithInteger(c, IfLimits, [&](long v) {
              c.in.settings().receiver.ifKHz = static_cast<std::int32_t>(v);
          });
      },
-     [](C &c) { Answer(c, [&] { return std::to_string(c.in.settings().receiver.ifKHz); }); }},
+     [](C &c) {
+         AnswerSetting(c, IfLimits, [&] { return std::to_string(c.in.settings().receiver.ifKHz); });
+     }},
     {"RECeiver:LIMit:LOW",
      [](C &c) {
-         WithInteger(c, 0, MaxKHz, [&](long v) {
+         WithInteger(c, LowLimits, [&](long v) {
              c.in.settings().receiver.lowMaxKHz = static_cast<std::int32_t>(v);
          });
      },
-     [](C &c) { Answer(c, [&] { return std::to_string(c.in.settings().receiver.lowMaxKHz); }); }},
+     [](C &c) {
+         AnswerSetting(c, LowLimits,
+                       [&] { return std::to_string(c.in.settings().receiver.lowMaxKHz); });
+     }},
     {"RECeiver:LIMit:MID",
      [](C &c) {
-         WithInteger(c, 0, MaxKHz, [&](long v) {
+         WithInteger(c, MidLimits, [&](long v) {
              c.in.settings().receiver.midMaxKHz = static_cast<std::int32_t>(v);
          });
      },
-     [](C &c) { Answer(c, [&] { return std::to_string(c.in.settings().receiver.midMaxKHz); }); }},
+     [](C &c) {
+         AnswerSetting(c, MidLimits,
+                       [&] { return std::to_string(c.in.settings().receiver.midMaxKHz); });
+     }},
     {"RECeiver:BAND",
      [](C &c) {
          const auto &b = Chip.bands;
@@ -300,15 +390,18 @@ const SelectorCommandRow Rows[] = {
      [](C &c) { Answer(c, [&] { return std::to_string(c.in.ControlByte()); }); }},
     {"CONTrol:CPUMp",
      [](C &c) {
-         WithInteger(c, 0, 1000, [&](long ua) {
-             if (const auto cp = ChargePumpIndex(Chip, ua))
-                 c.in.settings().fields.cpIndex = *cp;
-             else
-                 c.Fail(DataOutOfRange, "charge pump: " + Choices(Chip.chargePumpUA) + " uA");
-         });
+         // A list: checked against it, not a range.
+         const auto ua = c.Count(1, 1) ? c.Numeric(0, ChargePumpLimits()) : std::nullopt;
+         if (!ua)
+             return;
+         if (const auto cp =
+                 *ua >= 0 && *ua <= 1000 ? ChargePumpIndex(Chip, std::lround(*ua)) : std::nullopt)
+             c.in.settings().fields.cpIndex = *cp;
+         else
+             c.Fail(DataOutOfRange, "charge pump: " + Choices(Chip.chargePumpUA) + " uA");
      },
      [](C &c) {
-         Answer(c, [&] {
+         AnswerSetting(c, ChargePumpLimits(), [&] {
              const auto cp = static_cast<std::size_t>(c.in.settings().fields.cpIndex);
              return std::to_string(Chip.chargePumpUA[cp]);
          });
@@ -333,7 +426,7 @@ const SelectorCommandRow Rows[] = {
      [](C &c) { Answer(c, [&] { return Bool(c.in.settings().fields.booster); }); }},
     {"CONTrol:STEP",
      [](C &c) {
-         const auto v = c.Count(1, 1) ? c.Number(0, 0, MaxKHz) : std::nullopt;
+         const auto v = c.Count(1, 1) ? c.Numeric(0, StepLimits()) : std::nullopt;
          if (!v)
              return;
          if (const auto rs = ReferenceStepIndex(Chip, *v))
@@ -342,7 +435,7 @@ const SelectorCommandRow Rows[] = {
              c.Fail(DataOutOfRange, "reference step: " + StepChoices() + " kHz");
      },
      [](C &c) {
-         Answer(c, [&] {
+         AnswerSetting(c, StepLimits(), [&] {
              const auto rs = static_cast<std::size_t>(c.in.settings().fields.rsIndex);
              return DecimalText(Chip.referenceSteps[rs].kHz);
          });

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scpi/sweep.h"
 
+#include "scpi/status_bits.h"
 #include "tuner/chip_fields.h"
 #include "tuner/sweep_walk.h"
 
@@ -32,9 +33,9 @@ void RunSweep(SelectorCall &c)
 {
     if (!c.Count(3, 3))
         return;
-    const auto from = c.Integer(0, 0, MaxFrequencyEditKHz);
-    const auto to = from ? c.Integer(1, 0, MaxFrequencyEditKHz) : std::nullopt;
-    const auto step = to ? c.Integer(2, ReceiverStepKHz, MaxFrequencyEditKHz) : std::nullopt;
+    const auto from = c.Integer(0, SweepFrequencyLimits);
+    const auto to = from ? c.Integer(1, SweepFrequencyLimits) : std::nullopt;
+    const auto step = to ? c.Integer(2, SweepStepLimits) : std::nullopt;
     if (!step)
         return;
     if (!IsValidReceiverStep(static_cast<std::int32_t>(*step))) {
@@ -48,17 +49,21 @@ void RunSweep(SelectorCall &c)
                    static_cast<std::int32_t>(*step), c.in.band());
     std::string out;
     int silent = 0;
+    const HeldCondition sweeping(c.in.status().operation(), OperationBit::Sweeping);
     for (const std::int32_t f : walk.frequencies()) {
         if (!c.link.StillThere())
             return;
         const TunePlan p = walk.Plan(f, receiver);
         walk.Keep(p);
         c.in.SetBand(p.band);
-        const LockResult r = TuneAndWait(
-            c.in.bus(), s.ab, p.frame, s.timing,
-            [&](std::chrono::steady_clock::time_point t) { return c.link.WaitUntil(t); });
-        c.in.SetWritten({s.ab, p.frame.DB1, p.frame.DB2, p.frame.CB, p.frame.BSB,
-                         std::chrono::steady_clock::now()});
+        LockResult r;
+        {
+            const HeldCondition waiting(c.in.status().operation(), OperationBit::WaitingForLock);
+            r = TuneAndWait(
+                c.in.bus(), s.ab, p.frame, s.timing,
+                [&](std::chrono::steady_clock::time_point t) { return c.link.WaitUntil(t); });
+        }
+        c.in.SweepPoint(s.ab, p.frame, r);
         if (r.interrupted)
             return; // a point cut short is no measurement, and nobody waits for the rest
         if (c.in.TakeFaults())

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "scpi/core/numeric_data.h"
 #include "scpi/selector_call.h"
+#include "tuner/chip_fields.h"
+#include "tuner/receiver.h"
 
 #include <string>
 
@@ -11,6 +14,10 @@
 // none), ADC (-1: no answer). As text separated by commas, or (FORMat INTeger) as a definite
 // length block of big-endian 32-bit integers. Stops, answering nothing, when the client goes.
 void RunSweep(SelectorCall &call);
+
+// Its numbers, kHz by default: the ends and the step. No *RST value.
+inline constexpr NumericLimits SweepFrequencyLimits{0, MaxFrequencyEditKHz, {}, KiloHertz};
+inline constexpr NumericLimits SweepStepLimits{ReceiverStepKHz, MaxFrequencyEditKHz, {}, KiloHertz};
 
 // The block "#<n><length><data>" around data.
 std::string DefiniteLengthBlock(const std::string &data);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/station_settings.h"
 
+#include "results/run_document.h"
+#include "results/station_db.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -11,6 +14,10 @@ const QString PlanKey = QStringLiteral("plan/path");
 const QString OperatorKey = QStringLiteral("operator/name");
 const QString ReportsKey = QStringLiteral("reports/folder");
 const QString SoundKey = QStringLiteral("sound/on");
+const QString StationDbKey = QStringLiteral("database/station");
+const QString StationNameKey = QStringLiteral("database/name");
+const QString LineDbKey = QStringLiteral("database/line");
+const QString SyncSecondsKey = QStringLiteral("database/sync_seconds");
 
 void Remember(QSettings &settings, const QString &key, const QVariant &value)
 {
@@ -44,6 +51,16 @@ StationSettings ReadStationSettings(const QSettings &settings)
     if (s.reportFolder.isEmpty())
         s.reportFolder = DefaultReportFolder();
     s.sound = settings.value(SoundKey, true).toBool();
+    s.stationDb = settings.value(StationDbKey).toString();
+    if (s.stationDb.isEmpty())
+        s.stationDb = QString::fromStdString(DefaultStationDbPath());
+    s.stationName = settings.value(StationNameKey).toString();
+    if (s.stationName.isEmpty())
+        s.stationName = QString::fromStdString(HostStationName());
+    s.lineDb = settings.value(LineDbKey).toString();
+    bool ok = false;
+    const int seconds = settings.value(SyncSecondsKey, 30).toInt(&ok);
+    s.syncSeconds = ok && seconds >= 1 && seconds <= 86400 ? seconds : 30;
     return s;
 }
 

@@ -14,6 +14,14 @@ struct StationSettings
     QString operatorName; // empty: not typed yet
     QString reportFolder; // never empty: DefaultReportFolder() until one is chosen
     bool sound = true;    // the verdict's sound (F9)
+    // The station's database and the line's (docs/line-database.md), set in the file by whoever
+    // sets up the line, never in the window: the database file (empty: DefaultStationDbPath()),
+    // the station's name in the line (empty: the computer's), the line database's connection
+    // string for libpq (empty: none; its password only in ~/.pgpass), how often to send.
+    QString stationDb;
+    QString stationName;
+    QString lineDb;
+    int syncSeconds = 30;
 };
 
 // ~/tuner-reports.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/station_window.h"
 
+#include "results/line_db.h"
+#include "results/run_id.h"
+#include "station/line_upload.h"
 #include "station/fixture_link.h"
 #include "station/operator_name.h"
 #include "station/plan_page.h"
@@ -69,6 +72,7 @@ StationWindow::StationWindow(std::unique_ptr<TConnection> connection, DeviceList
 
     ui->Unit_Group->SetOperatorName(settings_.operatorName);
     UseReportFolder(settings_.reportFolder);
+    StartLineUpload();
     if (!settings_.planPath.isEmpty())
         OpenPlan(settings_.planPath);
     else
@@ -323,10 +327,12 @@ void StationWindow::Start_ButtonClick()
     const UnitIdentity unit{.serial = serial.toStdString(),
                             .operatorName = operatorName.toStdString(),
                             .program = "tuner-test " TUNER_VERSION,
-                            .connection = connection_->description()};
+                            .connection = connection_->description(),
+                            .runId = NewRunId()};
     ShowPlan(); // the table and picture empty for this unit
     ui->Report_Label->clear();
-    run_ = new UnitRun(connection_->master(), *plan_, unit, settings_.reportFolder.toStdString());
+    run_ = new UnitRun(connection_->master(), *plan_, unit, settings_.reportFolder.toStdString(),
+                       settings_.stationDb.toStdString(), settings_.stationName.toStdString());
     // Queued: the run's signals come from its worker thread, and reach the window in order.
     connect(run_, &UnitRun::stepStarted, this, &StationWindow::OnStepStarted, Qt::QueuedConnection);
     connect(run_, &UnitRun::pointMeasured, this, &StationWindow::OnPointMeasured,
@@ -442,8 +448,41 @@ void StationWindow::OnFinished(const UnitResult &result, const ReportFiles &repo
     ui->Sweep_Picture->SetLabels(labels);
 
     ShowShift();
+    if (upload_ != nullptr)
+        upload_->Kick();
     ui->Unit_Group->ClearForNext();
     emit unitDone();
+}
+
+// The station's database and, when one is set, the line's, sent to in the background.
+void StationWindow::StartLineUpload()
+{
+    const QString station = QStringLiteral("База станции: %1 (станция %2)")
+                                .arg(ShownPath(settings_.stationDb), settings_.stationName);
+    const std::string line = settings_.lineDb.toStdString();
+    if (line.empty()) {
+        ui->Line_Label->setText(station + QStringLiteral("\nБаза линии не задана."));
+        return;
+    }
+    if (ConninfoHasPassword(line)) {
+        // A password in a settings file anyone may read is not used: libpq's password file is
+        // the place for it.
+        ui->Line_Label->setText(station + QStringLiteral("\nБаза линии не используется: пароль "
+                                                         "в настройках не хранят, его место — "
+                                                         "~/.pgpass."));
+        return;
+    }
+    ui->Line_Label->setText(
+        station +
+        QStringLiteral("\nБаза линии: %1").arg(QString::fromStdString(ConninfoForDisplay(line))));
+    upload_ = new LineUpload(settings_.stationDb.toStdString(), settings_.stationName.toStdString(),
+                             line, settings_.syncSeconds, this);
+    connect(upload_, &LineUpload::stateChanged, this,
+            [this, station](const QString &text, bool trouble) {
+                ui->Line_Label->setText(station + QLatin1Char('\n') + text);
+                ui->Line_Label->setProperty("trouble", trouble);
+            });
+    upload_->Start();
 }
 
 void StationWindow::ShowElapsed()

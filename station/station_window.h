@@ -35,7 +35,8 @@ class UnitRun;
 class VerdictSound;
 namespace Ui {
 class StationWindow;
-}
+} // namespace Ui
+class LineUpload;
 
 class StationWindow : public QWidget
 {
@@ -74,6 +75,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void StartLineUpload();
     void SetUpControls();
     void SetUpKeys();
     void SetCompact(bool compact);
@@ -106,4 +108,5 @@ private:
     ConnectionGroup *connectionGroup_;
     FixtureLink *link_;
     VerdictSound *sound_;
+    LineUpload *upload_ = nullptr; // only when the settings name a line database
 };

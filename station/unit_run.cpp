@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/unit_run.h"
 
+#include "results/station_db.h"
+
 #include <QThread>
 
 class UnitRun::Observer final : public RunObserver
@@ -30,9 +32,10 @@ private:
 };
 
 UnitRun::UnitRun(BusMaster &bus, TestPlan plan, UnitIdentity unit, std::string reportFolder,
-                 QObject *parent)
+                 std::string stationDb, std::string stationName, QObject *parent)
     : QObject(parent), bus_(bus), plan_(std::move(plan)), unit_(std::move(unit)),
-      reportFolder_(std::move(reportFolder))
+      reportFolder_(std::move(reportFolder)), stationDb_(std::move(stationDb)),
+      stationName_(std::move(stationName))
 {
     static const bool registered = [] {
         qRegisterMetaType<MeasuredPoint>();
@@ -85,7 +88,16 @@ void UnitRun::Work()
     Observer observer(*this);
     const UnitResult result = RunPlan(bus_, plan_, unit_, observer,
                                       [this](auto deadline) { return WaitUntil(deadline); });
-    const ReportFiles reports = WriteUnitReports(reportFolder_, result);
+    // The database first: the line's record of the unit. Opened for each unit, so a file that
+    // was moved or a disk that was full is found again once it is back.
+    std::string dbError;
+    std::optional<int> attempt;
+    const std::unique_ptr<StationDb> db = StationDb::Open(stationDb_, &dbError);
+    const bool committed = db && db->CommitRun(result, unit_.runId, stationName_, "production",
+                                               plan_.text, &attempt, &dbError);
+    ReportFiles reports = WriteUnitReports(reportFolder_, result);
+    if (!committed)
+        reports.error = dbError + (reports.error.empty() ? "" : "\n" + reports.error);
     emit finished(result, reports);
 }
 

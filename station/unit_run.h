@@ -20,18 +20,21 @@ Q_DECLARE_METATYPE(StepResult)
 Q_DECLARE_METATYPE(UnitResult)
 Q_DECLARE_METATYPE(ReportFiles)
 
-// One unit's run on a worker thread: RunPlan over the bus, then its reports written to the
-// folder. Everything the runner tells its observer comes out as signals queued to the thread
-// that made this object (the window's), so the window only ever touches its widgets on its own
-// thread; while the run lasts, the worker is the only one to use the bus.
+// One unit's run on a worker thread: RunPlan over the bus, then the run committed to the
+// station's database and its reports written to the folder. Everything the runner tells its
+// observer comes out as signals queued to the thread that made this object (the window's), so the
+// window only ever touches its widgets on its own thread; while the run lasts, the worker is the
+// only one to use the bus.
 class UnitRun : public QObject
 {
     Q_OBJECT
 
 public:
     // `bus` stays in use until finished() is delivered (or this object is destroyed).
+    // The run goes into the station's database (stationDb, as stationName) and its files into
+    // reportFolder; either failing is told in the reports' error.
     UnitRun(BusMaster &bus, TestPlan plan, UnitIdentity unit, std::string reportFolder,
-            QObject *parent = nullptr);
+            std::string stationDb, std::string stationName, QObject *parent = nullptr);
     // A run still going is stopped (as Stop) and waited for.
     ~UnitRun() override;
 
@@ -60,6 +63,7 @@ private:
     const TestPlan plan_;
     const UnitIdentity unit_;
     const std::string reportFolder_;
+    const std::string stationDb_, stationName_;
     QThread *thread_ = nullptr;
 
     std::mutex mutex_;

@@ -75,6 +75,7 @@ struct TestPlan
     std::string description; // may be empty
     std::string path;        // the file it was read from
     std::string sha256;      // of the file's bytes, lower-case hex: which plan a report used
+    std::string text;        // the file's bytes: the station database keeps the plan with its runs
     std::uint8_t ab = ChipFields().defaultAddress; // the chip's write address byte
     ReceiverSettings receiver;
     // The lock is read back to back (tuner/lock_wait.h); a step's limit bounds the wait.

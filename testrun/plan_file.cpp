@@ -237,6 +237,7 @@ PlanReading ReadPlanText(const std::string &text, const std::string &path)
         TestPlan plan = ReadPlan(root);
         plan.path = path;
         plan.sha256 = Sha256Hex(text);
+        plan.text = text;
         return {std::move(plan), {}};
     } catch (const PlanRefusal &r) {
         // Keys, values and toml++'s words quote the file, which can hold anything: an escape

@@ -53,6 +53,7 @@ UnitResult RunPlan(BusMaster &bus, const TestPlan &plan, const UnitIdentity &uni
                    RunObserver &observer, const WaitUntil &waitUntil)
 {
     UnitResult u;
+    u.runId = unit.runId;
     u.serial = unit.serial;
     u.operatorName = unit.operatorName;
     u.planName = plan.name;

@@ -21,6 +21,9 @@ struct UnitIdentity
     std::string operatorName;
     std::string program;    // "tuner-cli 2.0.0.0"
     std::string connection; // the backend's description
+    // The run's identity (a UUID made when it starts, results/run_id.h); may be empty when
+    // the run is kept in no database.
+    std::string runId;
 };
 
 // waitUntil is every wait of the run (lock polls, pauses): returning false stops it, as Ctrl+C

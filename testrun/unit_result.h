@@ -81,6 +81,7 @@ struct StepResult
 
 struct UnitResult
 {
+    std::string runId; // empty when the run is kept in no database
     std::string serial;
     std::string operatorName;
     std::string planName, planPath, planSha256;

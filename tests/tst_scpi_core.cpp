@@ -6,13 +6,17 @@
 #include "scpi/core/command_tree.h"
 #include "scpi/core/device.h"
 #include "scpi/core/errors.h"
+#include "scpi/core/numeric_data.h"
 #include "scpi/core/session.h"
+#include "scpi/core/status_register.h"
 
 #include <QtTest>
 
 namespace {
 
-// A meter: MEASure:VOLTage? answers its reading; CONFigure:RANGe sets the range, 1 to 100.
+// A meter: MEASure:VOLTage? answers its reading; CONFigure:RANGe sets the range, 1 to 100;
+// CONFigure:APERture its aperture, 0.1 to 1000 ms, 100 at *RST; CONFigure:OVERload <0|1> is
+// its questionable voltage (bit 0).
 class Meter : public ScpiDevice
 {
 public:
@@ -24,6 +28,7 @@ public:
                     std::optional<std::string> *response) override;
 
     long range = 10;
+    double apertureMs = 100;
     bool selfTestPasses = true;
 
 private:
@@ -41,6 +46,8 @@ public:
     Meter &meter;
 };
 
+const NumericLimits ApertureLimits{0.1, 1000, 100, MilliSeconds};
+
 const CommandRowOf<MeterCall> MeterRows[] = {
     {"MEASure:VOLTage", nullptr,
      [](MeterCall &c) {
@@ -56,6 +63,21 @@ const CommandRowOf<MeterCall> MeterRows[] = {
          if (c.Count(0, 0))
              c.Respond(std::to_string(c.meter.range));
      }},
+    {"CONFigure:APERture",
+     [](MeterCall &c) {
+         if (const auto v = c.Count(1, 1) ? c.Number(0, ApertureLimits) : std::nullopt)
+             c.meter.apertureMs = *v;
+     },
+     [](MeterCall &c) {
+         if (c.Count(0, 1) && !c.AnsweredLimit(ApertureLimits))
+             c.Respond(std::to_string(c.meter.apertureMs));
+     }},
+    {"CONFigure:OVERload",
+     [](MeterCall &c) {
+         if (const auto v = c.Count(1, 1) ? c.Integer(0, 0, 1) : std::nullopt)
+             c.meter.status().questionable().SetCondition(1, *v == 1);
+     },
+     nullptr},
 };
 
 bool Meter::RunCommand(const ProgramUnit &unit, const std::vector<Mnemonic> &header,
@@ -118,6 +140,36 @@ private slots:
         QTest::newRow("the path after a core command") << "SYST:ERR:COUN?;NEXT?"
                                                        << "0;0,\"No error\"\n"
                                                        << QStringList{} << 10;
+        QTest::newRow("a number with a unit of its kind") << "CONF:APER 0.5 S;APER?"
+                                                          << "500.000000\n"
+                                                          << QStringList{} << 10;
+        QTest::newRow("its limits") << "CONF:APER? MIN;APER? MAX;APER? DEF"
+                                    << "0.1;1000;100\n"
+                                    << QStringList{} << 10;
+        QTest::newRow("another kind of unit")
+            << "CONF:APER 5 HZ"
+            << "" << QStringList{R"(-131,"Invalid suffix;HZ")"} << 10;
+        QTest::newRow("a unit where the setting has none")
+            << "CONF:RANG 5 V"
+            << "" << QStringList{R"(-131,"Invalid suffix;V")"} << 10;
+        QTest::newRow("below its minimum in another unit")
+            << "CONF:APER 5 US"
+            << "" << QStringList{R"(-222,"Data out of range;5 US")"} << 10;
+        QTest::newRow("too small for a double: 0, below its minimum")
+            << "CONF:APER 1E-999"
+            << "" << QStringList{R"(-222,"Data out of range;1E-999")"} << 10;
+        QTest::newRow("the STATus subsystem from the core")
+            << "CONF:OVER 1;:STAT:QUES:COND?;:STAT:QUES?;:STAT:QUES?"
+            << "1;1;0\n"
+            << QStringList{} << 10;
+        QTest::newRow("the questionable summary in the status byte")
+            << "STAT:QUES:ENAB 1;:CONF:OVER 1;*STB?;*CLS;*STB?"
+            << "8;0\n"
+            << QStringList{} << 10;
+        QTest::newRow("a fall latched when NTR asks")
+            << "CONF:OVER 1;:STAT:QUES?;:STAT:QUES:PTR 0;NTR 1;:CONF:OVER 0;:STAT:QUES?"
+            << "1;1\n"
+            << QStringList{} << 10;
         QTest::newRow("a query form it has not")
             << "MEAS:VOLT 3"
             << "" << QStringList{R"(-113,"Undefined header;MEAS:VOLT")"} << 10;
@@ -156,6 +208,10 @@ private slots:
         QTest::newRow("0") << 0 << "No error";
         QTest::newRow("-102") << -102 << "Syntax error";
         QTest::newRow("-113") << -113 << "Undefined header";
+        QTest::newRow("-131") << -131 << "Invalid suffix";
+        QTest::newRow("-134") << -134 << "Suffix too long";
+        QTest::newRow("-224") << -224 << "Illegal parameter value";
+        QTest::newRow("-300") << -300 << "Device-specific error";
         QTest::newRow("-222") << -222 << "Data out of range";
         QTest::newRow("-241") << -241 << "Hardware missing";
         QTest::newRow("-350") << -350 << "Queue overflow";
@@ -167,6 +223,84 @@ private slots:
         const std::string_view text = ScpiErrorText(code);
         QTEST(QString::fromUtf8(text.data(), qsizetype(text.size())), "text");
     }
+    // A number with a suffix in a setting's default unit: MHZ is mega for hertz, M milli
+    // otherwise, MA mega; none for a suffix of another kind.
+    void unitSuffixes_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("unit");    // kHz, ms, uA, none
+        QTest::addColumn<double>("expected"); // -1: refused
+        QTest::newRow("bare") << 100.0 << ""
+                              << "kHz" << 100.0;
+        QTest::newRow("HZ") << 31250.0 << "HZ"
+                            << "kHz" << 31.25;
+        QTest::newRow("KHZ") << 5.0 << "KHZ"
+                             << "kHz" << 5.0;
+        QTest::newRow("MHZ is mega") << 100.0 << "MHZ"
+                                     << "kHz" << 100000.0;
+        QTest::newRow("MAHZ") << 100.0 << "MAHZ"
+                              << "kHz" << 100000.0;
+        QTest::newRow("GHZ") << 1.0 << "GHZ"
+                             << "kHz" << 1000000.0;
+        QTest::newRow("S") << 2.0 << "S"
+                           << "ms" << 2000.0;
+        QTest::newRow("MS is milli") << 7.0 << "MS"
+                                     << "ms" << 7.0;
+        QTest::newRow("US") << 500.0 << "US"
+                            << "ms" << 0.5;
+        QTest::newRow("MA is milli for amperes") << 0.1 << "MA"
+                                                 << "uA" << 100.0;
+        QTest::newRow("UA") << 20.0 << "UA"
+                            << "uA" << 20.0;
+        QTest::newRow("time for a frequency") << 5.0 << "MS"
+                                              << "kHz" << -1.0;
+        QTest::newRow("unknown multiplier") << 5.0 << "QHZ"
+                                            << "kHz" << -1.0;
+        QTest::newRow("the base alone, another") << 5.0 << "HZ"
+                                                 << "ms" << -1.0;
+        QTest::newRow("any suffix where none is taken") << 5.0 << "HZ"
+                                                        << "none" << -1.0;
+        QTest::newRow("nothing where none is taken") << 5.0 << ""
+                                                     << "none" << 5.0;
+    }
+    void unitSuffixes()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, suffix);
+        QFETCH(QString, unit);
+        QFETCH(double, expected);
+        const NumericUnit u = unit == "kHz"  ? KiloHertz
+                              : unit == "ms" ? MilliSeconds
+                              : unit == "uA" ? MicroAmperes
+                                             : NoUnit;
+        const auto got = InDefaultUnit(value, suffix.toStdString(), u);
+        QCOMPARE(got.value_or(-1.0), expected);
+    }
+
+    // The register alone: transitions through the filters, reading clears, preset.
+    void statusRegister()
+    {
+        StatusRegister r;
+        QCOMPARE(r.positiveTransition(), 0x7FFF);
+        r.SetCondition(0x0208, true);
+        r.SetCondition(0x0008, false);
+        QCOMPARE(r.condition(), 0x0200);
+        QCOMPARE(r.TakeEvent(), 0x0208); // both rose; the fall is not latched
+        QCOMPARE(r.TakeEvent(), 0);
+        r.SetNegativeTransition(0xFFFF);
+        QCOMPARE(r.negativeTransition(), 0x7FFF);
+        r.SetCondition(0x0200, false);
+        QCOMPARE(r.event(), 0x0200);
+        r.SetEnable(0x0200);
+        QVERIFY(r.Summary());
+        r.Preset();
+        QCOMPARE(r.enable(), 0);
+        QCOMPARE(r.negativeTransition(), 0);
+        QCOMPARE(r.event(), 0x0200); // events stay
+        QVERIFY(!r.Summary());
+    }
+
     void errorListHasEachNumberOnce()
     {
         QSet<int> codes;
@@ -175,7 +309,7 @@ private slots:
             codes.insert(e.code);
             QVERIFY(!e.text.empty());
         }
-        QCOMPARE(codes.size(), 16);
+        QCOMPARE(codes.size(), 20);
     }
 };
 

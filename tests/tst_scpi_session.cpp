@@ -2,6 +2,8 @@
 // The SCPI parser and command tree, one program message at a time, on the simulated selector:
 // what each message answers and what it leaves in the error queue.
 #include "scpi/sweep.h"
+#include "sim/manual_clock.h"
+#include "sim/selector_faults.h"
 #include "tests/scpi_bench_fixture.h"
 
 #include <QRegularExpression>
@@ -20,6 +22,10 @@ private slots:
     void resetRestoresThePanelDefaults();
     void lostChipIsHardwareMissing();
     void lostDeviceIsHardwareMissing();
+    void errorsAfterALossBlameTheDevice();
+    void chipResetLosesTheWrittenFrame();
+    void operationFollowsSweepsAndWaits();
+    void summariesInTheStatusByte();
 };
 
 namespace {
@@ -69,8 +75,7 @@ void TestScpiSession::messages_data()
     // The header path: after ';' in the same subsystem, ':' from the root, '*' leaves it.
     Row("chain in one subsystem", "REC:IF 36150;LIM:LOW 170000;:REC:IF?;LIM:LOW?", "36150;170000");
     Row("common command keeps the path", "REC:IF 36000;*OPC;IF?", "36000");
-    Row("colon goes back to the root", "REC:IF?;:IF?", "38000",
-        {"-113,\"Undefined header;:IF?\""});
+    Row("colon goes back to the root", "REC:IF?;:IF?", "38000", {"-113,\"Undefined header;:IF?\""});
     Row("path after a leaf", "PORT0 ON;PORT0?;PORT2:STAT?;PORT1?", "1;0",
         {"-113,\"Undefined header;PORT1?\""});
 
@@ -79,8 +84,7 @@ void TestScpiSession::messages_data()
     Row("no suffix is 1", "PORT ON;:PORT1?", "1");
     Row("suffix out of range", "PORT5?", "<none>", {"-114,\"Header suffix out of range;PORT5?\""});
     Row("suffix where none is taken", "FREQ2?", "<none>", {"-113,\"Undefined header;FREQ2?\""});
-    Row("nested suffixes", "PORT2:STAT3?", "<none>",
-        {"-113,\"Undefined header;PORT2:STAT3?\""});
+    Row("nested suffixes", "PORT2:STAT3?", "<none>", {"-113,\"Undefined header;PORT2:STAT3?\""});
     Row("suffix inside the tree", "CONT:TEST2 ON;TEST2?;TEST0?", "1;0");
 
     // Numbers.
@@ -91,28 +95,100 @@ void TestScpiSession::messages_data()
     Row("hexadecimal", "REC:IF #H8D36;IF?", "36150");
     Row("octal and binary", "*ESE #Q17;*ESE?;*ESE #B101;*ESE?", "15;5");
     Row("two points", "REC:IF 1.2.3", "<none>", {"-102,\"Syntax error;malformed number\""});
-    Row("exponent without digits", "REC:IF 1E", "<none>", {"-102,\"Syntax error;exponent expected\""});
-    Row("letters after digits", "REC:IF 12abc", "<none>", {"-102,\"Syntax error;malformed number\""});
+    Row("exponent without digits", "REC:IF 1E", "<none>",
+        {"-102,\"Syntax error;exponent expected\""});
+    Row("letters after digits", "REC:IF 12abc", "<none>", {"-131,\"Invalid suffix;ABC\""});
+    Row("digits after the exponent's letters", "REC:IF 1.5E3.2", "<none>",
+        {"-102,\"Syntax error;malformed number\""});
     Row("0x is not SCPI", "ADDR 0x61", "<none>", {"-102,\"Syntax error;malformed number\""});
     Row("sign alone", "REC:IF -", "<none>", {"-102,\"Syntax error;number expected\""});
     Row("hex digits missing", "REC:IF #H", "<none>", {"-102,\"Syntax error;malformed number\""});
     Row("binary digit 2", "*ESE #B102", "<none>", {"-102,\"Syntax error;malformed number\""});
     Row("word for a number", "REC:IF ABC", "<none>", {"-104,\"Data type error;number expected\""});
-    Row("string for a number", "REC:IF 'x'", "<none>", {"-104,\"Data type error;number expected\""});
+    Row("string for a number", "REC:IF 'x'", "<none>",
+        {"-104,\"Data type error;number expected\""});
     Row("block for a number", "REC:IF #15hello", "<none>",
         {"-104,\"Data type error;number expected\""});
     Row("block shorter than said", "REC:IF #19abc", "<none>",
         {"-102,\"Syntax error;block shorter than its length\""});
-    Row("unterminated string", "REC:IF 'abc", "<none>", {"-102,\"Syntax error;unterminated string\""});
+    Row("unterminated string", "REC:IF 'abc", "<none>",
+        {"-102,\"Syntax error;unterminated string\""});
     Row("out of range", "REC:IF 100000", "<none>", {"-222,\"Data out of range;100000\""});
     Row("huge exponent", "REC:IF 1E999", "<none>", {"-222,\"Data out of range;1E999\""});
+    Row("tiny exponent is 0", "REC:IF 1E-999;IF?", "0");
+    Row("tiny frequency is 0", "FREQ 1E-999;FREQ?", "0");
+    Row("tiny negative is 0", "REC:IF -0.000001E-400;IF?", "0");
+    Row("huge fraction", "REC:IF 0.0001E400", "<none>", {"-222,\"Data out of range;0.0001E400\""});
     Row("parameter missing between commas", "SWE? 1,,2", "<none>",
         {"-102,\"Syntax error;parameter expected\""});
     Row("word too long", "REC:BAND AUTOMATICALLY", "<none>",
         {"-144,\"Character data too long;AUTOMATICALLY\""});
 
+    // Units: a bare number is in the default unit (kHz, ms, uA), a suffix names another.
+    Row("megahertz", "FREQ 100 MHZ;FREQ?", "100000");
+    Row("suffix without a space, any case", "FREQ 100MHz;FREQ?", "100000");
+    Row("hertz with an exponent", "FREQ 100E6 HZ;FREQ?", "100000");
+    Row("mega as MA", "FREQ 100 MAHZ;FREQ?", "100000");
+    Row("gigahertz", "FREQ .1 GHZ;FREQ?", "100000");
+    Row("kilohertz as the default", "REC:IF 36150 KHZ;IF?", "36150");
+    Row("bare number is kHz", "FREQ 100E6", "<none>", {"-222,\"Data out of range;100E6\""});
+    Row("out of range with its unit", "FREQ 2 GHZ", "<none>", {"-222,\"Data out of range;2 GHZ\""});
+    Row("step in hertz", "CONT:STEP 31250 HZ;STEP?", "31.25");
+    Row("microseconds", "LOCK:SETT 500 US;SETT?", "0.5");
+    Row("seconds", "LOCK:TIME 1.5 S;TIME?", "1500");
+    Row("milliseconds kept to the microsecond", "LOCK:POLL 1.2345;POLL?", "1.235");
+    Row("microamperes", "CONT:CPUM 0.1 MA;CPUM?", "100");
+    Row("sweep in megahertz", "LOCK:SETT 0;:SWE? 32 MHZ,32.05 MHZ,50 KHZ",
+        "~32000,1,\\d+,2,32050,1,\\d+,2");
+    Row("time unit on a frequency", "FREQ 100 MS", "<none>", {"-131,\"Invalid suffix;MS\""});
+    Row("frequency unit on a time", "LOCK:TIME 5 KHZ", "<none>", {"-131,\"Invalid suffix;KHZ\""});
+    Row("suffix on a setting with no unit", "DIV 2000 HZ", "<none>",
+        {"-131,\"Invalid suffix;HZ\""});
+    Row("suffix on a register", "*ESE 4 MS", "<none>", {"-131,\"Invalid suffix;MS\""});
+    Row("unknown multiplier", "FREQ 100 QHZ", "<none>", {"-131,\"Invalid suffix;QHZ\""});
+    Row("suffix too long", "FREQ 1 MEGAHERTZESXY", "<none>",
+        {"-134,\"Suffix too long;MEGAHERTZESXY\""});
+
+    // MINimum, MAXimum, DEFault: the range's ends and the *RST value, set or asked.
+    Row("limits of the IF", "REC:IF? MIN;IF? MAX;IF? DEF", "0;99999;38000");
+    Row("IF set to its limits", "REC:IF MAX;IF?;IF MINimum;IF?;IF def;IF?", "99999;0;38000");
+    Row("limits of the band limits", "REC:LIM:LOW? DEF;MID? DEF;MID? MAX", "184000;478000;999999");
+    Row("limits of the frequency", "FREQ? MIN;FREQ? MAX", "0;999999");
+    Row("frequency has no default", "FREQ DEF", "<none>",
+        {"-224,\"Illegal parameter value;no default: *RST sets none\""});
+    Row("divider has no default", "DIV? DEF", "<none>",
+        {"-224,\"Illegal parameter value;no default: *RST sets none\""});
+    Row("divider limits", "DIV? MIN;DIV? MAX", "1;32767");
+    Row("divider set to its minimum", "DIV MIN;DIV?", "1");
+    Row("times", "LOCK:TIME? DEF;TIME? MAX;:LOCK:SETT MAX;SETT?", "200;60000;60000");
+    Row("lists: step", "CONT:STEP? MIN;STEP? MAX;STEP? DEF;STEP MAX;STEP?", "31.25;62.5;50;62.5");
+    Row("lists: charge pump", "CONT:CPUM? MIN;CPUM? MAX;CPUM MAX;CPUM?;CPUM DEF;CPUM?",
+        "20;100;100;20");
+    Row("address limits as bytes", "ADDR? MIN;ADDR? MAX;ADDR MIN;ADDR?;ADDR DEF;ADDR?",
+        "192;198;192;194");
+    Row("query with a number", "REC:IF? 5", "<none>",
+        {"-104,\"Data type error;MIN, MAX or DEF expected\""});
+    Row("query with another word", "REC:IF? UP", "<none>",
+        {"-104,\"Data type error;MIN, MAX or DEF expected\""});
+    Row("query with two", "REC:IF? MIN,MAX", "<none>", {"-108,\"Parameter not allowed;REC:IF?\""});
+
+    // SCPI's STATus subsystem next to the chip's status byte.
+    Row("registers at the start", "STAT:OPER?;OPER:COND?;ENAB?;PTR?;NTR?", "0;0;0;32767;0");
+    Row("questionable long form", "STATus:QUEStionable:ENABle 4608;ENABle?;:STAT:QUES:EVEN?",
+        "4608;0");
+    Row("bit 15 ignored", "STAT:OPER:ENAB 65535;ENAB?", "32767");
+    Row("register value out of range", "STAT:QUES:ENAB 65536", "<none>",
+        {"-222,\"Data out of range;65536\""});
+    Row("preset", "STAT:QUES:ENAB 512;PTR 0;NTR 512;:STAT:PRES;:STAT:QUES:ENAB?;PTR?;NTR?",
+        "0;32767;0");
+    Row("condition is a query only", "STAT:OPER:COND 1", "<none>",
+        {"-113,\"Undefined header;STAT:OPER:COND\""});
+    Row("chip status under its own name", "CHIP:STAT?;STAT?;STAT:RES?;LOCK?;ADC?;:CHIP:STAT:BYTE?",
+        "130;2;0;0;2;2");
+
     // Bytes that are not printable ASCII, and empty commands.
-    Row("control byte", QByteArray("*IDN?\x01", 6), "<none>", {"-102,\"Syntax error;invalid character\""});
+    Row("control byte", QByteArray("*IDN?\x01", 6), "<none>",
+        {"-102,\"Syntax error;invalid character\""});
     Row("byte above 127", "REC:IF \xD0\xA7", "<none>", {"-102,\"Syntax error;invalid character\""});
     Row("NUL inside", QByteArray("*OPC?\0;*OPC?", 12), "<none>",
         {"-102,\"Syntax error;invalid character\""});
@@ -130,7 +206,8 @@ void TestScpiSession::messages_data()
     // Settings.
     Row("band word any form", "REC:BAND mid;BAND?;BAND AUTO;BAND?", "MID;AUTO");
     Row("band unknown word", "REC:BAND UHF", "<none>", {"-222,\"Data out of range;UHF\""});
-    Row("band number", "REC:BAND 1", "<none>", {"-104,\"Data type error;one of the words expected\""});
+    Row("band number", "REC:BAND 1", "<none>",
+        {"-104,\"Data type error;one of the words expected\""});
     Row("format words", "FORM:DATA INT;DATA?;:FORM ASCII;FORM?", "INT;ASC");
     Row("step and control byte", "CONT:STEP 31.25;STEP?;:CONT?", "31.25;130");
     Row("step not offered", "CONT:STEP 25", "<none>",
@@ -141,6 +218,10 @@ void TestScpiSession::messages_data()
     Row("booster and test bits", "CONT:BOOS ON;TEST0 1;TEST1 OFF;:CONT:BYTE?", "137");
     Row("boolean word", "CONT:BOOS MAYBE", "<none>", {"-222,\"Data out of range;MAYBE\""});
     Row("address forms", "ADDR 97;ADDR?;ADDR #HC4;ADDR?", "194;196");
+    Row("address huge", "ADDR 1E300", "<none>",
+        {"-222,\"Data out of range;address: 0x60..0x63 or 0xC0, 0xC2, 0xC4, 0xC6\""});
+    Row("charge pump huge", "CONT:CPUM 1E300", "<none>",
+        {"-222,\"Data out of range;charge pump: 20 or 100 uA\""});
     Row("address not the chip's", "ADDR 100", "<none>",
         {"-222,\"Data out of range;address: 0x60..0x63 or 0xC0, 0xC2, 0xC4, 0xC6\""});
     Row("timing", "LOCK:SETT 0;POLL 1;TIME 500;SETT?;POLL?;TIME?", "0;1;500");
@@ -169,10 +250,12 @@ void TestScpiSession::messages_data()
     Row("self-test", "*TST?", "0");
     Row("sweep as text", "SWE? 30000,33000,1000",
         "~30000,0,-1,2,31000,0,-1,2,32000,1,\\d+,2,33000,1,\\d+,2");
-    Row("sweep downwards", "LOCK:SETT 0;:SWE? 32100,32000,50", "~32100,1,\\d+,2,32050,1,\\d+,2,32000,1,\\d+,2");
+    Row("sweep downwards", "LOCK:SETT 0;:SWE? 32100,32000,50",
+        "~32100,1,\\d+,2,32050,1,\\d+,2,32000,1,\\d+,2");
     Row("sweep step not of 50", "SWE? 30000,33000,75", "<none>",
         {"-222,\"Data out of range;step: a multiple of 50 kHz\""});
-    Row("sweep without its step", "SWE? 30000,33000", "<none>", {"-109,\"Missing parameter;SWE?\""});
+    Row("sweep without its step", "SWE? 30000,33000", "<none>",
+        {"-109,\"Missing parameter;SWE?\""});
 }
 
 void TestScpiSession::messages()
@@ -208,7 +291,10 @@ void TestScpiSession::sweepAsBlockOfBigEndianIntegers()
     QCOMPARE(QByteArray::fromStdString(r->substr(0, 4)), QByteArray("#232"));
     QCOMPARE(r->size(), std::size_t{4 + 32 + 1});
     const QByteArray data = QByteArray::fromStdString(r->substr(4, 32));
-    QCOMPARE(data.left(16), QByteArray::fromHex("00007530" "00000000" "ffffffff" "00000002"));
+    QCOMPARE(data.left(16), QByteArray::fromHex("00007530"
+                                                "00000000"
+                                                "ffffffff"
+                                                "00000002"));
     QCOMPARE(data.mid(16, 4), QByteArray::fromHex("00007918"));
     QCOMPARE(QByteArray::fromStdString(DefiniteLengthBlock("")), QByteArray("#10"));
 }
@@ -218,9 +304,9 @@ void TestScpiSession::statusBitsFollowTheErrors()
     ScpiOnSimulation s;
     QCOMPARE(s.Send("*ESR?;*ESR?"), QString("128;0")); // power-on, cleared by reading
     QCOMPARE(s.Send("*ESE 60;*SRE 32;FOO"), QString("<none>"));
-    QCOMPARE(s.Send("*STB?"), QString("100")); // MSS, ESB, EAV
+    QCOMPARE(s.Send("*STB?"), QString("100"));           // MSS, ESB, EAV
     QCOMPARE(s.Send("REC:IF 1E9;*ESR?"), QString("48")); // CME and EXE
-    QCOMPARE(s.Send("*STB?"), QString("4"));              // the errors still queued
+    QCOMPARE(s.Send("*STB?"), QString("4"));             // the errors still queued
     QCOMPARE(s.Send("*OPC;*ESR?"), QString("1"));
     QCOMPARE(s.Send("*CLS;*STB?;SYST:ERR:COUN?;*ESE?"), QString("0;0;60"));
 }
@@ -258,7 +344,8 @@ void TestScpiSession::lostChipIsHardwareMissing()
     s.Send("FREQ 100000");
     s.sim.chip().SetPresent(false);
     QCOMPARE(s.Send("STAT?;STAT:LOCK?;ADC?;*TST?;:LOCK:WAIT? 20"), QString("255;0;-1;1;0,-1"));
-    QCOMPARE(s.Send("FREQ 100000;SWE? 100000,100100,50"), QString("100000,-1,-1,-1,100050,-1,-1,-1,100100,-1,-1,-1"));
+    QCOMPARE(s.Send("FREQ 100000;SWE? 100000,100100,50"),
+             QString("100000,-1,-1,-1,100050,-1,-1,-1,100100,-1,-1,-1"));
     const QString noAnswer = "-241,\"Hardware missing;no acknowledge at 0x61 (%1)\"";
     QCOMPARE(s.Errors(), QStringList({noAnswer.arg("status read"), noAnswer.arg("status read"),
                                       noAnswer.arg("status read"), noAnswer.arg("status read"),
@@ -293,20 +380,104 @@ void TestScpiSession::lostDeviceIsHardwareMissing()
 {
     LosingBus bus;
     std::vector<std::string> log;
-    Instrument instrument(bus, {"idn", "i2c", "7"}, [&](const std::string &t) { log.push_back(t); });
+    Instrument instrument(bus, {"idn", "i2c", "7"},
+                          [&](const std::string &t) { log.push_back(t); });
     ScpiSession session(instrument);
     PlainLink link;
     instrument.status().Clear();
     bus.lose = true;
-    QCOMPARE(session.Execute("STAT?;SYST:CONN?", link), std::optional<std::string>("255;\"i2c\",\"7\",0\n"));
+    QCOMPARE(session.Execute("STAT?;SYST:CONN?", link),
+             std::optional<std::string>("255;\"i2c\",\"7\",0\n"));
     QCOMPARE(log, std::vector<std::string>{"устройство потеряно"});
     // Lost: one -241 for the loss, its text in the log; then the chip is silent until found.
     QCOMPARE(ScpiErrorResponse(instrument.status().Next()),
              std::string("-241,\"Hardware missing;device lost or not open\""));
     QCOMPARE(instrument.status().Count(), std::size_t{0});
     bus.open = true; // found again by the backend
-    QCOMPARE(session.Execute("STAT?;SYST:CONN?", link), std::optional<std::string>("66;\"i2c\",\"7\",1\n"));
+    QCOMPARE(session.Execute("STAT?;SYST:CONN?", link),
+             std::optional<std::string>("66;\"i2c\",\"7\",1\n"));
     QCOMPARE(instrument.status().Count(), std::size_t{0});
+}
+
+// After the device is lost, every transaction that finds it gone is the device's fault, not
+// the chip's: nothing reached the chip to be acknowledged.
+void TestScpiSession::errorsAfterALossBlameTheDevice()
+{
+    ScpiOnSimulation s;
+    SelectorFaults faults;
+    QCOMPARE(AddSelectorFault(faults, "lose-after=1"), std::string());
+    s.sim.ApplyFaults(faults);
+    s.instrument.status().Clear();
+    QCOMPARE(s.Send("STAT?"), QString("130"));
+    QCOMPARE(s.Send("STAT?;*TST?"), QString("255;1"));
+    QCOMPARE(s.Send("FREQ 100000;STAT:LOCK?;:SWE? 100000,100100,50"),
+             QString("0;100000,-1,-1,-1,100050,-1,-1,-1,100100,-1,-1,-1"));
+    const QString lost = "-241,\"Hardware missing;device lost or not open%1\"";
+    QCOMPARE(s.Errors(), QStringList({lost.arg(""), lost.arg(" (write)"),
+                                      lost.arg(" (status read)"), lost.arg(" (3 sweep points)")}));
+}
+
+// The chip powered up again while the adapter was away: the frame written before is gone
+// from it, and FREQ?, DIV? and BYT? say so until a frame is written again.
+void TestScpiSession::chipResetLosesTheWrittenFrame()
+{
+    ScpiOnSimulation s;
+    ManualClock clock;
+    s.sim.chip().SetClock(clock.Function());
+    SelectorFaults faults;
+    for (const char *f : {"lose-after=2", "back-after=300", "repower=100"})
+        QCOMPARE(AddSelectorFault(faults, f), std::string());
+    s.sim.ApplyFaults(faults);
+    s.instrument.status().Clear();
+    QCOMPARE(s.Send("FREQ 100000;STAT?"), QString("130")); // the power-up before the start
+    QCOMPARE(s.Send("FREQ?;DIV?"), QString("100000;2760"));
+    clock.Advance(std::chrono::milliseconds(10));
+    QCOMPARE(s.Send("STAT?"), QString("255"));            // lost
+    QCOMPARE(s.Send("STAT:QUES:COND?"), QString("1536")); // device lost, not locked
+    clock.Advance(std::chrono::milliseconds(400));        // back, and powered up again
+    QCOMPARE(s.Send("STAT?"), QString("130"));
+    QCOMPARE(s.Send("FREQ?;DIV?;BYT?;:STAT:QUES:COND?"), QString("6656"));
+    const QString gone = "-221,\"Settings conflict;chip reset since the last write\"";
+    QCOMPARE(s.Errors(),
+             QStringList({"-241,\"Hardware missing;device lost or not open\"",
+                          "-300,\"Device-specific error;chip reset: the frame written before is "
+                          "not in the chip\"",
+                          gone, gone, gone}));
+    QCOMPARE(s.Send("FREQ 100000;FREQ?;:STAT:QUES:COND?"), QString("100000;2560"));
+    QCOMPARE(s.Send("STAT?;:STAT:QUES:COND?;:STAT:QUES?"), QString("2;512;7680"));
+    QCOMPARE(s.Errors(), QStringList());
+}
+
+// SWEeping (bit 3) and waiting for the lock (bit 8) hold while their command runs; the
+// transition filters latch them into the event register.
+void TestScpiSession::operationFollowsSweepsAndWaits()
+{
+    ScpiOnSimulation s;
+    s.Send("SWE? 30000,30050,50");
+    QCOMPARE(s.Send("STAT:OPER:COND?;:STAT:OPER?;OPER?"), QString("0;264;0"));
+    s.Send("FREQ 100000;LOCK:WAIT? 200");
+    QCOMPARE(s.Send("STAT:OPER?"), QString("256"));
+    // Only falls latched.
+    s.Send("STAT:OPER:PTR 0;NTR 8");
+    s.Send("SWE? 30000,30050,50");
+    QCOMPARE(s.Send("STAT:OPER?"), QString("8"));
+    QCOMPARE(s.Errors(), QStringList());
+}
+
+// Bit 3 of the status byte summarises QUEStionable, bit 7 OPERation, each through its enable
+// register; *CLS empties the event registers and keeps the enables.
+void TestScpiSession::summariesInTheStatusByte()
+{
+    ScpiOnSimulation s;
+    s.instrument.status().Clear();
+    s.Send("REC:BAND HIGH;:FREQ 100000;LOCK:WAIT? 1"); // not locked in the wrong band
+    QCOMPARE(s.Send("*STB?;STAT:QUES:COND?"), QString("0;512"));
+    QCOMPARE(s.Send("STAT:QUES:ENAB 512;*STB?"), QString("8"));
+    QCOMPARE(s.Send("STAT:OPER:ENAB 256;*STB?;*SRE 128;*STB?"), QString("136;200"));
+    QCOMPARE(s.Send("*CLS;*STB?;:STAT:QUES?;:STAT:QUES:ENAB?;:STAT:OPER:ENAB?"),
+             QString("0;0;512;256"));
+    // The condition stays: a new read that sees no lock latches nothing, it did not rise.
+    QCOMPARE(s.Send("STAT:LOCK?;:STAT:QUES?"), QString("0;0"));
 }
 
 QTEST_APPLESS_MAIN(TestScpiSession)

@@ -5,10 +5,12 @@
 #include "cli/output/record_writer.h"
 #include "testrun/plan.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 class BusMaster;
+class StationDb;
 
 // The commands of tuner-cli, one file each, and one row each in the command table
 // (cli/options/option_table.h), which runs them. Each writes its records to standard output,
@@ -18,6 +20,9 @@ class BusMaster;
 struct CheckedArguments
 {
     std::optional<TestPlan> plan; // test: read whole and checked
+    // test: the station's database, opened before the device so that a unit is never tested
+    // where its result could not be kept.
+    std::shared_ptr<StationDb> stationDb;
 };
 
 struct CommandContext
@@ -50,6 +55,8 @@ int RunList(const CliOptions &options, OutputFormat format);
 int RunPlot(const CliOptions &options);
 // The yield of a report folder's day logs; opens no device.
 int RunReport(const CliOptions &options);
+int RunRepair(const CliOptions &options);
+int RunDb(const CliOptions &options);
 // The line database as a web page (linepage/); opens no device. Its check refuses a password
 // on the command line before anything is opened.
 bool CheckLine(const CliOptions &o, CheckedArguments &checked);

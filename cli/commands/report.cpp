@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// report: the yield of a test station's report folder, read from its day logs
-// (docs/test-reports.md): units tested, passed, failed, the yield and the steps that failed
-// most. For people by default, whatever standard output is; --format csv or jsonl for scripts.
-// Opens no device.
+// report: the station's yields from its database (first-pass and final, with the retests,
+// docs/line-database.md) and, given a report folder, from its day logs (docs/test-reports.md):
+// units tested, passed, failed, the yield and the steps that failed most. For people by
+// default, whatever standard output is; --format csv or jsonl for scripts. Opens no device.
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
+#include "cli/commands/station_records.h"
+#include "cli/commands/station_yields.h"
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
 #include "report/csv_text.h"
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,7 +74,10 @@ void PrintJsonLines(const YieldSummary &y, const std::string &day)
 
 } // namespace
 
-int RunReport(const CliOptions &o)
+namespace {
+
+// The day logs' part; ExitOk, or why not.
+int DayLogReport(const CliOptions &o, OutputFormat format)
 {
     const std::string &folder = o.args.front();
     const YieldSummary y = ReadYield(folder, o.day);
@@ -95,7 +101,7 @@ int RunReport(const CliOptions &o)
                            folder.c_str()));
         return ExitUsageOrDevice;
     }
-    switch (o.format.value_or(OutputFormat::Table)) {
+    switch (format) {
     case OutputFormat::Csv:
         PrintCsv(y);
         break;
@@ -106,9 +112,45 @@ int RunReport(const CliOptions &o)
         PrintForPeople(y);
         break;
     }
+    return y.problems.empty() ? ExitOk : ExitUsageOrDevice;
+}
+
+bool FileExists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+int RunReport(const CliOptions &o)
+{
+    const OutputFormat format = o.format.value_or(OutputFormat::Table);
+    const bool folderGiven = !o.args.empty();
+    int exitCode = ExitOk;
+    if (folderGiven)
+        exitCode = DayLogReport(o, format);
+    // The database is read, never made, by a report: with a folder and no database (a station
+    // from before it had one) the day logs are the report. CSV holds one table: the day logs'
+    // when a folder is given.
+    const std::string path = StationDbPath(o);
+    if (!FileExists(path)) {
+        if (!folderGiven) {
+            Message(Format(_("tuner-cli: report: no station database at %s: no yield to give "
+                             "(tuner-cli test keeps one; --station-db names another)."),
+                           path.c_str()));
+            return ExitUsageOrDevice;
+        }
+    } else if (!folderGiven || format != OutputFormat::Csv) {
+        if (folderGiven && format == OutputFormat::Table)
+            std::printf("\n");
+        const std::unique_ptr<StationDb> db = OpenStationDb(o, "report");
+        if (!db || !PrintStationYields(*db, o.day, format))
+            exitCode = ExitUsageOrDevice;
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         Message(_("tuner-cli: report: standard output could not be written."));
         return ExitUsageOrDevice;
     }
-    return y.problems.empty() ? ExitOk : ExitUsageOrDevice;
+    return exitCode;
 }

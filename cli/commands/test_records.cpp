@@ -33,11 +33,12 @@ void TestRecords::NotRunSteps(const UnitResult &u)
             StepFinished(i, u.steps[i]);
 }
 
-void TestRecords::Unit(const UnitResult &u, int exitCode, const std::vector<std::string> &reports,
-                       const std::string &reportError)
+void TestRecords::Unit(const UnitResult &u, std::optional<int> attempt, int exitCode,
+                       const std::vector<std::string> &reports, const std::string &reportError)
 {
     ordered_json j;
     j["record"] = "unit";
+    j["run_id"] = u.runId;
     j["serial"] = u.serial;
     j["operator"] = u.operatorName;
     j["plan"] = u.planName;
@@ -49,6 +50,7 @@ void TestRecords::Unit(const UnitResult &u, int exitCode, const std::vector<std:
     j["start_time"] = UtcIso(u.start);
     j["end_time"] = UtcIso(u.end);
     j["verdict"] = VerdictId(u.verdict);
+    j["attempt"] = attempt ? ordered_json(*attempt) : ordered_json(nullptr);
     ordered_json failed = ordered_json::array();
     for (const StepResult &s : u.steps)
         if (s.verdict == Verdict::Fail)

@@ -4,6 +4,7 @@
 #include "testrun/runner.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ public:
 
     void NotRunSteps(const UnitResult &result);
     // reports: the files written; reportError: why not all were (empty: none asked or all).
-    void Unit(const UnitResult &result, int exitCode, const std::vector<std::string> &reports,
-              const std::string &reportError);
+    // attempt: as the station's database counted it; none for an incomplete run or one that
+    // was not stored.
+    void Unit(const UnitResult &result, std::optional<int> attempt, int exitCode,
+              const std::vector<std::string> &reports, const std::string &reportError);
     // False once a record could not be written whole.
     bool ok() const { return ok_; }
 

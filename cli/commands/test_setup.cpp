@@ -2,6 +2,9 @@
 #include "cli/commands/test_setup.h"
 
 #include "cli/commands/commands.h"
+#include "cli/commands/station_records.h"
+
+#include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/i18n.h"
 #include "testrun/plan_file.h"
@@ -89,5 +92,12 @@ std::optional<TestPlan> PrepareTest(const CliOptions &o)
 bool CheckTest(const CliOptions &o, CheckedArguments &checked)
 {
     checked.plan = PrepareTest(o);
-    return checked.plan.has_value();
+    if (!checked.plan)
+        return false;
+    checked.stationDb = OpenStationDb(o, "test");
+    if (!checked.stationDb) {
+        Message(_("tuner-cli: test: nothing was tested: its result could not be kept."));
+        return false;
+    }
+    return true;
 }

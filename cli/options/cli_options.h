@@ -46,15 +46,20 @@ struct CliOptions
     // How long tune and sweep wait for a lost device to come back before they give up.
     std::chrono::seconds reconnectWait{5};
     std::string plot;
-    std::string listen;          // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
-    std::string label;           // tune, sweep: what is measured, for the run's details
-    std::string output;          // plot: the picture
-    std::string day;             // report: YYYY-MM-DD; empty: every day log
-    std::string serial;          // test: the unit's serial number
-    std::string operatorName;    // test: who tests
-    std::string reportFolder;    // test: where the unit's reports go; empty: none
-    std::string line;            // line: the line database's libpq connection string
-    int silentAfterMinutes = 10; // line serve: a station quiet for longer stands out
+    std::string listen;                 // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
+    std::string label;                  // tune, sweep: what is measured, for the run's details
+    std::string output;                 // plot: the picture
+    std::string day;                    // report: YYYY-MM-DD; empty: every day log
+    std::string serial;                 // test: the unit's serial number
+    std::string operatorName;           // test: who tests
+    std::string reportFolder;           // test: where the unit's reports go; empty: none
+    std::string stationDb;              // test, report, repair, db: empty: DefaultStationDbPath()
+    std::string station;                // test, repair, db: empty: the host's name
+    std::string purpose = "production"; // test
+    std::string line;                   // db sync: libpq's connection string
+    std::optional<std::chrono::seconds> every; // db sync: again and again
+    std::string technician, repairCode, note;  // repair
+    int silentAfterMinutes = 10;               // line serve: a station quiet for longer stands out
 
     bool help = false;
     bool version = false;

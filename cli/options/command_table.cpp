@@ -52,11 +52,24 @@ const CliCommandRow Commands[] = {
      N_("draw saved sweeps (tuner-cli's CSV or JSON Lines) again; several\n"
         "on one picture, to compare them"),
      nullptr, [](const CliOptions &o, OutputFormat) { return RunPlot(o); }},
-    {CliCommand::Report, "report", "DIR", 1, 1, false,
-     N_("report: one report folder is needed: report DIR"),
-     N_("the yield of a test station's report folder from its day logs:\n"
-        "units tested, passed, failed, the steps that failed most"),
+    {CliCommand::Report, "report", "[DIR]", 0, 1, false,
+     N_("report: at most one report folder: report [DIR]"),
+     N_("the station's yields from its database: first-pass and final,\n"
+        "with retests, by day, station and plan version; with DIR also\n"
+        "the day logs there: units tested, passed, failed, the steps that\n"
+        "failed most"),
      nullptr, [](const CliOptions &o, OutputFormat) { return RunReport(o); }},
+    {CliCommand::Repair, "repair", "SERIAL --technician NAME --code CODE", 1, 1, false,
+     N_("repair: one serial number is needed"),
+     N_("record a repair of a unit in the station's database: its next\n"
+        "test is attempt 1 again"),
+     nullptr, [](const CliOptions &o, OutputFormat) { return RunRepair(o); }},
+    {CliCommand::Db, "db", "sync|status", 1, 1, false,
+     N_("db: say what to do: db sync or db status"),
+     N_("db sync --line CONNINFO: send the station's runs and repairs to\n"
+        "the line database (PostgreSQL), once or --every SECONDS; db\n"
+        "status: what waits to be sent, and what the line refused"),
+     nullptr, [](const CliOptions &o, OutputFormat) { return RunDb(o); }},
     {CliCommand::Line, "line", "serve", 1, 1, false,
      N_("line: say what to do with the line database: line serve"),
      N_("the line database (--line) as a read-only web page: line serve\n"

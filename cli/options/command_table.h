@@ -22,6 +22,8 @@ enum class CliCommand
     Plot,
     Test,
     Report,
+    Repair,
+    Db,
     Line
 };
 
@@ -29,6 +31,10 @@ enum class CliCommand
 using CommandSet = unsigned;
 constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
 constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Line) << 1) - 1;
+// The commands that open no device: no connection options, no transaction log.
+constexpr CommandSet CommandsWithoutDevice =
+    CommandBit(CliCommand::List) | CommandBit(CliCommand::Plot) | CommandBit(CliCommand::Report) |
+    CommandBit(CliCommand::Repair) | CommandBit(CliCommand::Db) | CommandBit(CliCommand::Line);
 
 struct CheckedArguments;
 struct CliOptions;

@@ -58,6 +58,8 @@ const Group Groups[] = {
      N_("bits of the control byte, as for write"), HelpGroup::Write,
      CommandBit(CliCommand::Tune) | CommandBit(CliCommand::Sweep)},
     {HelpGroup::Test, N_("test (a production test plan, docs/test-runner.md):")},
+    {HelpGroup::Records,
+     N_("The station's records (test, report, repair, db; docs/line-database.md):")},
     {HelpGroup::General, nullptr},
 };
 

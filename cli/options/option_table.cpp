@@ -4,6 +4,7 @@
 #include "backend/backend_options.h"
 #include "cli/i18n.h"
 #include "report/day_log.h"
+#include "results/run_document.h"
 #include "tuner/chip_address.h"
 #include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
@@ -26,6 +27,8 @@ constexpr CommandSet Serve = CommandBit(CliCommand::Serve);
 constexpr CommandSet Plot = CommandBit(CliCommand::Plot);
 constexpr CommandSet Test = CommandBit(CliCommand::Test);
 constexpr CommandSet Report = CommandBit(CliCommand::Report);
+constexpr CommandSet Repair = CommandBit(CliCommand::Repair);
+constexpr CommandSet Db = CommandBit(CliCommand::Db);
 constexpr CommandSet Line = CommandBit(CliCommand::Line);
 constexpr CommandSet Every = EveryCommand;
 constexpr CommandSet OnTheChip = Status | Write | Tune | Sweep; // at the address given
@@ -150,14 +153,14 @@ const CliOptionRow OwnRows[] = {
              return _("table, csv or jsonl");
          return nullptr;
      }},
-    {"verbose", 'v', "", Every & ~List & ~Report & ~Line, HelpGroup::Output,
+    {"verbose", 'v', "", Every & ~CommandsWithoutDevice | Plot, HelpGroup::Output,
      N_("log every transaction on standard error: its bytes, the\n"
         "acknowledge and the adapter's system error (ENXIO, ETIMEDOUT...)"),
      [](O &o, V) -> const char * {
          o.verbose = true;
          return nullptr;
      }},
-    {"quiet", 'q', "", Every & ~List & ~Report & ~Line, HelpGroup::Output,
+    {"quiet", 'q', "", (Every & ~CommandsWithoutDevice) | Plot | Db, HelpGroup::Output,
      N_("no connection line and no progress; errors are still said"),
      [](O &o, V) -> const char * {
          o.quiet = true;
@@ -312,12 +315,77 @@ const CliOptionRow OwnRows[] = {
          o.reportFolder = v;
          return nullptr;
      }},
-    {"output", 'o', "FILE", Plot, HelpGroup::Output,
-     N_("(plot) the picture's file: .png, .svg or .pdf"),
+    {"station-db", 0, "FILE", Test | Report | Repair | Db, HelpGroup::Records,
+     N_("the station's database (SQLite); by default\n"
+        "$XDG_DATA_HOME/tuner-panel/station.sqlite"),
      [](O &o, V v) -> const char * {
-         o.output = v;
+         if (v.empty())
+             return _("a file");
+         o.stationDb = v;
          return nullptr;
      }},
+    {"station", 0, "NAME", Test | Repair | Db, HelpGroup::Records,
+     N_("this station's name in the line; the computer's name by default"),
+     [](O &o, V v) -> const char * {
+         if (const std::string why = CheckStationName(v); !why.empty())
+             return Said(why);
+         o.station = v;
+         return nullptr;
+     }},
+    {"purpose", 0, "WORD", Test, HelpGroup::Records,
+     N_("(test) production (the default: counted in the yield), golden,\n"
+        "engineering...: a check of the station stays out of the yield"),
+     [](O &o, V v) -> const char * {
+         if (!IsRunPurpose(v))
+             return _("a word of small Latin letters, such as production, golden or "
+                      "engineering");
+         o.purpose = v;
+         return nullptr;
+     }},
+    {"line", 0, "CONNINFO", Db | Line, HelpGroup::Records,
+     N_("(db sync, line serve) the line database, as libpq takes it:\n"
+        "postgresql://host/db or host=... dbname=...; its password from\n"
+        "~/.pgpass or PGPASSFILE, never here"),
+     [](O &o, V v) -> const char * {
+         o.line = v; // one with a password is refused by db sync and line, which never repeat it
+         return nullptr;
+     }},
+    {"every", 0, "SECONDS", Db, HelpGroup::Records,
+     N_("(db sync) send again every SECONDS until Ctrl+C; once by default"),
+     [](O &o, V v) -> const char * {
+         const auto s = Number(v, 1, 86400);
+         if (!s)
+             return _("seconds, from 1 to 86400");
+         o.every = std::chrono::seconds(*s);
+         return nullptr;
+     }},
+    {"technician", 0, "NAME", Repair, HelpGroup::Records,
+     N_("(repair) who repaired the unit (needed)"),
+     [](O &o,
+        V v) -> const char
+                 * {
+                     o.technician = v;
+                     return nullptr;
+                 }},
+    {"code", 0, "CODE", Repair, HelpGroup::Records,
+     N_("(repair) the repair's code, as the factory's list has it (needed)"),
+     [](O &o, V v) -> const char * {
+         o.repairCode = v;
+         return nullptr;
+     }},
+    {"note", 0, "TEXT", Repair, HelpGroup::Records, N_("(repair) what was done"),
+     [](O &o, V v) -> const char * {
+         o.note = v;
+         return nullptr;
+     }},
+    {"output", 'o', "FILE", Plot, HelpGroup::Output,
+     N_("(plot) the picture's file: .png, .svg or .pdf"),
+     [](O &o,
+        V v) -> const char
+                 * {
+                     o.output = v;
+                     return nullptr;
+                 }},
     {"day", 0, "YYYY-MM-DD", Report, HelpGroup::Output,
      N_("(report) only the units of that day (UTC), from its day log"),
      [](O &o, V v) -> const char * {
@@ -326,16 +394,7 @@ const CliOptionRow OwnRows[] = {
          o.day = v;
          return nullptr;
      }},
-    {"line", 0, "CONNINFO", Line, HelpGroup::Connection,
-     N_("(line) the line database, as libpq takes it (postgresql://host/db);\n"
-        "its password from PGPASSFILE or ~/.pgpass, never here"),
-     [](O &o, V v) -> const char * {
-         if (v.empty())
-             return _("a connection string");
-         o.line = v;
-         return nullptr; // its password is refused by the command's check
-     }},
-    {"silent-after", 0, "MINUTES", Line, HelpGroup::Connection,
+    {"silent-after", 0, "MINUTES", Line, HelpGroup::Records,
      N_("(line serve) a station silent for longer stands out (10 by default)"),
      [](O &o, V v) -> const char * {
          const auto m = Number(v, 1, 10080);
@@ -345,10 +404,11 @@ const CliOptionRow OwnRows[] = {
          return nullptr;
      }},
     {"help", 'h', "", Every, HelpGroup::General, N_("this help"),
-     [](O &o, V) -> const char * {
-         o.help = true;
-         return nullptr;
-     }},
+     [](O &o, V) -> const char
+                     * {
+                         o.help = true;
+                         return nullptr;
+                     }},
     {"version", 'V', "", Every, HelpGroup::General, N_("version"),
      [](O &o, V) -> const char
                      * {
@@ -386,7 +446,7 @@ std::vector<CliOptionRow> MakeTable()
     std::vector<CliOptionRow> rows;
     // The connection options reach the chip: every command takes them but list, plot and report.
     for (const BackendOptionRow &b : BackendOptionRows())
-        rows.push_back({b.name, b.shortName, b.valueName, Every & ~List & ~Plot & ~Report & ~Line,
+        rows.push_back({b.name, b.shortName, b.valueName, Every & ~CommandsWithoutDevice,
                         HelpGroup::Connection, ConnectionHelp(b), nullptr});
     rows.insert(rows.end(), std::begin(OwnRows), std::end(OwnRows));
     return rows;

@@ -2,6 +2,7 @@
 #include "scpi/core/command_call.h"
 
 #include "scpi/core/device.h"
+#include "scpi/core/number_text.h"
 
 #include <cctype>
 #include <cmath>
@@ -63,26 +64,81 @@ std::optional<double> CommandCall::InRange(const ProgramData &d, double value, d
                                            double max)
 {
     if (!(value >= min && value <= max)) { // NaN cannot come, but would fail here
-        Fail(DataOutOfRange, d.text.substr(0, 40));
+        const std::string sent = d.suffix.empty() ? d.text : d.text + " " + d.suffix;
+        Fail(DataOutOfRange, sent.substr(0, 40));
         return std::nullopt;
     }
     return value;
 }
 
-std::optional<double> CommandCall::Number(std::size_t i, double min, double max)
+std::optional<double> CommandCall::Limit(const ProgramData &d, const NumericLimits &limits)
 {
-    const ProgramData *d = NumberData(i);
-    return d ? InRange(*d, d->value, min, max) : std::nullopt;
+    if (MnemonicMatches("MINimum", d.text))
+        return limits.min;
+    if (MnemonicMatches("MAXimum", d.text))
+        return limits.max;
+    if (MnemonicMatches("DEFault", d.text)) {
+        if (!limits.def)
+            Fail(IllegalParameterValue, "no default: *RST sets none");
+        return limits.def;
+    }
+    Fail(DataTypeError, "number expected");
+    return std::nullopt;
+}
+
+std::optional<double> CommandCall::Numeric(std::size_t i, const NumericLimits &limits)
+{
+    const ProgramData *d = Data(i);
+    if (d && d->type == ProgramData::Type::Character)
+        return Limit(*d, limits);
+    d = d ? NumberData(i) : nullptr;
+    if (!d)
+        return std::nullopt;
+    const auto value = InDefaultUnit(d->value, d->suffix, limits.unit);
+    if (!value)
+        Fail(InvalidSuffix, d->suffix.substr(0, 40));
+    return value;
+}
+
+std::optional<double> CommandCall::Number(std::size_t i, const NumericLimits &limits)
+{
+    const auto v = Numeric(i, limits);
+    return v ? InRange(unit_.data[i], *v, limits.min, limits.max) : std::nullopt;
+}
+
+std::optional<long> CommandCall::Integer(std::size_t i, const NumericLimits &limits)
+{
+    const auto v = Numeric(i, limits);
+    const auto inRange =
+        v ? InRange(unit_.data[i], std::round(*v), limits.min, limits.max) : std::nullopt;
+    return inRange ? std::optional<long>(static_cast<long>(*inRange)) : std::nullopt;
 }
 
 std::optional<long> CommandCall::Integer(std::size_t i, long min, long max)
 {
     const ProgramData *d = NumberData(i);
-    if (!d)
+    if (d && !d->suffix.empty()) {
+        Fail(InvalidSuffix, d->suffix.substr(0, 40));
         return std::nullopt;
-    const double rounded = std::round(d->value);
-    const auto inRange = InRange(*d, rounded, static_cast<double>(min), static_cast<double>(max));
-    return inRange ? std::optional<long>(static_cast<long>(*inRange)) : std::nullopt;
+    }
+    return d ? Integer(
+                   i, NumericLimits{static_cast<double>(min), static_cast<double>(max), {}, NoUnit})
+             : std::nullopt;
+}
+
+bool CommandCall::AnsweredLimit(const NumericLimits &limits)
+{
+    if (!Has(0))
+        return false;
+    const ProgramData &d = unit_.data[0];
+    const bool word = d.type == ProgramData::Type::Character &&
+                      (MnemonicMatches("MINimum", d.text) || MnemonicMatches("MAXimum", d.text) ||
+                       MnemonicMatches("DEFault", d.text));
+    if (!word)
+        Fail(DataTypeError, "MIN, MAX or DEF expected");
+    else if (const auto v = Limit(d, limits))
+        Respond(DecimalText(*v));
+    return true;
 }
 
 std::optional<bool> CommandCall::Boolean(std::size_t i)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "scpi/core/client_link.h"
+#include "scpi/core/numeric_data.h"
 #include "scpi/core/program_message.h"
 
 #include <cstdint>
@@ -33,11 +34,20 @@ public:
     bool Count(std::size_t min, std::size_t max);
     bool Has(std::size_t i) const { return i < unit_.data.size(); }
 
-    // A number (decimal or #H/#Q/#B), rounded to the nearest integer as IEEE 488.2 has
-    // devices do; -104 for other data, -222 outside [min, max].
+    // A number (decimal or #H/#Q/#B) with no unit, rounded to the nearest integer as IEEE
+    // 488.2 has devices do; -104 for other data, -131 for a suffix, -222 outside [min, max].
     std::optional<long> Integer(std::size_t i, long min, long max);
-    // A number kept as it is, checked against [min, max].
-    std::optional<double> Number(std::size_t i, double min, double max);
+    // A numeric setting's value (scpi/core/numeric_data.h): a number in the default unit or
+    // with a suffix of its kind (-131 for another), or MINimum, MAXimum, DEFault (-224 for
+    // DEF when it has no *RST value); -104 for other data. Not checked against the range.
+    std::optional<double> Numeric(std::size_t i, const NumericLimits &limits);
+    // Numeric, then checked against the range (-222).
+    std::optional<double> Number(std::size_t i, const NumericLimits &limits);
+    // Numeric, rounded to the nearest integer, then checked against the range (-222).
+    std::optional<long> Integer(std::size_t i, const NumericLimits &limits);
+    // A setting's query: false when it has no data (the caller answers the value); when it has
+    // MIN, MAX or DEF, answers that limit in the default unit; other data are an error.
+    bool AnsweredLimit(const NumericLimits &limits);
     // ON, OFF, or a number (non-zero after rounding: ON).
     std::optional<bool> Boolean(std::size_t i);
     // Character data among `words`, each written as SCPI writes mnemonics ("ASCii": ASC or
@@ -56,6 +66,8 @@ private:
     const ProgramData *NumberData(std::size_t i);
     // `value` when it is in [min, max]; -222 with the text sent when it is not.
     std::optional<double> InRange(const ProgramData &d, double value, double min, double max);
+    // MIN, MAX or DEF of the limits; -104 for another word, -224 for DEF when there is none.
+    std::optional<double> Limit(const ProgramData &d, const NumericLimits &limits);
 
     const ProgramUnit &unit_;
     std::vector<std::optional<long>> suffixes_;

@@ -34,6 +34,9 @@ std::span<const CommandRow> CommonCommandRows();
 // SYSTem:ERRor:COUNt? and SYSTem:VERSion? (scpi/core/system_commands.cpp). The session tries
 // them before the instrument's own tree.
 std::span<const CommandRow> SystemCommandRows();
+// SCPI-1999's STATus subsystem: OPERation and QUEStionable, STATus:PRESet
+// (scpi/core/status_commands.cpp). Tried after SystemCommandRows.
+std::span<const CommandRow> StatusCommandRows();
 
 // The numeric suffixes of the header, one per pattern node, when the header (already joined
 // to the current path) spells the pattern; none when it does not. The query mark is not

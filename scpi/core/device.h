@@ -24,6 +24,9 @@ public:
     virtual void Reset() = 0;
     // *TST?: true when the self-test passed.
     virtual bool SelfTest() = 0;
+    // Before a STATus register's condition is read: brings the conditions the instrument can
+    // see without a command (a device gone) up to date.
+    virtual void RefreshConditions() {}
 
     // Runs a unit of the instrument's own tree, its header already joined to the current path;
     // false when no command of the tree has the form sent (the session queues -113 then). The

@@ -18,12 +18,16 @@ enum ScpiErrorCode
     ProgramMnemonicTooLong = -112,
     UndefinedHeader = -113,
     HeaderSuffixOutOfRange = -114,
+    InvalidSuffix = -131,
+    SuffixTooLong = -134,
     CharacterDataTooLong = -144,
     SettingsConflict = -221,
     DataOutOfRange = -222,
     TooMuchData = -223,
+    IllegalParameterValue = -224,
     HardwareError = -240,
     HardwareMissing = -241,
+    DeviceSpecificError = -300,
     QueueOverflow = -350,
 };
 
@@ -43,12 +47,16 @@ inline constexpr ScpiErrorEntry ScpiErrorList[] = {
     {ProgramMnemonicTooLong, "Program mnemonic too long"},
     {UndefinedHeader, "Undefined header"},
     {HeaderSuffixOutOfRange, "Header suffix out of range"},
+    {InvalidSuffix, "Invalid suffix"},
+    {SuffixTooLong, "Suffix too long"},
     {CharacterDataTooLong, "Character data too long"},
     {SettingsConflict, "Settings conflict"},
     {DataOutOfRange, "Data out of range"},
     {TooMuchData, "Too much data"},
+    {IllegalParameterValue, "Illegal parameter value"},
     {HardwareError, "Hardware error"},
     {HardwareMissing, "Hardware missing"},
+    {DeviceSpecificError, "Device-specific error"},
     {QueueOverflow, "Queue overflow"},
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scpi/core/program_message.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -48,7 +49,8 @@ public:
             if (AtEnd())
                 return m;
             if (Peek() != ';') {
-                m.error = ScpiError{SyntaxError, "unexpected '" + Printable(s_.substr(pos_, 1)) + "'"};
+                m.error =
+                    ScpiError{SyntaxError, "unexpected '" + Printable(s_.substr(pos_, 1)) + "'"};
                 return m;
             }
             ++pos_;
@@ -151,6 +153,10 @@ private:
         }
         if (mantissaDigits == 0)
             return ScpiError{SyntaxError, "number expected"};
+        // C's "0x61" would read as 0 with a suffix "X61": say what it is instead.
+        if (Upper(Peek()) == 'X' && s_.substr(start, pos_ - start).ends_with("0") &&
+            pos_ - start <= 2)
+            return ScpiError{SyntaxError, "malformed number"};
         if (Peek() == 'E' || Peek() == 'e') {
             ++pos_;
             if (Peek() == '+' || Peek() == '-')
@@ -160,7 +166,7 @@ private:
             while (IsDigit(Peek()))
                 ++pos_;
         }
-        if (IsMnemonicChar(Peek()) || Peek() == '.')
+        if (IsDigit(Peek()) || Peek() == '_' || Peek() == '.')
             return ScpiError{SyntaxError, "malformed number"};
         d.type = ProgramData::Type::Decimal;
         d.text = std::string(s_.substr(start, pos_ - start));
@@ -169,10 +175,61 @@ private:
             digits.remove_prefix(1); // from_chars takes no '+'
         const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), d.value);
         if (r.ec == std::errc::result_out_of_range)
-            d.value = d.text.front() == '-' ? -HUGE_VAL : HUGE_VAL; // very small: 0 is fine
+            d.value = !TooLarge(digits) ? 0.0 : digits.front() == '-' ? -HUGE_VAL : HUGE_VAL;
         else if (r.ec != std::errc() || r.ptr != digits.data() + digits.size())
             return ScpiError{SyntaxError, "malformed number"};
+        return ReadSuffix(d);
+    }
+
+    // IEEE 488.2 7.7.3: a unit after a decimal number, with or without white space before
+    // it ("100 MHZ", "5ms"). Letters, and any digits after them, for the command to judge.
+    Error ReadSuffix(ProgramData &d)
+    {
+        const std::size_t end = pos_;
+        SkipWhite();
+        if (!IsAlpha(Peek())) {
+            pos_ = end;
+            return std::nullopt;
+        }
+        const std::size_t start = pos_;
+        while (!AtEnd() && IsMnemonicChar(s_[pos_]))
+            ++pos_;
+        const std::string_view suffix = s_.substr(start, pos_ - start);
+        if (suffix.size() > MaxMnemonicLength)
+            return ScpiError{SuffixTooLong, Printable(suffix)};
+        for (const char c : suffix)
+            d.suffix += Upper(c);
         return std::nullopt;
+    }
+
+    // Whether a decimal number too large or too small for a double (from_chars says only
+    // "out of range") is too large: its first significant digit stands at a positive power of
+    // ten. "1E-999" is too small, and reads as 0.
+    static bool TooLarge(std::string_view text)
+    {
+        if (text.front() == '-')
+            text.remove_prefix(1);
+        const std::size_t e = text.find_first_of("Ee");
+        const std::string_view mantissa = text.substr(0, e);
+        long exponent = 0;
+        if (e != std::string_view::npos) {
+            std::string_view digits = text.substr(e + 1);
+            const bool negative = digits.front() == '-';
+            if (digits.front() == '+' || digits.front() == '-')
+                digits.remove_prefix(1);
+            for (const char c : digits)
+                exponent = std::min(exponent * 10 + (c - '0'), 100000000L);
+            if (negative)
+                exponent = -exponent;
+        }
+        const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+        const std::size_t first = mantissa.find_first_of("123456789");
+        if (first == std::string_view::npos)
+            return false; // all zeros: never out of range
+        // The power of ten of the first significant digit.
+        const long power = first < point ? static_cast<long>(point - first) - 1
+                                         : -static_cast<long>(first - point);
+        return power + exponent > 0;
     }
 
     // After '#': a non-decimal number or a block.

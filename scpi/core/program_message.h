@@ -32,6 +32,9 @@ struct ProgramData
     Type type = Type::Decimal;
     std::string text; // as sent; a string's content without its quotes
     double value = 0; // a number's value
+    // A decimal number's suffix, upper case: "MHZ" of "100 MHz"; empty when none was sent.
+    // Which suffixes a setting takes is the command's (scpi/core/numeric_data.h).
+    std::string suffix;
 };
 
 struct ProgramUnit

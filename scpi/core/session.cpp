@@ -37,9 +37,11 @@ std::optional<std::string> ScpiSession::Execute(const std::string &text, ClientL
         }
         std::optional<std::string> answer;
         const bool ran =
-            unit.common ? RunCommandRow(CommonCommandRows(), unit, header, &answer, in_, link)
-                        : RunCommandRow(SystemCommandRows(), unit, header, &answer, in_, link) ||
-                              in_.RunCommand(unit, header, link, &answer);
+            unit.common
+                ? RunCommandRow(CommonCommandRows(), unit, header, &answer, in_, link)
+                : RunCommandRow(SystemCommandRows(), unit, header, &answer, in_, link) ||
+                      RunCommandRow(StatusCommandRows(), unit, header, &answer, in_, link) ||
+                      in_.RunCommand(unit, header, link, &answer);
         if (!ran) {
             in_.status().Push({UndefinedHeader, unit.headerText});
             return Finished(response); // a command error ends the message

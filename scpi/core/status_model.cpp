@@ -48,6 +48,10 @@ std::uint8_t StatusModel::Stb() const
     std::uint8_t stb = 0;
     if (!queue_.empty())
         stb |= ErrorAvailable;
+    if (questionable_.Summary())
+        stb |= QuestionableSummary;
+    if (operation_.Summary())
+        stb |= OperationSummary;
     if (esr_ & ese_)
         stb |= EventSummary;
     if (stb & sre_)
@@ -59,4 +63,6 @@ void StatusModel::Clear()
 {
     queue_.clear();
     esr_ = 0;
+    operation_.ClearEvent();
+    questionable_.ClearEvent();
 }

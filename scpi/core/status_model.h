@@ -2,6 +2,7 @@
 #pragma once
 
 #include "scpi/core/errors.h"
+#include "scpi/core/status_register.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,8 @@
 
 // IEEE 488.2's status reporting as this instrument keeps it: the error queue, the standard
 // event status register (ESR) with its enable register (ESE), and the status byte (STB) with
-// its service request enable (SRE). One model for the instrument, whoever is connected.
+// its service request enable (SRE), and SCPI's OPERation and QUEStionable registers whose
+// summaries the status byte carries. One model for the instrument, whoever is connected.
 class StatusModel
 {
 public:
@@ -22,8 +24,10 @@ public:
     static constexpr std::uint8_t PowerOn = 0x80;
     // STB bits.
     static constexpr std::uint8_t ErrorAvailable = 0x04;
+    static constexpr std::uint8_t QuestionableSummary = 0x08;
     static constexpr std::uint8_t EventSummary = 0x20;
     static constexpr std::uint8_t MasterSummary = 0x40;
+    static constexpr std::uint8_t OperationSummary = 0x80;
 
     // The queue holds this many; one more turns the last into -350 "Queue overflow".
     static constexpr std::size_t QueueLength = 16;
@@ -45,12 +49,21 @@ public:
     void SetSre(std::uint8_t v) { sre_ = static_cast<std::uint8_t>(v & ~MasterSummary); }
     // *STB?: the status byte, read without clearing anything.
     std::uint8_t Stb() const;
-    // *CLS: the queue and the event register emptied; the enable registers stay.
+    // *CLS: the queue and the event registers emptied; the enable registers, the transition
+    // filters and the conditions stay.
     void Clear();
+
+    // STATus:OPERation and STATus:QUEStionable; STATus:PRESet presets both.
+    StatusRegister &operation() { return operation_; }
+    StatusRegister &questionable() { return questionable_; }
+    const StatusRegister &operation() const { return operation_; }
+    const StatusRegister &questionable() const { return questionable_; }
 
 private:
     std::deque<ScpiError> queue_;
     std::uint8_t esr_ = PowerOn; // the server's start is this instrument's power-on
     std::uint8_t ese_ = 0;
     std::uint8_t sre_ = 0;
+    StatusRegister operation_;
+    StatusRegister questionable_;
 };

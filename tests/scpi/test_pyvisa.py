@@ -88,6 +88,40 @@ class ServedSelector(unittest.TestCase):
         self.assertEqual(self.inst.query("syst:err?"), '-104,"Data type error;number expected"')
         self.assertEqual(self.inst.query("SYST:ERR?"), '0,"No error"')
 
+    def test_units_and_limits(self):
+        self.inst.write("FREQ 100 MHz")
+        self.assertEqual(self.inst.query("FREQ?"), "100000")
+        self.inst.write("REC:IF 36.15 MHZ;:FREQ 0.1 GHZ;:LOCK:SETT 500 us;TIME 1.5 S")
+        self.assertEqual(self.inst.query("FREQ?;:REC:IF?;:LOCK:SETT?;TIME?"),
+                         "100000;36150;0.5;1500")
+        self.assertEqual(self.inst.query("FREQ? MAX;FREQ? MIN;:REC:IF? DEF;:CONT:STEP? MIN"),
+                         "999999;0;38000;31.25")
+        self.inst.write("REC:IF MAX;:LOCK:TIME DEF")
+        self.assertEqual(self.inst.query("REC:IF?;:LOCK:TIME?"), "99999;200")
+        # A bare number is in the default unit (kHz): 100E6 kHz is out of range.
+        self.inst.write("FREQ 100E6")
+        self.inst.write("DIV 2000 HZ")
+        self.assertEqual(self.inst.query("SYST:ERR?;ERR?;ERR?"),
+                         '-222,"Data out of range;100E6";-131,"Invalid suffix;HZ";0,"No error"')
+
+    def test_status_subsystem(self):
+        self.assertEqual(self.inst.query("SYST:VERS?"), "1999.0")
+        self.inst.write("STAT:PRES;:STAT:OPER:ENAB 8;:STAT:QUES:ENAB 4096")
+        self.assertEqual(self.inst.query("STAT:OPER?;*STB?"), "0;0")
+        # 30 MHz is a 68 MHz oscillator, below the LOW band's: it never locks.
+        self.inst.query("SWE? 30000,30050,50")
+        # The sweep is over: its bit is no longer in the condition but latched in the event,
+        # and summarised in the status byte; the unlocked points are questionable.
+        self.assertEqual(self.inst.query("STAT:OPER:COND?;:STAT:QUES:COND?"), "0;512")
+        self.assertEqual(self.inst.query("*STB?"), "128")
+        self.assertEqual(self.inst.query("STAT:OPER?"), "264")  # and its points waited
+        self.inst.write("*CLS")
+        self.assertEqual(self.inst.query("*STB?;:STAT:OPER?;:STAT:OPER:ENAB?"), "0;0;8")
+        # The chip's status byte under its own name, and the old one.
+        self.assertEqual(self.inst.query("CHIP:STAT:ADC?;:STAT:ADC?"), "2;2")
+        self.inst.write("STAT:PRES")
+        self.assertEqual(self.inst.query("STAT:OPER:ENAB?;PTR?;NTR?"), "0;32767;0")
+
     def test_reset(self):
         self.inst.write("REC:IF 36150;BAND MID;:CONT:CPUM 100;:ADDR 96;FORM INT")
         self.inst.write("*RST")
