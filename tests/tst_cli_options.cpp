@@ -509,6 +509,15 @@ private slots:
             {"serial", {"--serial", "TS000001"}},
             {"operator", {"--operator", "Ivanova"}},
             {"report", {"--report", "reports"}},
+            {"station-db", {"--station-db", "station.sqlite"}},
+            {"station", {"--station", "ST1"}},
+            {"purpose", {"--purpose", "golden"}},
+            {"line", {"--line", "postgresql://127.0.0.1/line"}},
+            {"every", {"--every", "60"}},
+            {"technician", {"--technician", "Petrov"}},
+            {"code", {"--code", "R12"}},
+            {"note", {"--note", "C14"}},
+            {"silent-after", {"--silent-after", "15"}},
             {"help", {"--help"}},
             {"version", {"--version"}},
         };
@@ -524,6 +533,9 @@ private slots:
             {"test", {"test", "plan.toml"}},
             {"plot", {"plot", "run.csv", "-o", "runs.png"}},
             {"report", {"report", "reports"}},
+            {"repair", {"repair", "TS000001", "--technician", "Petrov", "--code", "R12"}},
+            {"db", {"db", "sync", "--line", "postgresql://127.0.0.1/line"}},
+            {"line", {"line", "serve", "--line", "postgresql://127.0.0.1/line"}},
         };
         for (const CliOptionRow &row : CliOptionTable()) {
             const QString name = QString::fromUtf8(row.name.data(), row.name.size());
@@ -562,7 +574,8 @@ private slots:
         const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
         QTest::newRow("no command") << sim
                                     << "не указана команда (list, detect, status, write, "
-                                       "tune, sweep, test, serve, plot, report)";
+                                       "tune, sweep, test, serve, plot, report, repair, db, "
+                                       "line)";
         QTest::newRow("unknown option")
             << QStringList{"status", "--loud"} << "неизвестный ключ «--loud»";
         QTest::newRow("option not for the command")
