@@ -67,6 +67,7 @@ Json ChartJson(const Series &s)
                 {"serials", s.serials},
                 {"times", s.times},
                 {"moving_ranges", sum.movingRanges},
+                {"baseline", sum.baseline},
                 {"mean", sum.mean},
                 {"mean_moving_range", sum.meanMovingRange},
                 {"upper_control", Optional(sum.upperControl)},

@@ -20,13 +20,17 @@ ChartSummary SummarizeChart(const std::vector<ChartPoint> &points)
     s.count = int(points.size());
     if (points.empty())
         return s;
-    double sum = 0;
+    s.baseline = std::min(s.count, BaselinePoints);
+    double sum = 0, baselineSum = 0;
     std::map<double, int> codes;
-    for (const ChartPoint &p : points) {
-        sum += p.value;
-        ++codes[p.value];
+    for (int i = 0; i < s.count; ++i) {
+        sum += points[i].value;
+        if (i < s.baseline)
+            baselineSum += points[i].value;
+        ++codes[points[i].value];
     }
-    s.mean = sum / s.count;
+    s.overallMean = sum / s.count;
+    s.mean = baselineSum / s.baseline;
     for (const auto &[value, n] : codes)
         s.histogram.emplace_back(value, n);
     for (std::size_t i = 1; i < s.histogram.size(); ++i) {
@@ -41,26 +45,28 @@ ChartSummary SummarizeChart(const std::vector<ChartPoint> &points)
     }
     if (s.count < 2)
         return s;
-    double mrSum = 0;
+    double mrSum = 0, baselineMrSum = 0;
     for (int i = 1; i < s.count; ++i) {
         s.movingRanges.push_back(std::fabs(points[i].value - points[i - 1].value));
         mrSum += s.movingRanges.back();
+        if (i < s.baseline)
+            baselineMrSum += s.movingRanges.back();
     }
-    s.meanMovingRange = mrSum / (s.count - 1);
+    s.meanMovingRange = baselineMrSum / (s.baseline - 1);
     s.upperControl = s.mean + IndividualsFactor * s.meanMovingRange;
     s.lowerControl = s.mean - IndividualsFactor * s.meanMovingRange;
     s.upperMovingRange = MovingRangeFactor * s.meanMovingRange;
     for (int i = 0; i < s.count; ++i)
         if (points[i].value > *s.upperControl || points[i].value < *s.lowerControl)
             s.beyondControl.push_back(i);
-    s.sigmaWithin = s.meanMovingRange / D2;
+    s.sigmaWithin = mrSum / (s.count - 1) / D2;
     const ChartPoint &last = points.back();
     if (s.sigmaWithin > 0 && (last.low || last.high)) {
         double margin = INFINITY;
         if (last.high)
-            margin = std::min(margin, *last.high - s.mean);
+            margin = std::min(margin, *last.high - s.overallMean);
         if (last.low)
-            margin = std::min(margin, s.mean - *last.low);
+            margin = std::min(margin, s.overallMean - *last.low);
         s.cpk = margin / (3 * s.sigmaWithin);
     }
     s.cpkMeaningful = s.sigmaWithin > 0 && s.resolution > 0 &&

@@ -13,12 +13,18 @@ struct ChartPoint
     std::optional<double> low, high; // the limits that judged this run (its plan's)
 };
 
+// The control limits come from the first BaselinePoints points (all of them when fewer), as
+// a chart's limits are set on a stable stretch and later points judged against them: limits
+// computed over a drift would widen with it and hide it.
+constexpr int BaselinePoints = 20;
+
 struct ChartSummary
 {
     int count = 0;
-    double mean = 0;
+    int baseline = 0;                 // the points the limits were computed from: the first ones
+    double mean = 0;                  // of the baseline: the centre line
     std::vector<double> movingRanges; // |x[i] - x[i-1]|, from the second point
-    double meanMovingRange = 0;
+    double meanMovingRange = 0;       // of the baseline's moving ranges
     // Shewhart's constants for subgroups of two: X +- 2.66 MR, MR's upper limit 3.267 MR.
     // Unset with fewer than two points.
     std::optional<double> upperControl, lowerControl, upperMovingRange;
@@ -27,7 +33,9 @@ struct ChartSummary
     // The smallest step between two different values: a 3-bit ADC's 1, a lock time's window.
     // 0 when every value is the same.
     double resolution = 0;
-    double sigmaWithin = 0; // MR / 1.128
+    // Of every point, for the capability: the process as it ran, drift included.
+    double overallMean = 0;
+    double sigmaWithin = 0; // every point's mean moving range / 1.128
     // Against the last point's limits (the plan in force). Unset without a limit or a spread.
     std::optional<double> cpk;
     // False where the resolution makes Cpk meaningless: fewer than ten resolution steps in

@@ -87,6 +87,7 @@ const char *const Words[] = {
     TR_NOOP("Unit history"),
     TR_NOOP("Show"),
     TR_NOOP("Print"),
+    TR_NOOP("from the first runs:"),
 };
 
 } // namespace

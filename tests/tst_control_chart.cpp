@@ -50,6 +50,15 @@ private slots:
         QTest::newRow("drift past the limit")
             << Values({12, 12, 12, 12, 12, 12, 12, 12, 30, 41}, {}, 40.0) << 16.7 << 3.22222
             << 25.27111 << Indices{8, 9} << Indices{9};
+        // Limits from the first 20 (10, 11, ...: X 10.5, MR 1, UCL 13.16): the five after them
+        // at 15 stand out, where limits over all 25 would widen to take them in.
+        Points baseline;
+        for (int i = 0; i < 20; ++i)
+            baseline.push_back(ChartPoint{i % 2 ? 11.0 : 10.0, {}, {}});
+        for (int i = 0; i < 5; ++i)
+            baseline.push_back(ChartPoint{15.0, {}, {}});
+        QTest::newRow("limits from the first twenty")
+            << baseline << 10.5 << 1.0 << 13.16 << Indices{20, 21, 22, 23, 24} << Indices{};
         Points changed = Values({30, 45}, {}, 50.0);
         changed.push_back(ChartPoint{45, {}, 40.0}); // the plan's new limit judges the third
         QTest::newRow("a plan's limit changed")

@@ -51,6 +51,9 @@ function table(id, head, rows) {
   tbl.replaceChildren(
     el("thead", {}, el("tr", {}, head.map((h) => el("th", {class: h.num ? "num" : null, text: h.label})))),
     el("tbody", {}, rows));
+  // Each cell named by its column, for the narrow layout that shows rows as cards.
+  for (const tr of tbl.tBodies[0].rows)
+    Array.from(tr.cells).forEach((td, i) => { if (head[i]) td.dataset.label = head[i].label; });
   return tbl;
 }
 
@@ -195,7 +198,8 @@ function renderChart(c, index) {
     el("div", {class: "stats"},
       el("span", {}, t("Points:") + " " + n),
       el("span", {}, t("Mean:") + " " + fixed(c.mean, 3)),
-      el("span", {}, t("Control limits:") + " " + fixed(c.lower_control, 3) + " \u2026 " + fixed(c.upper_control, 3)),
+      el("span", {}, t("Control limits:") + " " + fixed(c.lower_control, 3) + " \u2026 " + fixed(c.upper_control, 3) +
+        " (" + t("from the first runs:") + " " + c.baseline + ")"),
       el("span", {}, t("Mean moving range:") + " " + fixed(c.mean_moving_range, 3)),
       el("span", {class: "beyond-control"}, t("Beyond the control limits:") + " " + c.beyond_control.length),
       el("span", {class: "outside-limits"}, t("Outside the test limits:") + " " + c.outside_limits.length)));

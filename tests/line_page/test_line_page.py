@@ -6,6 +6,7 @@ the top failing step, a control chart's points beyond its limits, a station's ba
 with what the test's own SQL finds in the database. Screenshots at 1280x800 and 390x844 go to
 the folder given as the third argument.
     test_line_page.py TUNER_CLI SOURCE_DIR SCREENSHOT_DIR"""
+import base64
 import json
 import os
 import re
@@ -44,14 +45,16 @@ SELECT s.name, count(*) FROM step_result s JOIN run r ON r.run_id = s.run_id
  WHERE r.purpose = 'production' AND r.verdict IN ('PASS', 'FAIL') AND s.verdict = 'FAIL'
  GROUP BY s.name ORDER BY count(*) DESC, s.name LIMIT 1
 """
-# Individuals chart: X-bar +- 2.66 times the mean moving range (Shewhart, subgroups of two).
+# Individuals chart: X-bar +- 2.66 times the mean moving range (Shewhart, subgroups of two),
+# both from the first twenty runs.
 BEYOND_CONTROL_SQL = """
 WITH x AS (SELECT m.value, m.high,
-                  abs(m.value - lag(m.value) OVER (ORDER BY r.start_utc, r.run_id)) AS mr
+                  abs(m.value - lag(m.value) OVER (ORDER BY r.start_utc, r.run_id)) AS mr,
+                  row_number() OVER (ORDER BY r.start_utc, r.run_id) AS n
              FROM measurement m JOIN run r ON r.run_id = m.run_id
             WHERE r.purpose = 'production' AND r.verdict IN ('PASS', 'FAIL')
               AND m.name = '%s'),
-     k AS (SELECT avg(value) AS mean, avg(mr) AS mr FROM x)
+     k AS (SELECT avg(value) AS mean, avg(mr) AS mr FROM x WHERE n <= 20)
 SELECT count(*) FILTER (WHERE value > mean + 2.66 * k.mr OR value < mean - 2.66 * k.mr),
        count(*) FILTER (WHERE value > high)
   FROM x, k
@@ -118,7 +121,7 @@ class LinePage(unittest.TestCase):
         self.assertEqual([r.get_attribute("data-verdict") for r in runs], ["FAIL", "PASS"])
         self.assertEqual(len(self.driver.find_elements("css selector", "#unit-history .repair")),
                          1)
-        self.driver.save_screenshot(os.path.join(SHOTS, "unit-history.png"))
+        self.capture(self.driver.find_element("id", "unit"), "unit-history")
 
     def chart(self, name):
         return self.driver.find_element("css selector",
@@ -170,10 +173,27 @@ class LinePage(unittest.TestCase):
         used |= set(re.findall(r'data-word="([^"]*)"', page))
         self.assertEqual(sorted(used - set(words)), [])
 
+    def capture(self, element, name, max_height=1600):
+        # The element whole, beyond the window if need be, with the page scrolled to its top
+        # so the sticky header covers nothing.
+        d = self.driver
+        d.execute_script("window.scrollTo(0, 0);")
+        x, y, w, h = d.execute_script(
+            "const b = arguments[0].getBoundingClientRect();"
+            "return [b.left + scrollX, b.top + scrollY, b.width, b.height];", element)
+        shot = d.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": True,
+            "clip": {"x": x, "y": y, "width": w, "height": min(h, max_height), "scale": 1}})
+        with open(os.path.join(SHOTS, name + ".png"), "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
     def test_screenshots_at_two_sizes(self):
         d = self.driver
-        for section in ("line-now", "yield", "pareto", "charts"):
-            d.find_element("id", section).screenshot(os.path.join(SHOTS, section + ".png"))
+        for section in ("line-now", "yield", "pareto"):
+            self.capture(d.find_element("id", section), section)
+        self.capture(self.chart("lock_time_ms"), "chart-lock-time")
+        self.capture(self.chart("adc"), "chart-adc")
+        d.save_screenshot(os.path.join(SHOTS, "desktop.png"))
         # Nothing wider than the window: tables scroll inside their own boxes.
         d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                           {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
