@@ -4,8 +4,6 @@
 // heartbeat, so a station's wrong clock cannot hide its silence.
 #include "linepage/page_views.h"
 #include "linepage/pg_query.h"
-#include "linepage/yield_json.h"
-#include "results/yield_query.h"
 
 using Json = nlohmann::json;
 
@@ -32,13 +30,6 @@ Json LineNowView(PGconn *conn, int silentMinutes, std::string *error)
     const PgRows rows = RunQuery(conn, StationsSql, {std::to_string(ShiftHours)}, error);
     if (!error->empty())
         return nullptr;
-    const PgRows yields = RunQuery(conn, YieldQuery(YieldGroup::Station), {}, error);
-    if (!error->empty())
-        return nullptr;
-    Json byStation = Json::object();
-    for (int i = 0; i < yields.size(); ++i)
-        byStation[yields.text(i, 0)] = YieldJson(yields, i);
-
     Json stations = Json::array();
     for (int i = 0; i < rows.size(); ++i) {
         const std::string name = rows.text(i, 0);
@@ -54,7 +45,6 @@ Json LineNowView(PGconn *conn, int silentMinutes, std::string *error)
                 {"plan_name", rows.null(i, 5) ? Json(nullptr) : Json(rows.text(i, 5))},
                 {"program", heard ? Json(rows.text(i, 6)) : Json(nullptr)},
                 {"units_this_shift", rows.integer(i, 7)}};
-        st["yield"] = byStation.contains(name) ? byStation[name] : Json(nullptr);
         stations.push_back(st);
     }
     const PgRows now = RunQuery(

@@ -3,6 +3,7 @@
 
 #include "linepage/page_assets.h"
 #include "linepage/page_views.h"
+#include "linepage/pg_query.h"
 #include "text/words.h"
 
 #include <httplib.h>
@@ -18,6 +19,10 @@
 using Json = nlohmann::json;
 
 namespace {
+
+// The views sort tens of thousands of runs: in memory rather than on disk. Only this
+// connection's setting; a failure leaves the default, slower but the same.
+constexpr const char *WorkMem = "SET work_mem = '64MB'";
 
 Json ErrorJson(const std::string &why) { return Json{{"error", why}}; }
 
@@ -70,6 +75,8 @@ LinePageServer::LinePageServer(PGconn *conn, LinePageOptions options)
 {
     impl_->conn = conn;
     impl_->options = options;
+    std::string ignored;
+    RunCommand(conn, WorkMem, &ignored);
     Impl *impl = impl_.get();
     // Headers every answer carries: the page runs only its own files.
     impl->http.set_default_headers(
@@ -84,8 +91,11 @@ LinePageServer::LinePageServer(PGconn *conn, LinePageOptions options)
         {
             std::lock_guard lock(impl->connMutex);
             // A server restarted under us: one new try on a fresh connection.
-            if (PQstatus(impl->conn) != CONNECTION_OK)
+            if (PQstatus(impl->conn) != CONNECTION_OK) {
                 PQreset(impl->conn);
+                std::string ignored;
+                RunCommand(impl->conn, WorkMem, &ignored);
+            }
             body = LinePageApi(
                 impl->conn, impl->options, path,
                 [&req](const char *name) { return req.get_param_value(name); }, &status);

@@ -15,9 +15,9 @@ typedef struct pg_conn PGconn;
 // A unit's shift, for "units this shift": the last eight hours by the database's clock.
 constexpr int ShiftHours = 8;
 
-// Each station: last contact, silence in minutes, backlog, plan, program, units this shift,
-// and its first-pass and final yield (the same query as tuner-cli report). `silentMinutes`:
-// a station quiet for longer stands out.
+// Each station: last contact, silence in minutes, backlog, plan, program, units this shift.
+// `silentMinutes`: a station quiet for longer stands out. Its yields are YieldView's by
+// station, which the page puts beside them: the query runs once for both.
 nlohmann::json LineNowView(PGconn *conn, int silentMinutes, std::string *error);
 
 // The yields by day, station and plan version, and the line's total (results/yield_query.h).

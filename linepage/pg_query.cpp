@@ -34,6 +34,17 @@ std::optional<double> PgRows::maybeReal(int row, int column) const
     return real(row, column);
 }
 
+void RunCommand(PGconn *conn, const char *sql, std::string *error)
+{
+    error->clear();
+    PGresult *result = PQexec(conn, sql);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+        const std::string message = PQerrorMessage(conn);
+        *error = message.substr(0, message.find('\n'));
+    }
+    PQclear(result);
+}
+
 PgRows RunQuery(PGconn *conn, const std::string &sql, const std::vector<std::string> &params,
                 std::string *error)
 {

@@ -28,6 +28,9 @@ private:
     std::shared_ptr<PGresult> result_;
 };
 
+// A statement that returns no rows (BEGIN, SET...); *error empty when it succeeded.
+void RunCommand(PGconn *conn, const char *sql, std::string *error);
+
 // The query with its parameters ($1, $2...), as text. Rows, or none with *error (libpq's
 // message, first line) when it fails.
 PgRows RunQuery(PGconn *conn, const std::string &sql, const std::vector<std::string> &params,

@@ -21,9 +21,7 @@ Json Rows(PGconn *conn, const std::string &sql, std::string *error)
     return out;
 }
 
-} // namespace
-
-Json YieldView(PGconn *conn, std::string *error)
+Json Yields(PGconn *conn, std::string *error)
 {
     Json view;
     for (const auto &[key, group] :
@@ -46,4 +44,23 @@ Json YieldView(PGconn *conn, std::string *error)
         names[plans.text(i, 0)] = plans.text(i, 1);
     view["plan_names"] = names;
     return view;
+}
+
+} // namespace
+
+Json YieldView(PGconn *conn, std::string *error)
+{
+    // The runs the yields count, judged once for the four queries: a temporary table named as
+    // the view hides it in this transaction (PostgreSQL looks in pg_temp first), so the same
+    // query reads one snapshot, computed once, and every group adds up to the same total.
+    RunCommand(conn, "BEGIN", error);
+    if (error->empty())
+        RunCommand(conn, "CREATE TEMP TABLE judged_run ON COMMIT DROP AS SELECT * FROM judged_run",
+                   error);
+    Json view = error->empty() ? Yields(conn, error) : Json(nullptr);
+    std::string ended;
+    RunCommand(conn, error->empty() ? "COMMIT" : "ROLLBACK", &ended);
+    if (error->empty() && !ended.empty())
+        *error = ended;
+    return error->empty() ? view : Json(nullptr);
 }

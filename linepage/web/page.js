@@ -64,7 +64,9 @@ function serialLink(serial) {
 }
 
 // --- The line now -------------------------------------------------------------------------
-function renderLineNow(v) {
+function renderLineNow(v, yields) {
+  const yieldOf = {};
+  for (const y of yields ? yields.station : []) yieldOf[y.group] = y;
   document.getElementById("as-of").textContent = t("Database time (UTC):") + " " + v.now_utc;
   document.getElementById("line-note").textContent =
     t("A station silent for more than this many minutes stands out:") + " " +
@@ -82,8 +84,8 @@ function renderLineNow(v) {
                                 : s.plan_name + " (" + s.plan_sha256.slice(0, 12) + ")"),
       cell(num(s.program)),
       cell(num(s.units_this_shift), "num"),
-      cell(percent(s.yield && s.yield.first_pass_yield), "num fpy"),
-      cell(percent(s.yield && s.yield.final_yield), "num final")));
+      cell(percent(yieldOf[s.station] && yieldOf[s.station].first_pass_yield), "num fpy"),
+      cell(percent(yieldOf[s.station] && yieldOf[s.station].final_yield), "num final")));
   table("stations", [
     {label: t("Station")}, {label: t("Last contact (UTC)")}, {label: t("State")},
     {label: t("Backlog"), num: true}, {label: t("Plan")}, {label: t("Program")},
@@ -318,9 +320,9 @@ function translateStatic() {
 
 async function start() {
   let failed = false;
-  const load = async (path, render) => {
+  const load = async (answer, render) => {
     try {
-      render(await getJson(path));
+      await render(await answer);
     } catch (e) {
       failed = true;
       showError(e);
@@ -334,10 +336,14 @@ async function start() {
     showError(e); // English then, from the source
   }
   translateStatic();
-  await load("api/now.json", renderLineNow);
-  await load("api/yields.json", renderYield);
-  await load("api/pareto.json", renderPareto);
-  await load("api/charts.json", renderCharts);
+  // All asked at once; each view drawn as it arrives, the line's stations with their yields.
+  const yields = getJson("api/yields.json");
+  await Promise.all([
+    // Without the yields (said once, by their own view) the stations still show the rest.
+    load(getJson("api/now.json"), async (v) => renderLineNow(v, await yields.catch(() => null))),
+    load(yields, renderYield),
+    load(getJson("api/pareto.json"), renderPareto),
+    load(getJson("api/charts.json"), renderCharts)]);
   document.getElementById("unit-form").addEventListener("submit", (e) => {
     e.preventDefault();
     const serial = document.getElementById("serial-input").value.trim();
@@ -351,6 +357,8 @@ async function start() {
   window.addEventListener("resize", () => resizers.forEach((r) => r()));
   const serial = unitFromHash();
   if (serial) await showUnit(serial);
+  // Milliseconds from the navigation's start, for the month's benchmark.
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = failed ? "error" : "yes";
 }
 

@@ -123,11 +123,11 @@ SELECT md5('run' || s || '-' || d || '-' || u)::uuid AS run_id,
   FROM generate_series(1, %(st)d) s, generate_series(0, %(days)d - 1) d,
        generate_series(1, %(n)d) u;
 INSERT INTO run SELECT run_id, station, serial, '%(sha)s', 'TP-100', 'op', 'tuner-test 2.0.0.0',
-       'sim', NULL, 'production', t, t + interval '40 seconds', DEFAULT,
+       'sim', NULL, 'production', t, t + interval '40 seconds', now(),
        CASE WHEN bad THEN 'FAIL' ELSE 'PASS' END, '', false, '%(doc)s' FROM gen;
 INSERT INTO run SELECT md5(run_id::text)::uuid, station, serial, '%(sha)s', 'TP-100', 'op',
        'tuner-test 2.0.0.0', 'sim', NULL, 'production', t + interval '2 minutes',
-       t + interval '3 minutes', DEFAULT, 'PASS', '', false, '%(doc)s' FROM gen WHERE bad;
+       t + interval '3 minutes', now(), 'PASS', '', false, '%(doc)s' FROM gen WHERE bad;
 INSERT INTO step_result SELECT r.run_id, i, (ARRAY['answers','tune 100 MHz','sweep LOW'])[i + 1],
        (ARRAY['answers','tune','sweep'])[i + 1],
        CASE WHEN i = 1 AND r.verdict = 'FAIL' THEN 'FAIL' ELSE 'PASS' END, NULL, NULL, '', '',

@@ -52,7 +52,9 @@ class Cluster:
             ["/usr/lib/postgresql/%s/bin/psql" % PG_BIN, "-h", self.dir, "-p", str(self.port),
              "-U", "postgres", "-d", database, "-X", "-q", "-A", "-t", "-F", "\t",
              "-v", "ON_ERROR_STOP=1"],
-            input=sql, check=True, capture_output=True, text=True)
+            input=sql, capture_output=True, text=True)
+        if out.returncode != 0:
+            raise AssertionError("psql: " + out.stderr)
         return [line.split("\t") for line in out.stdout.splitlines() if line != ""]
 
     def close(self):
