@@ -114,6 +114,7 @@ class LinePage(unittest.TestCase):
         serials = [a.text for a in self.driver.find_elements("css selector",
                                                               "#failed-runs a.serial")]
         self.assertEqual(sorted(serials), ["P003", "U005", "U012", "U029"])
+        self.capture(self.driver.find_element("id", "pareto"), "pareto-units")
         self.driver.execute_script("document.getElementById('unit-history').dataset.ready='';")
         self.click(self.driver.find_element("link text", "U005"))
         line_fixture.wait_ready(self.driver, "#unit-history")
