@@ -60,7 +60,15 @@ private:
     bool ok_ = false;
 };
 
-std::string Why(sqlite3 *db) { return sqlite3_errmsg(db); }
+// SQLite's words, and the system's where a system call failed: "disk I/O error" alone does not
+// say that the disk is full or the file too large.
+std::string Why(sqlite3 *db)
+{
+    std::string why = sqlite3_errmsg(db);
+    if (const int e = sqlite3_system_errno(db); e != 0)
+        why += std::string(" (") + std::strerror(e) + ")";
+    return why;
+}
 
 bool Exec(sqlite3 *db, const std::string &sql, std::string *error)
 {

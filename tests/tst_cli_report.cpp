@@ -187,8 +187,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no folder") << QStringList{"report"}
-                                   << "tuner-cli: report: one report folder is needed: report DIR";
+        QTest::newRow("no folder, no database")
+            << QStringList{"report", "--station-db", "/nonexistent/station.sqlite"}
+            << "tuner-cli: report: no station database at /nonexistent/station.sqlite: no yield "
+               "to give (tuner-cli test keeps one; --station-db names another).";
+        QTest::newRow("two folders") << QStringList{"report", "a", "b"}
+                                     << "tuner-cli: report: at most one report folder: report "
+                                        "[DIR]";
         QTest::newRow("not a date") << QStringList{"report", "r", "--day", "2026-02-30"}
                                     << "tuner-cli: invalid value \"2026-02-30\" of option --day: "
                                        "a date, YYYY-MM-DD";

@@ -302,7 +302,10 @@ private slots:
         QVERIFY(r.finished);
         QCOMPARE(r.status, QProcess::NormalExit);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains("could not write the file: File too large"), qPrintable(r.err));
+        // The station's database is written first, and cannot be before the unit is tested.
+        QVERIFY2(r.err.contains("disk I/O error") &&
+                     r.err.contains("nothing was tested: its result could not be kept"),
+                 qPrintable(r.err));
     }
 
     // A station's report folder after three units of the incoming inspection: one passed, one
@@ -315,13 +318,15 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.path();
         const QString plan = Examples + "incoming-inspection.toml";
+        const QString stationDb = dir.filePath("station.sqlite");
         const QStringList tunes{"Channel 1, 49.75 MHz (LOW)",    "Channel 3, 77.25 MHz (LOW)",
                                 "Channel 6, 175.25 MHz (MID)",   "Channel 12, 223.25 MHz (MID)",
                                 "Channel 21, 471.25 MHz (HIGH)", "Channel 60, 783.25 MHz (HIGH)"};
         const QRegularExpression unitFile("^(TS00010[123]_[0-9]{8}T[0-9]{6}Z)\\.(jsonl|pdf|xml)$");
         const auto test = [&](const QString &serial, const QString &fault) {
             QStringList args{"--simulate", "test",    plan,       "--serial", serial,
-                             "--operator", "Ivanova", "--report", folder,     "-q"};
+                             "--operator", "Ivanova", "--report", folder,     "-q",
+                             "--station-db", stationDb};
             if (!fault.isEmpty())
                 args << "--sim-fault" << fault;
             return Cli(args);
@@ -387,16 +392,27 @@ private slots:
         const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(all.filter(QRegularExpression("^\\.")), QStringList{});
 
-        r = Cli({"report", folder, "--format", "jsonl"});
+        r = Cli({"report", folder, "--format", "jsonl", "--station-db", stationDb});
         QCOMPARE(r.exitCode, 0);
         const QList<QJsonObject> yield = ParseJsonLines(r.out);
-        QVERIFY(!yield.isEmpty());
+        QCOMPARE(yield.size(), 11); // the yield, each tune failed once, then the database's
         QCOMPARE(yield[0]["record"].toString(), QString("yield"));
         QCOMPARE(yield[0]["tested"].toInt(), 2);
         QCOMPARE(yield[0]["passed"].toInt(), 1);
         QCOMPARE(yield[0]["failed"].toInt(), 1);
         QCOMPARE(yield[0]["yield_percent"].toDouble(), 50.0);
-        QCOMPARE(yield.size(), 7); // the yield, then each tune failed once
+        // The station's database: the same two judged units on their first attempt, the
+        // incomplete one counted nowhere.
+        QCOMPARE(yield[7]["record"].toString(), QString("yield_by"));
+        QCOMPARE(yield[7]["by"].toString(), QString("total"));
+        QCOMPARE(yield[7]["runs"].toInt(), 2);
+        QCOMPARE(yield[7]["first_runs"].toInt(), 2);
+        QCOMPARE(yield[7]["first_passed"].toInt(), 1);
+        QCOMPARE(yield[7]["first_pass_yield_percent"].toDouble(), 50.0);
+        QCOMPARE(yield[7]["final_passed"].toInt(), 1);
+        QCOMPARE(yield[8]["by"].toString(), QString("day"));
+        QCOMPARE(yield[9]["by"].toString(), QString("station"));
+        QCOMPARE(yield[10]["by"].toString(), QString("plan"));
     }
 
     // A unit whose record could not be written is no tested unit: exit 1 whatever its

@@ -101,9 +101,10 @@ void StationDbTest::runIds()
 {
     const auto t = samples::Start();
     const std::string a = NewRunId(t), b = NewRunId(t + 1ms), c = NewRunId(t + 1ms);
-    QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
-                .match(QString::fromStdString(a))
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+            .match(QString::fromStdString(a))
+            .hasMatch());
     // 2026-12-14T14:12:17.250Z is 1797257537250 ms: 0x01A274E5A6E2.
     QCOMPARE(QString::fromStdString(a.substr(0, 13)), QString("01a274e5-a6e2"));
     QVERIFY(a < b);
@@ -209,10 +210,10 @@ void StationDbTest::yields()
     for (const Unit &u : std::initializer_list<Unit>{
              {"A", "PASS", 0},
              {"B", "FAIL", 1},
-             {"B", "PASS", 2},           // retest: final pass
-             {"C", "FAIL", 3, "ST02"},   //
-             {"C", "FAIL", 4, "ST02"},   // retest: still failing
-             {"D", "INCOMPLETE", 5},     // counted nowhere
+             {"B", "PASS", 2},         // retest: final pass
+             {"C", "FAIL", 3, "ST02"}, //
+             {"C", "FAIL", 4, "ST02"}, // retest: still failing
+             {"D", "INCOMPLETE", 5},   // counted nowhere
              {"G", "FAIL", 6, "ST01", "golden"},
              {"E", "PASS", day + 1, "ST02"},
              {"B", "FAIL", day + 2, "ST02"}, // the next day: attempt 3 of B
