@@ -88,6 +88,7 @@ const char *const Words[] = {
     TR_NOOP("Show"),
     TR_NOOP("Print"),
     TR_NOOP("from the first runs:"),
+    TR_NOOP("This copy of the page does not hold that view: line serve shows it."),
 };
 
 } // namespace

@@ -62,7 +62,7 @@ expect_among()
 }
 
 expect 'tuner-cli ' 'db detect line list plot repair report serve status sweep test tune write'
-expect 'tuner-cli line ' 'serve'
+expect 'tuner-cli line ' 'export serve'
 expect 'tuner-cli db ' 'status sync'
 expect 'tuner-cli --simulate s' 'serve status sweep'
 expect 'tuner-cli --simulate tune 100000 ' ''

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// line serve: the line database as a read-only web page (linepage/, docs/line-page.md). Here
-// only the command line's words, the connection and the signals.
+// line serve: the line database as a read-only web page (linepage/, docs/line-page.md); line
+// export: the same page as files. Here only the command line's words, the connection and the
+// signals.
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/exit_codes.h"
 #include "cli/i18n.h"
 #include "cli/interrupt.h"
 #include "linepage/line_page_server.h"
+#include "linepage/static_copy.h"
 #include "results/line_db.h"
 #include "scpi/listen_address.h"
 
@@ -37,9 +39,20 @@ std::string HostPort(const std::string &host, int port)
 
 bool CheckLine(const CliOptions &o, CheckedArguments &)
 {
-    if (o.args.front() != "serve") {
-        Message(Format(_("tuner-cli: line: \"%s\" is not something line does: line serve"),
-                       o.args.front().c_str()));
+    const std::string &what = o.args.front();
+    if (what != "serve" && what != "export") {
+        Message(Format(_("tuner-cli: line: \"%s\" is not something line does: line serve, or "
+                         "line export DIR"),
+                       what.c_str()));
+        return false;
+    }
+    if (what == "serve" && o.args.size() != 1) {
+        Message(_("tuner-cli: line serve: too many arguments"));
+        return false;
+    }
+    if (what == "export" && o.args.size() != 2) {
+        Message(_("tuner-cli: line export: the folder to write the page to is needed: line "
+                  "export DIR"));
         return false;
     }
     // A password on the command line is seen by every user of the computer (ps) and kept in
@@ -53,8 +66,38 @@ bool CheckLine(const CliOptions &o, CheckedArguments &)
     return true;
 }
 
+namespace {
+
+int Export(const CliOptions &o, LineDb &db)
+{
+    const std::string &folder = o.args[1];
+    long long units = 0;
+    std::string error;
+    if (!WriteStaticPage(db.handle(), LinePageOptions{o.silentAfterMinutes}, folder, &units,
+                         &error)) {
+        Message("tuner-cli: line export: " + error + ". " + _("The command was not carried out."));
+        return ExitUsageOrDevice;
+    }
+    Message(Format(_("tuner-cli: the line page of %s is written to %s, with the history of the "
+                     "%lld units that failed a step: open %s/index.html"),
+                   ConninfoForDisplay(o.line).c_str(), folder.c_str(), units, folder.c_str()));
+    return ExitOk;
+}
+
+} // namespace
+
 int RunLine(const CliOptions &o)
 {
+    if (o.args.front() == "export") {
+        std::string error;
+        const auto db = LineDb::Connect(o.line, &error);
+        if (!db) {
+            Message("tuner-cli: line export: " + error + ". " +
+                    _("The command was not carried out."));
+            return ExitUsageOrDevice;
+        }
+        return Export(o, *db);
+    }
     const std::string listen = o.listen.empty() ? DefaultPageListen : o.listen;
     const auto address = ParseListenAddress(listen);
     if (!address) {

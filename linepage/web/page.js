@@ -28,7 +28,15 @@ const fixed = (x, d) => (x === null || x === undefined ? dash : Number(x).toFixe
 const percent = (x) => (x === null || x === undefined ? dash : fixed(x, 1) + " %");
 const num = (x) => (x === null || x === undefined ? dash : String(x));
 
-async function getJson(path) {
+// key: the view's name in a copy written by line export (data.js), which a page opened from
+// a file reads instead of asking a server.
+async function getJson(path, key) {
+  if (window.LINE_PAGE_DATA) {
+    const view = window.LINE_PAGE_DATA[key || path];
+    if (view === undefined)
+      throw new Error(t("This copy of the page does not hold that view: line serve shows it."));
+    return view;
+  }
   const response = await fetch(path, {cache: "no-store"});
   let body = null;
   try {
@@ -152,7 +160,7 @@ async function showFailedRuns(step, button) {
   box.dataset.ready = "no";
   document.querySelectorAll("#pareto-bars .bar").forEach((b) => b.classList.toggle("chosen", b === button));
   try {
-    const v = await getJson("api/failures.json?step=" + encodeURIComponent(step));
+    const v = await getJson("api/failures.json?step=" + encodeURIComponent(step), "failures:" + step);
     const rows = v.runs.map((r) => el("tr", {},
       el("td", {}, serialLink(r.serial)), cell(r.station), cell(r.start_utc), cell(r.attempt, "num"),
       cell(r.measured), cell(r.limit), cell(r.message, "wrap")));
@@ -265,7 +273,7 @@ async function showUnit(serial) {
   box.dataset.ready = "no";
   document.getElementById("serial-input").value = serial;
   try {
-    const v = await getJson("api/unit.json?serial=" + encodeURIComponent(serial));
+    const v = await getJson("api/unit.json?serial=" + encodeURIComponent(serial), "unit:" + serial);
     const parts = [el("h3", {}, t("Serial") + " " + v.serial)];
     if (v.runs.length === 0 && v.repairs.length === 0)
       parts.push(el("p", {class: "note"}, t("The line holds no run of this serial.")));

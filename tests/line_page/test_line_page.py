@@ -210,6 +210,59 @@ class LinePage(unittest.TestCase):
             d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
+class LinePageCopy(unittest.TestCase):
+    """line export: the same page from files, with no server behind it."""
+
+    def test_exported_page_shows_the_same(self):
+        cluster = line_fixture.Cluster(SOURCE)
+        folder = os.path.join(cluster.top, "copy")
+        try:
+            # The schema comes with the first connection: a server started and stopped.
+            line_fixture.PageServer(CLI, cluster.conninfo(), cluster.pgpass).close()
+            cluster.psql(line_data.known_line_sql())
+            run = subprocess.run([CLI, "line", "export", folder, "--line", cluster.conninfo()],
+                                 capture_output=True, text=True, timeout=120,
+                                 env=dict(os.environ, LC_ALL="C", PGPASSFILE=cluster.pgpass))
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertIn("index.html", run.stderr)
+            driver = line_fixture.browser(1280, 800)
+            try:
+                driver.get("file://" + os.path.join(folder, "index.html"))
+                line_fixture.wait_ready(driver)
+                text = lambda css: driver.find_element("css selector", css).text
+                self.assertEqual(text("#total-fpy .value"), "85.4 %")
+                self.assertEqual(text("#stations tr[data-station='S2'] td.backlog"), "7")
+                bar = driver.find_element("css selector", "#pareto-bars .bar")
+                driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", bar)
+                bar.click()
+                line_fixture.wait_ready(driver, "#failed-runs")
+                self.assertEqual(len(driver.find_elements("css selector", "#failed-runs a.serial")),
+                                 4)
+                # A unit the copy holds, and one it does not: said, not shown empty.
+                driver.get("file://" + os.path.join(folder, "index.html") + "#unit/U005")
+                driver.refresh()
+                line_fixture.wait_ready(driver)
+                self.assertEqual(len(driver.find_elements("css selector", "#unit-history .run")),
+                                 2)
+                driver.get("file://" + os.path.join(folder, "index.html") + "#unit/U001")
+                driver.refresh()
+                self.assertEqual(self.settled(driver, "#unit-history"), "error")
+                self.assertIn("does not hold", text("#error"))
+            finally:
+                line_fixture.close_browser(driver)
+        finally:
+            cluster.close()
+
+    @staticmethod
+    def settled(driver, css):
+        """The element's readiness once it has one: "yes" or "error"."""
+        from selenium.webdriver.support.ui import WebDriverWait
+        WebDriverWait(driver, 120).until(
+            lambda d: d.find_element("css selector", css).get_attribute("data-ready")
+            in ("yes", "error"))
+        return driver.find_element("css selector", css).get_attribute("data-ready")
+
+
 class LinePageRussian(unittest.TestCase):
     def test_words_follow_the_locale(self):
         cluster = line_fixture.Cluster(SOURCE)
