@@ -10,8 +10,10 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -62,6 +64,29 @@ std::string LinePageApi(PGconn *conn, const LinePageOptions &options, const std:
     return Dump(body);
 }
 
+bool IsLoopbackHost(const std::string &host)
+{
+    std::string name = host;
+    if (!name.empty() && name.front() == '[') {
+        const auto close = name.find(']');
+        if (close == std::string::npos)
+            return false;
+        const std::string rest = name.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':')
+            return false;
+        return name.substr(1, close - 1) == "::1";
+    }
+    name = name.substr(0, name.find(':'));
+    for (char &c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "localhost")
+        return true;
+    unsigned a, b, c, d;
+    char tail;
+    return std::sscanf(name.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a == 127 &&
+           b < 256 && c < 256 && d < 256;
+}
+
 struct LinePageServer::Impl
 {
     PGconn *conn;
@@ -84,6 +109,15 @@ LinePageServer::LinePageServer(PGconn *conn, LinePageOptions options)
          {"Content-Security-Policy",
           "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:"},
          {"Referrer-Policy", "no-referrer"}});
+    if (options.loopbackOnly)
+        impl->http.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+            if (IsLoopbackHost(req.get_header_value("Host")))
+                return httplib::Server::HandlerResponse::Unhandled;
+            res.status = 403;
+            res.set_content(Tr("This page answers only addresses of this computer."),
+                            "text/plain; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        });
     impl->http.Get("/api/(.*)", [impl](const httplib::Request &req, httplib::Response &res) {
         const std::string path = "api/" + req.matches[1].str();
         int status = 500;

@@ -14,7 +14,15 @@ typedef struct pg_conn PGconn;
 struct LinePageOptions
 {
     int silentMinutes = 10; // a station quiet for longer stands out
+    // Served on a loopback address: answer only requests that name this computer in their
+    // Host header, so a web page elsewhere cannot read the line through its visitor's browser
+    // by pointing a name of its own at 127.0.0.1 (DNS rebinding).
+    bool loopbackOnly = true;
 };
+
+// Whether a Host header names this computer: localhost, 127.x.x.x or [::1], with or without
+// a port.
+bool IsLoopbackHost(const std::string &host);
 
 class LinePageServer
 {

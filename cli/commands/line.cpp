@@ -116,7 +116,7 @@ int RunLine(const CliOptions &o)
     std::string host;
     int port = 0;
     SplitListen(listen, &host, &port);
-    LinePageServer server(db->handle(), LinePageOptions{o.silentAfterMinutes});
+    LinePageServer server(db->handle(), LinePageOptions{o.silentAfterMinutes, address->loopback});
     const int bound = server.Bind(host, port, &error);
     if (bound < 0) {
         Message("tuner-cli: line serve: " + error + ". " + _("The command was not carried out."));

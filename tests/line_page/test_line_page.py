@@ -13,6 +13,7 @@ import re
 import subprocess
 import sys
 import unittest
+import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -187,6 +188,20 @@ class LinePage(unittest.TestCase):
             "clip": {"x": x, "y": y, "width": w, "height": min(h, max_height), "scale": 1}})
         with open(os.path.join(SHOTS, name + ".png"), "wb") as f:
             f.write(base64.b64decode(shot["data"]))
+
+    def test_only_this_computer_s_names_are_answered(self):
+        # A page elsewhere whose name was pointed at 127.0.0.1 (DNS rebinding) is refused.
+        for host, status in (("rebind.example.com", 403), ("localhost", 200),
+                             ("127.0.0.1:8080", 200), ("[::1]:8080", 200),
+                             ("127.0.0.1.example.com", 403)):
+            request = urllib.request.Request(self.server.url + "api/now.json",
+                                             headers={"Host": host})
+            try:
+                with urllib.request.urlopen(request) as answer:
+                    got = answer.status
+            except urllib.error.HTTPError as e:
+                got = e.code
+            self.assertEqual(got, status, host)
 
     def test_screenshots_at_two_sizes(self):
         d = self.driver
