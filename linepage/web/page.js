@@ -88,8 +88,8 @@ function renderLineNow(v, yields) {
                                                                         : t("silent") + " " + fixed(s.silent_minutes, 0) + " " + t("min"))
         : el("span", {class: "badge ok"}, t("in touch"))),
       cell(num(s.backlog), "num backlog"),
-      cell(s.plan_name === null ? (s.plan_sha256 === null ? dash : s.plan_sha256.slice(0, 12))
-                                : s.plan_name + " (" + s.plan_sha256.slice(0, 12) + ")"),
+      cell(s.plan_name === null ? (s.plan_sha256 === null ? dash : s.plan_sha256.slice(0, 8))
+                                : s.plan_name + " " + s.plan_sha256.slice(0, 8)),
       cell(num(s.program)),
       cell(num(s.units_this_shift), "num"),
       cell(percent(yieldOf[s.station] && yieldOf[s.station].first_pass_yield), "num fpy"),
@@ -145,11 +145,14 @@ function renderYield(v) {
   box.replaceChildren();
   if (v.day.length > 0) {
     const xs = v.day.map((y) => Date.parse(y.group + "T00:00:00Z") / 1000);
+    const day = (s) => new Date(s * 1000).toISOString().slice(0, 10); // the UTC day, as grouped
     plot(box, {
-      scales: {y: {range: [0, 100]}},
-      series: [{}, {label: t("First-pass yield") + ", %", stroke: "#c8463d", width: 2},
+      scales: {x: {time: false}, y: {range: [0, 100]}},
+      padding: [12, 44, 0, 0], // the last day's date whole at the right edge
+      series: [{label: t("Day (UTC)"), value: (u, s) => (s === null ? dash : day(s))}, {label: t("First-pass yield") + ", %", stroke: "#c8463d", width: 2},
                {label: t("Final yield") + ", %", stroke: "#1f6b2b", width: 2}],
-      axes: [{}, {size: 40}],
+      axes: [{space: 90, incrs: [86400, 7 * 86400, 28 * 86400],
+               values: (u, splits) => splits.map(day)}, {size: 40}],
     }, [xs, v.day.map((y) => y.first_pass_yield), v.day.map((y) => y.final_yield)]);
   }
 }
