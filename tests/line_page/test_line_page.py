@@ -278,6 +278,66 @@ class LinePageCopy(unittest.TestCase):
         return driver.find_element("css selector", css).get_attribute("data-ready")
 
 
+class LinePageFromStations(unittest.TestCase):
+    """Runs that took the stations' own path: tuner-cli test on the simulated selector with
+    faults into each station's database, db sync to the line, then the page."""
+
+    UNITS = (("ST-A", "TS000001", None), ("ST-A", "TS000002", "adc=6"),
+             ("ST-A", "TS000003", None), ("ST-A", "TS000004", "slow=4"),
+             ("ST-B", "TS000002", None), ("ST-B", "TS000005", "adc=0"),
+             ("ST-B", "TS000006", None))
+
+    def test_page_and_report_agree(self):
+        cluster = line_fixture.Cluster(SOURCE)
+        plan = os.path.join(SOURCE, "docs", "examples", "incoming-inspection.toml")
+        env = dict(os.environ, LC_ALL="C", PGPASSFILE=cluster.pgpass)
+        db = lambda station: os.path.join(cluster.top, station + ".sqlite")
+        try:
+            for station, serial, fault in self.UNITS:
+                subprocess.run([CLI, "--simulate", *(["--sim-fault", fault] if fault else []),
+                                "test", plan, "--serial", serial, "--station", station,
+                                "--station-db", db(station)],
+                               capture_output=True, text=True, env=env, timeout=300)
+            for station in ("ST-A", "ST-B"):
+                sync = subprocess.run([CLI, "db", "sync", "--line", cluster.conninfo(),
+                                       "--station", station, "--station-db", db(station)],
+                                      capture_output=True, text=True, env=env, timeout=300)
+                self.assertEqual(sync.returncode, 0, sync.stderr)
+            report = subprocess.run([CLI, "report", "--station-db", db("ST-A"), "--format",
+                                     "jsonl"], capture_output=True, text=True, env=env,
+                                    timeout=60)
+            records = [json.loads(line) for line in report.stdout.splitlines()]
+            at_a = next(r for r in records if r["by"] == "station" and r["group"] == "ST-A")
+            # ST-A: four first runs, TS000002's ADC out of range.
+            self.assertEqual((at_a["first_runs"], at_a["first_passed"]), (4, 3))
+            server = line_fixture.PageServer(CLI, cluster.conninfo(), cluster.pgpass)
+            driver = line_fixture.browser(1280, 800)
+            try:
+                driver.get(server.url)
+                line_fixture.wait_ready(driver)
+                text = lambda css: driver.find_element("css selector", css).text
+                # The page's ST-A is the station's own report, figure for figure.
+                self.assertEqual(text("#yield-station tr[data-group='ST-A'] td.fpy"),
+                                 "%.1f %%" % at_a["first_pass_yield_percent"])
+                self.assertEqual(text("#yield-station tr[data-group='ST-A'] td.final"),
+                                 "%.1f %%" % at_a["final_yield_percent"])
+                # The line counts TS000002 at ST-B as a retest: 4 of 6 first runs passed,
+                # 5 of 6 units in the end.
+                self.assertEqual(cluster.psql(FIRST_PASS_SQL), [["66.7"]])
+                self.assertEqual(cluster.psql(FINAL_SQL), [["83.3"]])
+                self.assertEqual(text("#total-fpy .value"), "66.7 %")
+                self.assertEqual(text("#total-final .value"), "83.3 %")
+                self.assertEqual(text("#total-retests .value"), "1")
+                self.assertEqual(text("#stations tr[data-station='ST-B'] td.backlog"), "0")
+                self.assertEqual(driver.find_element("css selector", "#pareto-bars .bar")
+                                 .get_attribute("data-failures"), "2")
+            finally:
+                line_fixture.close_browser(driver)
+                server.close()
+        finally:
+            cluster.close()
+
+
 class LinePageRussian(unittest.TestCase):
     def test_words_follow_the_locale(self):
         cluster = line_fixture.Cluster(SOURCE)
