@@ -77,7 +77,8 @@ VerdictDetail NotSavedText(const UnitResult &result, const QString &error)
     }
     const QString text = QStringLiteral("Селектор %1 %2, но отчет не записан: %3")
                              .arg(Text(result.serial), measured, error);
-    return {WithStop(text), QStringLiteral("Отложите селектор, проверьте папку отчетов и диск, "
+    return {WithStop(text), QStringLiteral("Отложите селектор, проверьте папку отчетов, базу "
+                                           "стенда и диск, "
                                            "позовите наладчика. F3 — понятно.")};
 }
 

@@ -324,9 +324,9 @@ private slots:
                                 "Channel 21, 471.25 MHz (HIGH)", "Channel 60, 783.25 MHz (HIGH)"};
         const QRegularExpression unitFile("^(TS00010[123]_[0-9]{8}T[0-9]{6}Z)\\.(jsonl|pdf|xml)$");
         const auto test = [&](const QString &serial, const QString &fault) {
-            QStringList args{"--simulate", "test",    plan,       "--serial", serial,
-                             "--operator", "Ivanova", "--report", folder,     "-q",
-                             "--station-db", stationDb};
+            QStringList args{"--simulate", "test",       plan,           "--serial",
+                             serial,       "--operator", "Ivanova",      "--report",
+                             folder,       "-q",         "--station-db", stationDb};
             if (!fault.isEmpty())
                 args << "--sim-fault" << fault;
             return Cli(args);
@@ -471,6 +471,57 @@ private slots:
         const qsizetype frame = lines.indexOf(QRegularExpression(".*(P A S S|Г О Д Е Н).*"));
         QVERIFY2(frame > 0, r.out.constData());
         QVERIFY2(lines.indexOf(screen) > frame, r.out.constData());
+    }
+
+    // Every run in the station's database with its identity and attempt, before the verdict;
+    // one the database would not take is no tested unit: exit 1, not saved, said why.
+    void stationDatabase()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("station.sqlite");
+        const QStringList run{"--simulate", "test",      Examples + "incoming-inspection.toml",
+                              "--serial",   "TS000007",  "--station-db",
+                              db,           "--station", "ST07"};
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const ProgramRun r = Cli(run + QStringList{"--format", "jsonl"});
+            QCOMPARE(r.exitCode, 0);
+            const QJsonObject unit = ParseJsonLines(r.out).last();
+            QCOMPARE(unit["attempt"].toInt(), attempt);
+            QVERIFY2(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
+                                        "[0-9a-f]{12}$")
+                         .match(unit["run_id"].toString())
+                         .hasMatch(),
+                     qPrintable(unit["run_id"].toString()));
+        }
+        ProgramRun r = Cli({"repair", "TS000007", "--technician", "Petrov", "--code", "R12",
+                            "--station-db", db, "--station", "ST07"});
+        QCOMPARE(r.exitCode, 0);
+        r = Cli(run + QStringList{"--format", "jsonl"});
+        QCOMPARE(ParseJsonLines(r.out).last()["attempt"].toInt(), 1);
+
+        r = Cli({"report", "--station-db", db});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains("Production runs judged: 3, of them retests: 1\n"
+                                "First-pass yield: 100.0 % (2/2)\n"
+                                "Final yield: 100.0 % (1/1)\n"),
+                 r.out.constData());
+
+        // The disk full when the run is committed: the verdict stands, unsaved.
+        QCOMPARE(
+            RunProgram("sqlite3", {db, "CREATE TRIGGER full BEFORE INSERT ON outbox BEGIN SELECT "
+                                       "RAISE(ABORT, 'database or disk is full'); END;"})
+                .exitCode,
+            0);
+        r = Cli(run);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains("RESULT NOT SAVED"), r.out.constData());
+        QVERIFY2(r.err.contains("tuner-cli: test: the result of TS000007 was not saved: the "
+                                "station database " +
+                                db + ": database or disk is full"),
+                 qPrintable(r.err));
+        r = Cli({"report", "--station-db", db, "--format", "jsonl"});
+        QCOMPARE(ParseJsonLines(r.out).first()["runs"].toInt(), 3);
     }
 
     // A unit's report drawn again by `tuner-cli plot`: each sweep step a run of its own, named

@@ -11,6 +11,7 @@
 #include "station/sweep_picture.h"
 #include "station/verdict_sound.h"
 #include "tests/panel_test_main.h"
+#include "tests/pg_cluster.h"
 #include "window/connection.h"
 
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -178,6 +180,8 @@ struct Station
         settings.setValue("plan/path", file.fileName());
         settings.setValue("operator/name", "Ivanova");
         settings.setValue("reports/folder", reportFolder());
+        settings.setValue("database/station", stationDb());
+        settings.setValue("database/name", "ST07");
         settings.sync();
         Open(arguments);
     }
@@ -233,6 +237,15 @@ struct Station
     }
 
     QString reportFolder() const { return dir.filePath("reports"); }
+    QString stationDb() const { return dir.filePath("station.sqlite"); }
+    // The station database's answer to a query, by the sqlite3 program.
+    QString Sql(const QString &query) const
+    {
+        QProcess p;
+        p.start("sqlite3", {stationDb(), query});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
     QStringList Reports(const QString &pattern) const
     {
         return QDir(reportFolder()).entryList({pattern}, QDir::Files, QDir::Name);
@@ -569,6 +582,73 @@ private slots:
                                   RunTimeout);
         QTest::keyClick(s.serial(), Qt::Key_F1);
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+    }
+
+    // Each unit in the station's database before its verdict shows, with its attempt; a
+    // database that will not take it is a result not saved, as a report folder that will not.
+    void stationDatabase()
+    {
+        Station s({"--simulate"});
+        QCOMPARE(s.text("Line_Label"),
+                 "База станции: " + s.stationDb() + " (станция ST07)\nБаза линии не задана.");
+        s.Scan("TS000021");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        // The same unit again: a retest.
+        s.serial()->selectAll();
+        s.Scan("TS000021");
+        QVERIFY(s.window->running());
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QCOMPARE(s.Sql("SELECT group_concat(serial || ' ' || verdict || ' ' || attempt || ' ' || "
+                       "station || ' ' || purpose, ', ') FROM (SELECT * FROM run ORDER BY "
+                       "start_utc)"),
+                 QString("TS000021 PASS 1 ST07 production, TS000021 PASS 2 ST07 production"));
+        QCOMPARE(s.Sql("SELECT count(*) FROM outbox WHERE sent_utc IS NULL"), QString("2"));
+
+        s.Sql("CREATE TRIGGER full BEFORE INSERT ON outbox BEGIN SELECT RAISE(ABORT, "
+              "'database or disk is full'); END;");
+        s.serial()->selectAll();
+        s.Scan("TS000022");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("РЕЗУЛЬТАТ НЕ СОХРАНЁН"),
+                                  RunTimeout);
+        const QString detail = s.text("Verdict_DetailLabel");
+        QVERIFY2(detail.contains("database or disk is full") && detail.contains("базу стенда"),
+                 qPrintable(detail));
+        QCOMPARE(s.Sql("SELECT count(*) FROM run"), QString("2"));
+    }
+
+    // With a line database set, each unit is sent there in the background, and the window says
+    // how the line stands; a password in the settings is never used.
+    void lineDatabase()
+    {
+        PgCluster pg;
+        QVERIFY2(pg.ok(), qPrintable(pg.error()));
+        qputenv("PGPASSFILE", pg.passFile().toUtf8());
+        Station s({"--simulate"});
+        QSettings settings;
+        settings.setValue("database/line", "postgresql://postgres:hunter2@127.0.0.1/postgres");
+        settings.sync();
+        s.Open({"--simulate"});
+        QVERIFY2(s.text("Line_Label")
+                     .endsWith("База линии не используется: пароль в настройках "
+                               "не хранят, его место — ~/.pgpass."),
+                 qPrintable(s.text("Line_Label")));
+        QVERIFY(!s.text("Line_Label").contains("hunter2"));
+
+        settings.setValue("database/line", pg.conninfo());
+        settings.setValue("database/sync_seconds", 3600); // only the unit's own kick sends
+        settings.sync();
+        s.Open({"--simulate"});
+        QTRY_VERIFY2_WITH_TIMEOUT(s.text("Line_Label")
+                                      .contains("База линии: отправлено 0, ждут "
+                                                "отправки: 0"),
+                                  qPrintable(s.text("Line_Label")), RunTimeout);
+        s.Scan("TS000031");
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(s.text("Line_Label")
+                                      .contains("База линии: отправлено 1, ждут "
+                                                "отправки: 0"),
+                                  qPrintable(s.text("Line_Label")), RunTimeout);
+        s.window.reset(); // its uploader stops before the cluster does
     }
 
     // A write step's prompt is answered by F1 (да) or F2 (нет) only; a "нет" fails the step.
