@@ -124,15 +124,20 @@ LinePageServer::LinePageServer(PGconn *conn, LinePageOptions options)
         std::string body;
         {
             std::lock_guard lock(impl->connMutex);
-            // A server restarted under us: one new try on a fresh connection.
-            if (PQstatus(impl->conn) != CONNECTION_OK) {
+            const auto answer = [&] {
+                body = LinePageApi(
+                    impl->conn, impl->options, path,
+                    [&req](const char *name) { return req.get_param_value(name); }, &status);
+            };
+            answer();
+            // The connection lost (the database server restarted since the last request):
+            // one more try on a fresh one; a server still away is said as it is.
+            if (status == 500 && PQstatus(impl->conn) != CONNECTION_OK) {
                 PQreset(impl->conn);
                 std::string ignored;
                 RunCommand(impl->conn, WorkMem, &ignored);
+                answer();
             }
-            body = LinePageApi(
-                impl->conn, impl->options, path,
-                [&req](const char *name) { return req.get_param_value(name); }, &status);
         }
         res.status = status;
         res.set_header("Cache-Control", "no-store");

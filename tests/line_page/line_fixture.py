@@ -57,6 +57,12 @@ class Cluster:
             raise AssertionError("psql: " + out.stderr)
         return [line.split("\t") for line in out.stdout.splitlines() if line != ""]
 
+    def stop(self):
+        subprocess.run(["sh", self.script, "stop", self.dir], check=True, capture_output=True)
+
+    def start(self):
+        subprocess.run(["sh", self.script, "start", self.dir], check=True, capture_output=True)
+
     def close(self):
         subprocess.run(["sh", self.script, "stop", self.dir], capture_output=True)
         shutil.rmtree(self.top, ignore_errors=True)

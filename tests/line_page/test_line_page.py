@@ -359,6 +359,41 @@ class LinePageRussian(unittest.TestCase):
             cluster.close()
 
 
+class DatabaseGone(unittest.TestCase):
+    def test_page_says_so_and_recovers(self):
+        cluster = line_fixture.Cluster(SOURCE)
+        try:
+            server = line_fixture.PageServer(CLI, cluster.conninfo(), cluster.pgpass)
+            cluster.psql(line_data.known_line_sql())
+            driver = line_fixture.browser(1280, 800)
+            try:
+                # The server gone under a running page: the views say why, none is made up.
+                cluster.stop()
+                driver.get(server.url)
+                self.assertEqual(LinePageCopy.settled(driver, "body"), "error")
+                self.assertIn("could not be read", driver.find_element("id", "error").text)
+                self.assertEqual(
+                    driver.find_elements("css selector", "#stations tbody tr"), [])
+                # Back again: the next load reconnects.
+                cluster.start()
+                driver.refresh()
+                line_fixture.wait_ready(driver)
+                self.assertEqual(driver.find_element("css selector", "#total-fpy .value").text,
+                                 "85.4 %")
+                # Restarted between two loads: the next load finds the connection dead and
+                # takes a new one, with nothing to say.
+                cluster.stop()
+                cluster.start()
+                driver.refresh()
+                line_fixture.wait_ready(driver)
+                self.assertFalse(driver.find_element("id", "error").is_displayed())
+            finally:
+                line_fixture.close_browser(driver)
+                server.close()
+        finally:
+            cluster.close()
+
+
 class Refusals(unittest.TestCase):
     def test_password_on_the_command_line_is_refused(self):
         run = subprocess.run([CLI, "line", "serve", "--line",
