@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A control chart per judged number: every measurement of the judged production runs, in the
 // order the runs started, the last MaxPoints of each. The limits beside each point are the
-// ones its plan version judged it by, so a plan's change shows where it happened.
+// ones its plan version judged it by, so a plan's change shows where it happened. The judged
+// runs are read from table run itself: the chart needs no attempt, which judged_run spends
+// most of its time counting.
 #include "linepage/control_chart.h"
 #include "linepage/page_views.h"
 #include "linepage/pg_query.h"
@@ -21,8 +23,8 @@ SELECT plan_name, step, name, unit, value, low, high, plan_sha256, serial, start
                             ORDER BY j.start_utc DESC, j.run_id DESC) AS back
     FROM measurement m
     JOIN step_result s ON s.run_id = m.run_id AND s.step_index = m.step_index
-    JOIN judged_run j ON j.run_id = m.run_id
-   WHERE j.purpose = 'production') recent
+    JOIN run j ON j.run_id = m.run_id
+   WHERE j.purpose = 'production' AND j.verdict IN ('PASS', 'FAIL')) recent
  WHERE back <= $1
  ORDER BY plan_name, step, name, start_utc, run_id
 )SQL";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "linepage/line_page_server.h"
 
+#include "linepage/connection_pool.h"
 #include "linepage/page_assets.h"
 #include "linepage/page_views.h"
 #include "linepage/pg_query.h"
@@ -15,16 +16,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 using Json = nlohmann::json;
 
 namespace {
 
-// The views sort tens of thousands of runs: in memory rather than on disk. Only this
-// connection's setting; a failure leaves the default, slower but the same.
-constexpr const char *WorkMem = "SET work_mem = '64MB'";
+// Two: the yields and the charts, which take most of a load, side by side on two cores.
+constexpr int Connections = 2;
 
 Json ErrorJson(const std::string &why) { return Json{{"error", why}}; }
 
@@ -89,19 +88,15 @@ bool IsLoopbackHost(const std::string &host)
 
 struct LinePageServer::Impl
 {
-    PGconn *conn;
+    Impl(PGconn *conn, LinePageOptions o) : options(o), pool(conn, Connections) {}
     LinePageOptions options;
+    ConnectionPool pool;
     httplib::Server http;
-    std::mutex connMutex; // one libpq connection, one query at a time
 };
 
 LinePageServer::LinePageServer(PGconn *conn, LinePageOptions options)
-    : impl_(std::make_unique<Impl>())
+    : impl_(std::make_unique<Impl>(conn, options))
 {
-    impl_->conn = conn;
-    impl_->options = options;
-    std::string ignored;
-    RunCommand(conn, WorkMem, &ignored);
     Impl *impl = impl_.get();
     // Headers every answer carries: the page runs only its own files.
     impl->http.set_default_headers(
@@ -123,19 +118,18 @@ LinePageServer::LinePageServer(PGconn *conn, LinePageOptions options)
         int status = 500;
         std::string body;
         {
-            std::lock_guard lock(impl->connMutex);
+            const ConnectionPool::Lease conn = impl->pool.Take();
             const auto answer = [&] {
                 body = LinePageApi(
-                    impl->conn, impl->options, path,
+                    conn.get(), impl->options, path,
                     [&req](const char *name) { return req.get_param_value(name); }, &status);
             };
             answer();
             // The connection lost (the database server restarted since the last request):
             // one more try on a fresh one; a server still away is said as it is.
-            if (status == 500 && PQstatus(impl->conn) != CONNECTION_OK) {
-                PQreset(impl->conn);
-                std::string ignored;
-                RunCommand(impl->conn, WorkMem, &ignored);
+            if (status == 500 && PQstatus(conn.get()) != CONNECTION_OK) {
+                PQreset(conn.get());
+                ConnectionPool::Prepare(conn.get());
                 answer();
             }
         }

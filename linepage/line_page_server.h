@@ -8,9 +8,9 @@
 typedef struct pg_conn PGconn;
 
 // The line page over HTTP (cpp-httplib, docs/line-page.md): the page's files and its views as
-// JSON, GET only, read from one database connection the caller keeps open. Nothing on the
-// page writes to the database, and no login is asked: the caller warns where the address
-// reaches beyond this computer.
+// JSON, GET only, read from the database connection the caller keeps open and one more like
+// it (connection_pool.h). Nothing on the page writes to the database, and no login is asked:
+// the caller warns where the address reaches beyond this computer.
 struct LinePageOptions
 {
     int silentMinutes = 10; // a station quiet for longer stands out
