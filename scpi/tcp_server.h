@@ -22,9 +22,13 @@ class ScpiServer
 public:
     using Log = std::function<void(const std::string &)>;
 
-    // A client whose answer has waited this long for room in its socket is dropped: it does
-    // not read, and the next one should not wait for it forever.
-    static constexpr std::chrono::seconds SendTimeout{30};
+    // A session with nothing sent for this long is closed (tuner-cli serve --idle-timeout).
+    static constexpr std::chrono::seconds DefaultIdleTimeout{300};
+    // Keepalive: the first probe after this long without traffic, then every KeepaliveInterval,
+    // KeepaliveProbes unanswered ones and the client is gone (about 90 s).
+    static constexpr std::chrono::seconds KeepaliveIdle{60};
+    static constexpr std::chrono::seconds KeepaliveInterval{10};
+    static constexpr int KeepaliveProbes = 3;
 
     ~ScpiServer();
     ScpiServer(const ScpiServer &) = delete;
@@ -37,8 +41,10 @@ public:
     // The address bound: with port 0, the port the system chose.
     const sockaddr_storage &bound() const { return bound_; }
 
-    // Serves clients until `stop` is true; returns with every client socket closed.
-    void Run(ScpiDevice &instrument, const std::function<bool()> &stop, const Log &log);
+    // Serves clients until `stop` is true; returns with every client socket closed. `idle`
+    // zero: no idle timeout.
+    void Run(ScpiDevice &instrument, const std::function<bool()> &stop, const Log &log,
+             std::chrono::seconds idle = DefaultIdleTimeout);
 
 private:
     explicit ScpiServer(int fd) : fd_(fd) {}

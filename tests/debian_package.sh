@@ -59,11 +59,17 @@ for path in usr/bin/tuner-panel usr/bin/tuner-test usr/bin/tuner-cli \
     usr/share/doc/tuner-panel/changelog.gz \
     usr/share/bash-completion/completions/tuner-cli \
     usr/lib/systemd/system/tuner-scpi.service usr/share/doc/tuner-panel/docs/scpi.md \
+    usr/lib/udev/rules.d/60-tuner-panel-i2c.rules \
+    usr/lib/python3/dist-packages/tuner_scpi/__init__.py \
+    usr/lib/python3/dist-packages/tuner_scpi/selector.py \
     usr/share/doc/tuner-panel/docs/examples/unlocked_ranges.py \
     usr/share/doc/tuner-panel/docs/examples/incoming-inspection.toml \
     usr/share/doc/tuner-panel/docs/examples/full-band.toml; do
     [[ -f $root/$path ]] || fail "/$path is not in the package"
 done
+# The service's group i2c, made by the postinst when i2c-tools has not made it.
+dpkg-deb --info "$deb" postinst | grep -q 'groupadd --system i2c' ||
+    fail "the postinst does not create the group i2c"
 unexpected=$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)
 [[ -z $unexpected ]] || fail "installs outside /usr: $unexpected"
 

@@ -345,6 +345,8 @@ private slots:
         QTest::newRow("reconnect-wait 3601")
             << sim + QStringList{"sweep", "1", "2", "50", "--reconnect-wait", "3601"}
             << QStringList{"\"3601\"", "from 0 to 3600"};
+        QTest::newRow("idle-timeout -1") << sim + QStringList{"serve", "--idle-timeout", "-1"}
+                                         << QStringList{"\"-1\"", "from 0 to 86400"};
         QTest::newRow("timeout 60001") << sim + QStringList{"tune", "1", "--timeout", "60001"}
                                        << QStringList{"from 0 to 60000"};
 
@@ -511,6 +513,7 @@ private slots:
             {"technician", {"--technician", "Petrov"}},
             {"code", {"--code", "R12"}},
             {"note", {"--note", "C41 replaced"}},
+            {"idle-timeout", {"--idle-timeout", "60"}},
             {"label", {"--label", "SN 0042"}},
             {"output", {"--output", "runs.pdf"}},
             {"day", {"--day", "2026-12-14"}},

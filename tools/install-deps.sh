@@ -17,7 +17,8 @@ packages=(
     i2c-tools
     qemu-system-x86 cpio kmod xz-utils
     scdoc dpkg-dev file lintian desktop-file-utils bash-completion
-    python3-pyvisa python3-pyvisa-py lxi-tools
+    python3-pyvisa python3-pyvisa-py lxi-tools python3-pymeasure netcat-openbsd
+    libavahi-client-dev avahi-daemon avahi-utils dbus-daemon
     gettext locales
     libxml2-utils poppler-utils
     libsqlite3-dev libpq-dev postgresql-15 sqlite3

@@ -22,7 +22,7 @@ struct Grouping
 const Grouping Groupings[] = {
     {YieldGroup::Day, "day", N_("By day (UTC):")},
     {YieldGroup::Station, "station", N_("By station:")},
-    {YieldGroup::Plan, "plan", N_("By plan version (SHA-256):")},
+    {YieldGroup::Plan, "plan", N_("By plan version (its SHA-256's start):")},
 };
 
 std::string Percent(long long part, long long whole)
@@ -45,12 +45,15 @@ std::string RightAligned(const std::string &text, std::size_t width)
     return std::string(width > w ? width - w : 0, ' ') + text;
 }
 
-void PrintTable(const char *title, const std::vector<YieldRow> &rows)
+void PrintTable(const char *title, const std::vector<YieldRow> &rows, bool shortPlans)
 {
     std::vector<std::vector<std::string>> cells;
     cells.push_back({"", _("runs"), _("retests"), _("first-pass yield"), _("final yield")});
     for (const YieldRow &r : rows)
-        cells.push_back({r.group, std::to_string(r.runs), std::to_string(r.retests),
+        // A plan's SHA-256 by its first 12 digits, as git shortens its own: enough to tell
+        // a line's plans apart, and the table stays on a terminal's width.
+        cells.push_back({shortPlans ? r.group.substr(0, 12) : r.group, std::to_string(r.runs),
+                         std::to_string(r.retests),
                          YieldText(r.firstPassed, r.firstRuns), YieldText(r.finalPassed, r.units)});
     std::vector<std::size_t> widths(cells.front().size(), 0);
     for (const auto &row : cells)
@@ -130,7 +133,7 @@ bool PrintStationYields(StationDb &db, const std::string &day, OutputFormat form
         std::printf(_("Final yield: %s\n"), YieldText(total.finalPassed, total.units).c_str());
         for (const auto &[g, rows] : groups)
             if (!rows.empty())
-                PrintTable(_(g->title), rows);
+                PrintTable(_(g->title), rows, g->group == YieldGroup::Plan);
         break;
     case OutputFormat::Csv:
         std::printf("by,group,runs,retests,first_runs,first_passed,first_pass_yield_percent,"

@@ -46,7 +46,10 @@ struct CliOptions
     // How long tune and sweep wait for a lost device to come back before they give up.
     std::chrono::seconds reconnectWait{5};
     std::string plot;
-    std::string listen;                 // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
+    std::string listen; // serve: ADDRESS:PORT; empty: 127.0.0.1:5025
+    // serve: a session with nothing sent for this long is closed; 0: never; none: the
+    // server's default.
+    std::optional<std::chrono::seconds> idleTimeout;
     std::string label;                  // tune, sweep: what is measured, for the run's details
     std::string output;                 // plot: the picture
     std::string day;                    // report: YYYY-MM-DD; empty: every day log

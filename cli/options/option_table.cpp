@@ -5,6 +5,7 @@
 #include "cli/i18n.h"
 #include "report/day_log.h"
 #include "results/run_document.h"
+#include "scpi/tcp_server.h"
 #include "tuner/chip_address.h"
 #include "tuner/chip_fields.h"
 #include "tuner/int_text.h"
@@ -287,6 +288,19 @@ const CliOptionRow OwnRows[] = {
      [](O &o, V v) -> const char * {
          o.listen = v;
          return nullptr; // checked by serve, which knows the address forms
+     }},
+    {"idle-timeout", 0, "SECONDS", Serve, HelpGroup::Connection,
+     N_("(serve) close a session that sends nothing for this long, s; 0: never (%lld by "
+        "default)"),
+     [](O &o, V v) -> const char * {
+         const auto s = Number(v, 0, 86400);
+         if (!s)
+             return _("seconds, from 0 to 86400");
+         o.idleTimeout = std::chrono::seconds(*s);
+         return nullptr;
+     },
+     [](const char *help) {
+         return Format(help, static_cast<long long>(ScpiServer::DefaultIdleTimeout.count()));
      }},
     {"label", 0, "TEXT", Tuning, HelpGroup::Receiver,
      N_("what is measured (the selector's serial, \"before repair\"): in the run's\n"

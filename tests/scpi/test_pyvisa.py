@@ -142,24 +142,23 @@ class ServedSelector(unittest.TestCase):
 
     def test_client_gone_in_the_middle_of_a_sweep(self):
         self.inst.close()
-        # 19,200 points of at least 10 ms each: minutes, unless the sweep stops.
+        # 19,200 points of at least 10 ms each: minutes, unless the sweep stops. Gone well
+        # after it sent (a FIN just after the line would be a half-close, to be answered).
         with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as s:
             s.sendall(b"SWE? 30000,990000,50\n")
-            select.select([s], [], [], 0.5)
+            select.select([s], [], [], 2)
         self.assertIsNotNone(self.server.wait_for_line(r"отключен"))
         self.inst = open_instrument(self.rm, self.server.resource, timeout_ms=10000)
         self.assertTrue(self.inst.query("*IDN?").startswith("tuner-panel,"))
         self.assertLess(int(self.inst.query("FREQ?")), 500000)
 
     def test_one_client_at_a_time(self):
-        with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as waiting:
-            waiting.sendall(b"*OPC?\n")
-            # Connected, heard, not served while the first client is.
-            self.assertEqual(select.select([waiting], [], [], 0.5)[0], [])
-            self.assertEqual(self.inst.query("*OPC?"), "1")
-            self.inst.close()
-            self.assertEqual(waiting.recv(100), b"1\n")
-        self.inst = open_instrument(self.rm, self.server.resource)
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as refused:
+            refused.sendall(b"*OPC?\n")
+            # Told at once why it is not served, rather than left waiting.
+            self.assertRegex(refused.recv(200).decode(), r"^busy: ")
+            self.assertEqual(refused.recv(100), b"")
+        self.assertEqual(self.inst.query("*OPC?"), "1")
 
 
 class Stopping(unittest.TestCase):
