@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders tuner-test's window in its states to PNG, for the docs and for checking the look:
 //   [QT_SCALE_FACTOR=1.5] render_station OUTPUT_DIR [WIDTHxHEIGHT]
-// idle, running (mid-sweep), a prompt, pass, fail, fail stopped at the prompt, incomplete
+// idle, running (mid-sweep), a prompt, pass (and the plan page after it), fail, fail stopped at the prompt, incomplete
 // (stopped), a result not saved, no connection (the port lost, a scan refused), a serial refused
 // (typed in the Russian layout) and a plan with an error, at a full-HD station screen's
 // 1920x1080 unless told another size, in the screen's pixels (the window gets them divided by
@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -286,6 +287,7 @@ int main(int argc, char *argv[])
         QSettings settings;
         settings.setValue("plan/path", planPath);
         settings.setValue("operator/name", QStringLiteral("Смирнова А. В."));
+        settings.setValue("database/name", QStringLiteral("ST07"));
     }
 
     SimulatedSelector sim;
@@ -317,6 +319,11 @@ int main(int argc, char *argv[])
     Key(window, Qt::Key_F1);
     WaitForUnit(window);
     Save(window, out, screen, "pass");
+    // The plan and reports page: the reports written and the station's database.
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("Info_Tabs"));
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("Plan_Page")));
+    Save(window, out, screen, "plan-page");
+    tabs->setCurrentIndex(0);
 
     // Oscillator 300 to 320 MHz never locks: receiver 262 to 282 MHz fail the sweep.
     sim.ApplyFaults(Faults("unlock=300000-320000"));

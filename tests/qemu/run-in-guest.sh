@@ -74,6 +74,9 @@ copy_program() { # host path, guest path
     local lib list
     rm -f "$root$2" # may be a link to busybox, which cp would overwrite
     install -D -m 755 "$1" "$root$2"
+    # The guest unpacks its initramfs into 256 MB of memory: the build's debug information
+    # (most of a RelWithDebInfo program) stays on the host.
+    strip --strip-debug "$root$2" 2>/dev/null || true
     list=$(ldd "$1" 2>&1) || return 0 # static: nothing more to copy
     if grep -q 'not found' <<<"$list"; then
         die "$1 needs libraries this host lacks:"$'\n'"$list"
