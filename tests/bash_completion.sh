@@ -61,7 +61,8 @@ expect_among()
     done
 }
 
-expect 'tuner-cli ' 'db detect list plot repair report serve status sweep test tune write'
+expect 'tuner-cli ' 'db detect line list plot repair report serve status sweep test tune write'
+expect 'tuner-cli line ' 'export serve'
 expect 'tuner-cli db ' 'status sync'
 expect 'tuner-cli --simulate s' 'serve status sweep'
 expect 'tuner-cli --simulate tune 100000 ' ''

@@ -13,5 +13,5 @@ while IFS= read -r file; do
     fi
 done < <(grep -rlP '^(?!\s*//).*(?<![A-Za-z0-9_])(Tr|TrN|_|N_|TR_NOOP)\("' \
              --include='*.cpp' --include='*.h' \
-             backend bus cli plot report scpi sim testrun text tuner | LC_ALL=C sort)
+             backend bus cli linepage plot report scpi sim testrun text tuner | LC_ALL=C sort)
 exit $missing

@@ -520,6 +520,7 @@ private slots:
             {"serial", {"--serial", "TS000001"}},
             {"operator", {"--operator", "Ivanova"}},
             {"report", {"--report", "reports"}},
+            {"silent-after", {"--silent-after", "15"}},
             {"help", {"--help"}},
             {"version", {"--version"}},
         };
@@ -537,6 +538,7 @@ private slots:
             {"report", {"report", "reports"}},
             {"repair", {"repair", "TS000001"}},
             {"db", {"db", "status"}},
+            {"line", {"line", "serve", "--line", "postgresql://127.0.0.1/line"}},
         };
         for (const CliOptionRow &row : CliOptionTable()) {
             const QString name = QString::fromUtf8(row.name.data(), row.name.size());
@@ -575,7 +577,8 @@ private slots:
         const QStringList bytes{"write", "0xC2", "0x0A", "0xC8", "0x80", "0x01"};
         QTest::newRow("no command") << sim
                                     << "не указана команда (list, detect, status, write, "
-                                       "tune, sweep, test, serve, plot, report, repair, db)";
+                                       "tune, sweep, test, serve, plot, report, repair, db, "
+                                       "line)";
         QTest::newRow("unknown option")
             << QStringList{"status", "--loud"} << "неизвестный ключ «--loud»";
         QTest::newRow("option not for the command")

@@ -1614,9 +1614,10 @@ private slots:
         QTest::newRow("usage error")
             << sim << 1
             << "tuner-cli: no command given (list, detect, status, write, "
-               "tune, sweep, test, serve, plot, report, repair, db)\nHelp: tuner-cli --help\n"
+               "tune, sweep, test, serve, plot, report, repair, db, line)\nHelp: tuner-cli --help\n"
             << "tuner-cli: не указана команда (list, detect, status, write, "
-               "tune, sweep, test, serve, plot, report, repair, db)\nСправка: tuner-cli --help\n";
+               "tune, sweep, test, serve, plot, report, repair, db, line)\nСправка: "
+               "tuner-cli --help\n";
         QTest::newRow("connection line")
             << sim + QStringList{"status"} << 0 << "tuner-cli: connection: "
             << "tuner-cli: подключение: ";

@@ -22,6 +22,7 @@ packages=(
     gettext locales
     libxml2-utils poppler-utils
     libsqlite3-dev libpq-dev postgresql-15 sqlite3
+    libcpp-httplib-dev chromium chromium-driver python3-selenium
 )
 
 missing=()

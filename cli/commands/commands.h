@@ -57,3 +57,7 @@ int RunPlot(const CliOptions &options);
 int RunReport(const CliOptions &options);
 int RunRepair(const CliOptions &options);
 int RunDb(const CliOptions &options);
+// The line database as a web page (linepage/); opens no device. Its check refuses a password
+// on the command line before anything is opened.
+bool CheckLine(const CliOptions &o, CheckedArguments &checked);
+int RunLine(const CliOptions &options);

@@ -180,5 +180,7 @@ ParsedCommandLine ParseCliCommandLine(const std::vector<std::string> &args)
         r.error = _("write: give five bytes (AB DB1 DB2 CB BSB) or a divider (--divider N)");
     else if (command->command == CliCommand::Plot && o.output.empty())
         r.error = _("plot: give the picture's file: -o FILE (.png, .svg or .pdf)");
+    else if (command->command == CliCommand::Line && o.line.empty())
+        r.error = _("line: give the line database: --line postgresql://HOST/DATABASE");
     return r;
 }

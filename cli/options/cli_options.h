@@ -16,7 +16,8 @@
 // by the same TakeBackendOptions (backend/backend_options.h).
 struct CliOptions
 {
-    std::string command; // detect, status, write, tune, sweep, test, list, serve, plot, report
+    std::string
+        command; // detect, status, write, tune, sweep, test, list, serve, plot, report, line
     std::vector<std::string> args;
 
     BackendRequest backend;
@@ -61,6 +62,7 @@ struct CliOptions
     std::string line;                   // db sync: libpq's connection string
     std::optional<std::chrono::seconds> every; // db sync: again and again
     std::string technician, repairCode, note;  // repair
+    int silentAfterMinutes = 10;               // line serve: a station quiet for longer stands out
 
     bool help = false;
     bool version = false;

@@ -70,6 +70,12 @@ const CliCommandRow Commands[] = {
         "the line database (PostgreSQL), once or --every SECONDS; db\n"
         "status: what waits to be sent, and what the line refused"),
      nullptr, [](const CliOptions &o, OutputFormat) { return RunDb(o); }},
+    {CliCommand::Line, "line", "serve|export DIR", 1, 2, false,
+     N_("line: say what to do with the line database: line serve, or line export DIR"),
+     N_("the line database (--line) as a read-only web page: line serve\n"
+        "serves it on 127.0.0.1:8080, line export DIR writes it as files\n"
+        "for a shared drive (docs/line-page.md)"),
+     CheckLine, [](const CliOptions &o, OutputFormat) { return RunLine(o); }},
 };
 
 } // namespace

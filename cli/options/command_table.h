@@ -23,17 +23,18 @@ enum class CliCommand
     Test,
     Report,
     Repair,
-    Db
+    Db,
+    Line
 };
 
 // A set of commands, one bit each.
 using CommandSet = unsigned;
 constexpr CommandSet CommandBit(CliCommand c) { return 1u << static_cast<unsigned>(c); }
-constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Db) << 1) - 1;
+constexpr CommandSet EveryCommand = (CommandBit(CliCommand::Line) << 1) - 1;
 // The commands that open no device: no connection options, no transaction log.
 constexpr CommandSet CommandsWithoutDevice =
     CommandBit(CliCommand::List) | CommandBit(CliCommand::Plot) | CommandBit(CliCommand::Report) |
-    CommandBit(CliCommand::Repair) | CommandBit(CliCommand::Db);
+    CommandBit(CliCommand::Repair) | CommandBit(CliCommand::Db) | CommandBit(CliCommand::Line);
 
 struct CheckedArguments;
 struct CliOptions;
@@ -66,5 +67,5 @@ struct CliCommandRow
 std::span<const CliCommandRow> CliCommands();
 // The row named `name`; nullptr when there is none.
 const CliCommandRow *CliCommandByName(std::string_view name);
-// "list, detect, status, write, tune, sweep, test, serve, plot, report".
+// "list, detect, status, write, tune, sweep, test, serve, plot, report, line".
 std::string CliCommandNames();

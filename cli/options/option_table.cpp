@@ -30,6 +30,7 @@ constexpr CommandSet Test = CommandBit(CliCommand::Test);
 constexpr CommandSet Report = CommandBit(CliCommand::Report);
 constexpr CommandSet Repair = CommandBit(CliCommand::Repair);
 constexpr CommandSet Db = CommandBit(CliCommand::Db);
+constexpr CommandSet Line = CommandBit(CliCommand::Line);
 constexpr CommandSet Every = EveryCommand;
 constexpr CommandSet OnTheChip = Status | Write | Tune | Sweep; // at the address given
 constexpr CommandSet Tuning = Tune | Sweep;
@@ -281,8 +282,9 @@ const CliOptionRow OwnRows[] = {
          o.plot = v;
          return nullptr;
      }},
-    {"listen", 0, "ADDRESS:PORT", Serve, HelpGroup::Connection,
-     N_("(serve) where to take SCPI clients; 127.0.0.1:5025 by default"),
+    {"listen", 0, "ADDRESS:PORT", Serve | Line, HelpGroup::Connection,
+     N_("(serve) where to take SCPI clients; 127.0.0.1:5025 by default;\n"
+        "(line serve) where to serve the page; 127.0.0.1:8080 by default"),
      [](O &o, V v) -> const char * {
          o.listen = v;
          return nullptr; // checked by serve, which knows the address forms
@@ -354,12 +356,12 @@ const CliOptionRow OwnRows[] = {
          o.purpose = v;
          return nullptr;
      }},
-    {"line", 0, "CONNINFO", Db, HelpGroup::Records,
-     N_("(db sync) the line database, as libpq takes it:\n"
+    {"line", 0, "CONNINFO", Db | Line, HelpGroup::Records,
+     N_("(db sync, line serve) the line database, as libpq takes it:\n"
         "postgresql://host/db or host=... dbname=...; its password from\n"
         "~/.pgpass or PGPASSFILE, never here"),
      [](O &o, V v) -> const char * {
-         o.line = v; // one with a password is refused by db sync, which never repeats it
+         o.line = v; // one with a password is refused by db sync and line, which never repeat it
          return nullptr;
      }},
     {"every", 0, "SECONDS", Db, HelpGroup::Records,
@@ -404,6 +406,15 @@ const CliOptionRow OwnRows[] = {
          if (!IsDayLogDay(v))
              return _("a date, YYYY-MM-DD");
          o.day = v;
+         return nullptr;
+     }},
+    {"silent-after", 0, "MINUTES", Line, HelpGroup::Records,
+     N_("(line serve) a station silent for longer stands out (10 by default)"),
+     [](O &o, V v) -> const char * {
+         const auto m = Number(v, 1, 10080);
+         if (!m)
+             return _("minutes, from 1 to 10080");
+         o.silentAfterMinutes = *m;
          return nullptr;
      }},
     {"help", 'h', "", Every, HelpGroup::General, N_("this help"),

@@ -23,7 +23,7 @@ enum class HelpGroup
     Write,    // the main page's fields
     Receiver, // tune and sweep
     Test,     // a production test plan
-    Records,  // the station's database: test, report, repair, db
+    Records,  // the databases: test, report, repair, db, line
     General   // --help, --version
 };
 
