@@ -74,8 +74,8 @@ copy_program() { # host path, guest path
     local lib list
     rm -f "$root$2" # may be a link to busybox, which cp would overwrite
     install -D -m 755 "$1" "$root$2"
-    # The guest unpacks its initramfs into 256 MB of memory: the build's debug information
-    # (most of a RelWithDebInfo program) stays on the host.
+    # The guest unpacks its initramfs into its memory: the build's debug information (most of
+    # a RelWithDebInfo program) stays on the host.
     strip --strip-debug "$root$2" 2>/dev/null || true
     list=$(ldd "$1" 2>&1) || return 0 # static: nothing more to copy
     if grep -q 'not found' <<<"$list"; then
@@ -97,7 +97,9 @@ done
 
 accel=${TUNER_QEMU_ACCEL:-tcg}
 status=0
-timeout "$timeout" qemu-system-x86_64 -accel "$accel" -nographic -nodefaults -no-reboot -m 256M \
+# Memory for the initramfs twice (packed, then unpacked) and the programs' run: a sanitized
+# tuner-cli with the libraries it links (libpq, Avahi...) is about 75 MB.
+timeout "$timeout" qemu-system-x86_64 -accel "$accel" -nographic -nodefaults -no-reboot -m 768M \
     -kernel "$cache/kernel" -initrd "$work/initramfs.cpio" \
     -append 'console=ttyS0 quiet panic=-1' \
     -serial "file:$work/console.log" -serial "file:$work/output.log" \
