@@ -54,7 +54,7 @@ void LineUpload::Work()
         const std::unique_ptr<StationDb> station = StationDb::Open(stationDb_, &why);
         if (!station) {
             emit stateChanged(
-                QStringLiteral("База станции недоступна: %1").arg(QString::fromStdString(why)),
+                QStringLiteral("База стенда недоступна: %1").arg(QString::fromStdString(why)),
                 true);
         } else {
             if (!line)

@@ -457,7 +457,7 @@ void StationWindow::OnFinished(const UnitResult &result, const ReportFiles &repo
 // The station's database and, when one is set, the line's, sent to in the background.
 void StationWindow::StartLineUpload()
 {
-    const QString station = QStringLiteral("База станции: %1 (станция %2)")
+    const QString station = QStringLiteral("База стенда: %1 (стенд %2)")
                                 .arg(ShownPath(settings_.stationDb), settings_.stationName);
     const std::string line = settings_.lineDb.toStdString();
     if (line.empty()) {

@@ -590,7 +590,7 @@ private slots:
     {
         Station s({"--simulate"});
         QCOMPARE(s.text("Line_Label"),
-                 "База станции: " + s.stationDb() + " (станция ST07)\nБаза линии не задана.");
+                 "База стенда: " + s.stationDb() + " (стенд ST07)\nБаза линии не задана.");
         s.Scan("TS000021");
         QTRY_COMPARE_WITH_TIMEOUT(s.text("Verdict_Label"), QString("ГОДЕН"), RunTimeout);
         // The same unit again: a retest.
